@@ -1,0 +1,25 @@
+#pragma once
+
+#include "text/Error.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vdx {
+
+// New's name rule: a name that matches "*.bup" (case-sensitive) stays,
+// any other gets ".bup" appended ("disks.BUP" becomes "disks.BUP.bup").
+std::string WithCatalogueExtension(const std::string& chosenPath);
+
+// Open's reading of a catalogue: line 1 must be the magic line; every line
+// that passes the whole-line test up to the end line names a mirror.
+struct OpenedCatalogue {
+    enum class Outcome { Opened, NotACatalogue, Unreadable };
+    Outcome outcome = Outcome::Unreadable;
+    std::vector<std::string> mirrorNames;  // file order, code-page bytes
+    Error error;                           // for Unreadable
+};
+OpenedCatalogue ReadMirrorNames(const std::filesystem::path& catalogue);
+
+} // namespace vdx

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "text/Error.h"
+#include "text/LineReader.h"
+#include "text/LineWriter.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace vdx {
+
+// Builds the new content of a catalogue from the lines of its backup copy.
+using WriteNewContent = std::function<void(LineReader& backupCopy, LineWriter& catalogue)>;
+
+// Rewrites a catalogue in place through a backup copy named by the time of
+// day in backupFolder. If the copy cannot be made nothing changes; if the
+// rewrite fails part-way the catalogue is restored from the copy, and the copy
+// is deleted only once the catalogue is whole again. The Error names the file
+// and the reason.
+MaybeError RewriteThroughBackup(const std::filesystem::path& catalogue,
+                                const std::filesystem::path& backupFolder,
+                                const WriteNewContent& writeNewContent);
+
+} // namespace vdx

@@ -1,0 +1,58 @@
+#include "text/CodePage.h"
+
+#include <array>
+
+namespace vdx {
+
+namespace {
+
+constexpr std::array<char16_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+int UnicodeToCp1252(char16_t ch)
+{
+    if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF))
+        return ch;
+    for (size_t i = 0; i < kHighControls.size(); ++i)
+        if (kHighControls[i] == ch)
+            return int(0x80 + i);
+    return -1;
+}
+
+} // namespace
+
+char16_t Cp1252ToUnicode(unsigned char byte)
+{
+    if (byte >= 0x80 && byte < 0xA0)
+        return kHighControls[byte - 0x80];
+    return byte;
+}
+
+QString DecodeCp1252(std::string_view bytes)
+{
+    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (unsigned char byte : bytes)
+        *out++ = QChar(Cp1252ToUnicode(byte));
+    return text;
+}
+
+std::string EncodeCp1252(const QString& text)
+{
+    std::string bytes;
+    bytes.reserve(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t ch = text.at(i).unicode();
+        if (QChar::isHighSurrogate(ch) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;  // one character outside the code page, one "?"
+        int code = UnicodeToCp1252(ch);
+        bytes.push_back(code < 0 ? '?' : char(code));
+    }
+    return bytes;
+}
+
+} // namespace vdx

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace vdx {
+
+// A failure the user can cause or meet (a missing file, a full disk).
+// The message is UTF-8 and names the file and the reason.
+struct Error {
+    std::string message;
+};
+
+using MaybeError = std::optional<Error>;
+
+// Either a value or an Error.
+template <class T>
+class Expected {
+public:
+    Expected(T value) : m_state(std::move(value)) {}
+    Expected(Error error) : m_state(std::move(error)) {}
+
+    bool ok() const { return m_state.index() == 0; }
+    explicit operator bool() const { return ok(); }
+    T& value() { return std::get<0>(m_state); }
+    const T& value() const { return std::get<0>(m_state); }
+    T& operator*() { return value(); }
+    const T& operator*() const { return value(); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+    const Error& error() const { return std::get<1>(m_state); }
+
+private:
+    std::variant<T, Error> m_state;
+};
+
+// "Cannot <action> "<path>": <reason>" with the reason from errno.
+Error FileError(const std::string& action, const std::string& path, int errnoValue);
+
+} // namespace vdx

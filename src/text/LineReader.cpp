@@ -1,0 +1,144 @@
+#include "text/LineReader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vdx {
+
+namespace {
+constexpr size_t kBlockSize = size_t(1) << 20;
+}
+
+LineReader::~LineReader()
+{
+    close();
+}
+
+MaybeError LineReader::open(const std::filesystem::path& path)
+{
+    close();
+    m_path = path.string();
+    m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        return m_error = FileError("open", m_path, errno);
+    m_buffer.resize(kBlockSize);
+    return std::nullopt;
+}
+
+void LineReader::openBuffer(std::string_view content)
+{
+    close();
+    m_buffer.assign(content.begin(), content.end());
+    m_end = content.size();
+    m_eof = true;
+}
+
+void LineReader::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_begin = m_end = 0;
+    m_eof = false;
+    m_skipLeadingLf = false;
+    m_error.reset();
+}
+
+bool LineReader::fill()
+{
+    if (m_eof)
+        return false;
+    if (m_begin > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+        m_end -= m_begin;
+        m_begin = 0;
+    }
+    if (m_end == m_buffer.size())
+        m_buffer.resize(m_buffer.size() * 2);  // a line longer than a block
+    for (;;) {
+        ssize_t got = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+        if (got > 0) {
+            m_end += size_t(got);
+            return true;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            m_error = FileError("read", m_path, errno);
+        m_eof = true;
+        return false;
+    }
+}
+
+bool LineReader::atEnd()
+{
+    for (;;) {
+        if (m_skipLeadingLf && m_begin < m_end) {
+            if (m_buffer[m_begin] == '\n')
+                ++m_begin;
+            m_skipLeadingLf = false;
+        }
+        if (m_begin < m_end)
+            return false;
+        if (!fill())
+            return true;
+    }
+}
+
+bool LineReader::next(std::string_view& line)
+{
+    if (atEnd())
+        return false;
+    size_t scanned = m_begin;
+    for (;;) {
+        const char* base = m_buffer.data();
+        const void* cr = std::memchr(base + scanned, '\r', m_end - scanned);
+        if (cr) {
+            size_t at = size_t(static_cast<const char*>(cr) - base);
+            line = std::string_view(base + m_begin, at - m_begin);
+            m_begin = at + 1;
+            if (m_begin < m_end) {
+                if (base[m_begin] == '\n')
+                    ++m_begin;
+            } else {
+                m_skipLeadingLf = true;  // the LF may start the next block
+            }
+            return true;
+        }
+        size_t pending = m_end - m_begin;
+        if (!fill()) {
+            line = std::string_view(m_buffer.data() + m_begin, m_end - m_begin);
+            m_begin = m_end;
+            return true;
+        }
+        scanned = m_begin + pending;  // fill() moved the unread part to the front
+    }
+}
+
+Expected<std::string> ReadWholeFile(const std::filesystem::path& path)
+{
+    std::string name = path.string();
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return FileError("open", name, errno);
+    std::string content;
+    char block[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, block, sizeof block);
+        if (got > 0) {
+            content.append(block, size_t(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        int readErrno = errno;
+        ::close(fd);
+        if (got < 0)
+            return FileError("read", name, readErrno);
+        return content;
+    }
+}
+
+} // namespace vdx

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "text/Error.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vdx {
+
+// Streams a text file line by line in large blocks.
+// A line ends at CR or CR LF, and the terminator is not part of it; a lone LF
+// stays inside the line; a last line without terminator is still read.
+// The returned view stays valid until the next call.
+class LineReader {
+public:
+    LineReader() = default;
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+    ~LineReader();
+
+    MaybeError open(const std::filesystem::path& path);
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+
+    // Returns false at the end of the file or on a read error (see error()).
+    bool next(std::string_view& line);
+
+    // True once every byte of the file has been handed out.
+    bool atEnd();
+
+    const MaybeError& error() const { return m_error; }
+
+    // For tests: read from memory instead of a file.
+    void openBuffer(std::string_view content);
+
+private:
+    bool fill();
+
+    int m_fd = -1;
+    std::string m_path;
+    std::vector<char> m_buffer;
+    size_t m_begin = 0;
+    size_t m_end = 0;
+    bool m_eof = false;
+    bool m_skipLeadingLf = false;
+    MaybeError m_error;
+};
+
+// Reads a whole text file. Used for small files such as templates.
+Expected<std::string> ReadWholeFile(const std::filesystem::path& path);
+
+} // namespace vdx

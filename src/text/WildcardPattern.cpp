@@ -1,0 +1,113 @@
+#include "text/WildcardPattern.h"
+
+#include <string>
+
+namespace vdx {
+
+Expected<WildcardPattern> WildcardPattern::Compile(std::string_view pattern)
+{
+    WildcardPattern compiled;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        unsigned char ch = static_cast<unsigned char>(pattern[i]);
+        switch (ch) {
+        case '*':
+            if (compiled.m_tokens.empty() || compiled.m_tokens.back().kind != Kind::Star)
+                compiled.m_tokens.push_back({Kind::Star, 0, 0});
+            break;
+        case '?':
+            compiled.m_tokens.push_back({Kind::AnyOne, 0, 0});
+            break;
+        case '#': {
+            std::bitset<256> digits;
+            for (int d = '0'; d <= '9'; ++d)
+                digits.set(size_t(d));
+            compiled.m_tokens.push_back({Kind::Set, 0, static_cast<unsigned short>(compiled.m_sets.size())});
+            compiled.m_sets.push_back(digits);
+            break;
+        }
+        case '[': {
+            size_t close = pattern.find(']', i + 1);
+            bool negated = i + 1 < pattern.size() && pattern[i + 1] == '!';
+            if (negated)
+                close = pattern.find(']', i + 2);
+            if (close == std::string_view::npos)
+                return Error{"a \"[\" without its \"]\" at position " + std::to_string(i + 1)};
+            std::bitset<256> set;
+            size_t j = i + 1 + (negated ? 1 : 0);
+            while (j < close) {
+                unsigned char low = static_cast<unsigned char>(pattern[j]);
+                if (j + 2 < close && pattern[j + 1] == '-') {
+                    unsigned char high = static_cast<unsigned char>(pattern[j + 2]);
+                    if (high < low)
+                        return Error{"a range with descending bounds at position " + std::to_string(j + 1)};
+                    for (int c = low; c <= high; ++c)
+                        set.set(size_t(c));
+                    j += 3;
+                } else {
+                    set.set(low);
+                    ++j;
+                }
+            }
+            if (negated)
+                set.flip();
+            compiled.m_tokens.push_back({Kind::Set, 0, static_cast<unsigned short>(compiled.m_sets.size())});
+            compiled.m_sets.push_back(set);
+            i = close;
+            break;
+        }
+        default:
+            compiled.m_tokens.push_back({Kind::Literal, ch, 0});
+        }
+    }
+    return compiled;
+}
+
+inline bool WildcardPattern::tokenMatches(const Token& token, unsigned char ch) const
+{
+    switch (token.kind) {
+    case Kind::Literal: return token.literal == ch;
+    case Kind::AnyOne: return true;
+    case Kind::Set: return m_sets[token.set].test(ch);
+    case Kind::Star: return false;
+    }
+    return false;
+}
+
+// Every token but "*" takes exactly one character, so returning to the last
+// star is enough: the match stays O(text × pattern) on any input.
+bool WildcardPattern::matches(std::string_view text) const
+{
+    const size_t n = text.size();
+    const size_t m = m_tokens.size();
+    size_t t = 0;
+    size_t p = 0;
+    size_t starP = m;  // none yet
+    size_t starT = 0;
+    while (t < n) {
+        if (p < m && m_tokens[p].kind == Kind::Star) {
+            starP = p++;
+            starT = t;
+        } else if (p < m && tokenMatches(m_tokens[p], static_cast<unsigned char>(text[t]))) {
+            ++p;
+            ++t;
+        } else if (starP != m) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < m && m_tokens[p].kind == Kind::Star)
+        ++p;
+    return p == m;
+}
+
+PatternMatch MatchesPattern(std::string_view text, std::string_view pattern)
+{
+    Expected<WildcardPattern> compiled = WildcardPattern::Compile(pattern);
+    if (!compiled)
+        return PatternMatch::InvalidPattern;
+    return compiled->matches(text) ? PatternMatch::Match : PatternMatch::NoMatch;
+}
+
+} // namespace vdx

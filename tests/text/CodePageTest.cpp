@@ -1,0 +1,84 @@
+#include "text/CaseFold.h"
+#include "text/CodePage.h"
+
+#include <gtest/gtest.h>
+
+namespace vdx {
+namespace {
+
+TEST(CodePage, DecodesAndEncodesEveryByte)
+{
+    std::string all;
+    for (int i = 0; i < 256; ++i)
+        all.push_back(char(i));
+    QString text = DecodeCp1252(all);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(text.at(0x80), QChar(0x20AC));  // €
+    EXPECT_EQ(text.at(0x81), QChar(0x0081));  // no character: kept as is
+    EXPECT_EQ(text.at(0x8A), QChar(0x0160));  // Š
+    EXPECT_EQ(text.at(0xE5), QChar(0x00E5));  // å
+    EXPECT_EQ(EncodeCp1252(text), all);
+}
+
+TEST(CodePage, CharactersOutsideTheCodePageBecomeQuestionMarks)
+{
+    struct Case {
+        QString text;
+        std::string bytes;
+    } cases[] = {
+        {QString::fromUtf8("Å€ž"), "\xC5\x80\x9E"},
+        {QString::fromUtf8("Ωmega"), "?mega"},
+        {QString::fromUtf8("日本"), "??"},
+        {QString::fromUtf8("a😀b"), "a?b"},  // one character, one "?"
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EncodeCp1252(c.text), c.bytes) << c.text.toStdString();
+}
+
+TEST(CaseFold, UpperCasesEveryLetterOfTheCodePage)
+{
+    struct Case {
+        const char* lower;
+        const char* upper;
+    } cases[] = {
+        {"abcxyz", "ABCXYZ"},
+        {"\xE5", "\xC5"},  // å Å
+        {"\xE9", "\xC9"},  // é É
+        {"\xFF", "\x9F"},  // ÿ Ÿ
+        {"\x9A", "\x8A"},  // š Š
+        {"\x9C", "\x8C"},  // œ Œ
+        {"\x9E", "\x8E"},  // ž Ž
+        {"\xDF", "\xDF"},  // ß stays
+        {"\xB5", "\xB5"},  // µ stays
+        {"\xF7", "\xF7"},  // ÷ is no letter
+        {"1:\\-[*]", "1:\\-[*]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Upper(c.lower), c.upper) << c.lower;
+}
+
+// The table agrees with Unicode wherever the upper case is one character of
+// the code page, and keeps every other character.
+TEST(CaseFold, TableAgreesWithUnicodeCaseMapping)
+{
+    for (int byte = 0; byte < 256; ++byte) {
+        QString ch = DecodeCp1252(std::string(1, char(byte)));
+        QString upper = ch.toUpper();
+        std::string encoded = EncodeCp1252(upper);
+        bool single = upper.size() == 1 && encoded != "?";
+        unsigned char expected = single ? static_cast<unsigned char>(encoded[0])
+                                        : static_cast<unsigned char>(byte);
+        EXPECT_EQ(kUpperCp1252[size_t(byte)], expected) << "byte " << byte;
+    }
+}
+
+TEST(CaseFold, EqualsIgnoringCase)
+{
+    EXPECT_TRUE(EqualsIgnoringCase("abc", "ABC"));
+    EXPECT_TRUE(EqualsIgnoringCase("\xE5sa", "\xC5SA"));
+    EXPECT_FALSE(EqualsIgnoringCase("Disc1 ", "Disc1"));
+    EXPECT_FALSE(EqualsIgnoringCase("a", "b"));
+}
+
+} // namespace
+} // namespace vdx
