@@ -1,0 +1,64 @@
+#pragma once
+
+#include "search/MirrorScope.h"
+#include "text/Error.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vdx {
+
+// Hits kept in one block of text: a million hits cost no million allocations.
+// A hit is the mirror name followed directly by the entry's path.
+class SearchHits {
+public:
+    void clear();
+    void append(std::string_view mirrorName, std::string_view path);
+    size_t size() const { return m_ends.size(); }
+    std::string_view hit(size_t index) const;
+
+private:
+    std::string m_text;
+    std::vector<uint64_t> m_ends;
+};
+
+// "mp3" becomes "*mp3*": unless the text begins and ends with "*" (and has
+// at least two characters), it is wrapped in stars.
+std::string WrapSearchPattern(std::string_view text);
+
+// What the search asks of its caller while it reads.
+struct SearchHooks {
+    // Tested at each header line before the event queue runs.
+    std::function<bool()> cancelRequested;
+    // Lets the event queue run; called at each header line after the test.
+    std::function<void()> letEventQueueRun;
+    // The scope decision for a mirror, from the main window's list as it is
+    // at that moment (see MirrorInScope).
+    std::function<bool(std::string_view mirrorName, bool previousDecision)> mirrorInScope;
+    // Called after hits were appended, at each header line and at the end,
+    // so a view can show them as they come.
+    std::function<void()> hitsAdded;
+};
+
+// Reads the catalogue once and appends every entry of an in-scope mirror
+// whose path, upper-cased, matches the wrapped pattern, upper-cased. The
+// pattern is the already wrapped one. An invalid pattern gives an Error
+// before anything is read; so does a catalogue that cannot be read.
+// Returns whether the search was cancelled.
+Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
+                               const SearchHooks& hooks, SearchHits& hits);
+
+// A hit split into its mirror (the text before the first ":\") and the tree
+// key of its file (the hit with that ":" removed). 'A:B:\x.txt' gives 'A:B'
+// and 'A:B\x.txt'. A hit without ":\" gives itself and an empty key.
+struct SplitHit {
+    std::string mirrorName;
+    std::string nodeKey;
+};
+SplitHit SplitSearchHit(std::string_view hit);
+
+} // namespace vdx

@@ -1,0 +1,149 @@
+#include "browse/MirrorTree.h"
+
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace vdx {
+namespace {
+
+using vdx::testing::TempDir;
+using vdx::testing::WriteLines;
+using Picture = MirrorTree::Picture;
+
+struct NodeRow {
+    std::string key;
+    std::string text;
+    Picture picture;
+    std::string parentKey;
+    bool operator==(const NodeRow& other) const
+    {
+        return key == other.key && text == other.text && picture == other.picture &&
+               parentKey == other.parentKey;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const NodeRow& row)
+{
+    return out << row.key << " | " << row.text << " | " << int(row.picture) << " | " << row.parentKey;
+}
+
+// Nodes in the order they were added.
+std::vector<NodeRow> Rows(const MirrorTree& tree)
+{
+    std::vector<NodeRow> rows;
+    for (MirrorTree::NodeId node = 0; node < tree.nodeCount(); ++node) {
+        MirrorTree::NodeId parent = tree.parent(node);
+        rows.push_back({tree.key(node), std::string(tree.text(node)), tree.picture(node),
+                        parent == MirrorTree::kNone ? "" : tree.key(parent)});
+    }
+    return rows;
+}
+
+TEST(MirrorTree, WorkedExampleGivesSixNodesInEntryOrder)
+{
+    TempDir dir;
+    auto catalogue = vdx::testing::WriteWorkedExample(dir / "disks.bup");
+    auto tree = BuildMirrorTree(catalogue, "Holiday");
+    ASSERT_TRUE(tree);
+    std::vector<NodeRow> expected = {
+        {"Holiday", "Holiday", Picture::Mirror, ""},
+        {"Holiday\\img", "img", Picture::Folder, "Holiday"},
+        {"Holiday\\img\\beach", "beach", Picture::Folder, "Holiday\\img"},
+        {"Holiday\\img\\beach\\sun.jpg", "sun.jpg", Picture::File, "Holiday\\img\\beach"},
+        {"Holiday\\img\\index.htm", "index.htm", Picture::File, "Holiday\\img"},
+        {"Holiday\\notes.txt", "notes.txt", Picture::File, "Holiday"},
+    };
+    EXPECT_EQ(Rows(*tree), expected);
+
+    MirrorTree::NodeId sun = tree->find("Holiday\\img\\beach\\sun.jpg");
+    ASSERT_NE(sun, MirrorTree::kNone);
+    EXPECT_EQ(tree->text(sun), "sun.jpg");
+    EXPECT_EQ(tree->child(MirrorTree::kRoot, 1), tree->find("Holiday\\notes.txt"));
+    EXPECT_EQ(tree->row(tree->find("Holiday\\img\\index.htm")), 1u);
+    EXPECT_EQ(tree->find("Holiday\\img\\nothing"), MirrorTree::kNone);
+    EXPECT_EQ(tree->find("Holiday"), MirrorTree::kRoot);
+    EXPECT_EQ(tree->find("Music\\rock"), MirrorTree::kNone);
+}
+
+TEST(MirrorTree, ReadingStopsAtTheNextHeaderAndEndLine)
+{
+    TempDir dir;
+    auto catalogue = WriteLines(dir / "c.bup", {
+        "/vdx11/", "<A>", ":\\a.txt/1", "", ":\\dir\\b.txt/2", ":\\dir\\c.txt/3", ":\\dir\\b.txt/2",
+        "<B>", ":\\never.txt/1", "</end of file/>"});
+    auto a = BuildMirrorTree(catalogue, "A");
+    ASSERT_TRUE(a);
+    std::vector<NodeRow> expected = {
+        {"A", "A", Picture::Mirror, ""},
+        {"A\\a.txt", "a.txt", Picture::File, "A"},
+        {"A\\dir", "dir", Picture::Folder, "A"},
+        {"A\\dir\\b.txt", "b.txt", Picture::File, "A\\dir"},
+        {"A\\dir\\c.txt", "c.txt", Picture::File, "A\\dir"},
+    };
+    EXPECT_EQ(Rows(*a), expected);
+
+    auto b = BuildMirrorTree(catalogue, "B");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->nodeCount(), 2u);
+
+    auto missing = BuildMirrorTree(catalogue, "C");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->nodeCount(), 1u);
+    EXPECT_EQ(missing->text(MirrorTree::kRoot), "C");
+}
+
+// A header whose name holds "/" fails the first-field test: its text before
+// the "/" becomes a file in the root and the next mirror's entries follow.
+TEST(MirrorTree, HeaderWithSlashIsReadAsAnEntry)
+{
+    TempDir dir;
+    auto catalogue = WriteLines(dir / "c.bup", {
+        "<a>b>", ":\\x.txt/1", "<c/d>", ":\\y.txt/2", "<e>", ":\\z.txt/3"});
+    auto tree = BuildMirrorTree(catalogue, "a>b");
+    ASSERT_TRUE(tree);
+    std::vector<NodeRow> expected = {
+        {"a>b", "a>b", Picture::Mirror, ""},
+        {"a>b\\x.txt", "x.txt", Picture::File, "a>b"},
+        {"a>b\\<c", "<c", Picture::File, "a>b"},
+        {"a>b\\y.txt", "y.txt", Picture::File, "a>b"},
+    };
+    EXPECT_EQ(Rows(*tree), expected);
+}
+
+TEST(MirrorTree, AFolderAndAFileOfOneKeyShareOneNode)
+{
+    MirrorTree tree("M");
+    tree.addEntryPath(":\\same");
+    tree.addEntryPath(":\\same\\inner.txt");
+    tree.addEntryPath("nodrive");
+    ASSERT_EQ(tree.nodeCount(), 4u);
+    EXPECT_EQ(tree.picture(tree.find("M\\same")), Picture::File);
+    EXPECT_EQ(tree.parent(tree.find("M\\same\\inner.txt")), tree.find("M\\same"));
+    EXPECT_EQ(tree.parent(tree.find("M\\nodrive")), MirrorTree::kRoot);
+}
+
+TEST(MirrorTree, ManyEntriesKeepKeysAndRows)
+{
+    MirrorTree tree("Big");
+    for (int folder = 0; folder < 300; ++folder)
+        for (int file = 0; file < 100; ++file)
+            tree.addEntryPath(":\\f" + std::to_string(folder) + "\\file" + std::to_string(file) + ".txt");
+    EXPECT_EQ(tree.nodeCount(), 1u + 300u + 30000u);
+    MirrorTree::NodeId folder = tree.find("Big\\f123");
+    ASSERT_NE(folder, MirrorTree::kNone);
+    EXPECT_EQ(tree.childCount(folder), 100u);
+    EXPECT_EQ(tree.key(tree.child(folder, 99)), "Big\\f123\\file99.txt");
+    EXPECT_EQ(tree.row(folder), 123u);
+}
+
+TEST(MirrorTree, UnreadableCatalogueIsAnError)
+{
+    TempDir dir;
+    auto tree = BuildMirrorTree(dir / "missing.bup", "A");
+    ASSERT_FALSE(tree);
+    EXPECT_NE(tree.error().message.find("missing.bup"), std::string::npos);
+}
+
+} // namespace
+} // namespace vdx

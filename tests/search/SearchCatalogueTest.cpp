@@ -1,0 +1,154 @@
+#include "search/SearchCatalogue.h"
+
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace vdx {
+namespace {
+
+using vdx::testing::TempDir;
+using vdx::testing::WriteLines;
+
+std::vector<std::string> HitsOf(const SearchHits& hits)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < hits.size(); ++i)
+        out.emplace_back(hits.hit(i));
+    return out;
+}
+
+TEST(WrapSearchPattern, WrapsUnlessStarsStandAtBothEnds)
+{
+    struct Case {
+        const char* text;
+        const char* wrapped;
+    } cases[] = {
+        {"mp3", "*mp3*"}, {"*.mp3", "**.mp3*"}, {"*mp3*", "*mp3*"}, {"", "**"},
+        {"*", "***"},     {"**", "**"},         {"mp3*", "*mp3**"}, {"[*]", "*[*]*"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WrapSearchPattern(c.text), c.wrapped) << c.text;
+}
+
+TEST(MirrorInScope, FollowsTheMainWindowsList)
+{
+    std::vector<MirrorListItem> list = {{"CD1", false}, {"CD2", true}, {"cd3", true}};
+    EXPECT_TRUE(MirrorInScope("CD1", MirrorScope::AllMirrors, list, false));
+    EXPECT_TRUE(MirrorInScope("anything", MirrorScope::AllMirrors, list, false));
+    EXPECT_TRUE(MirrorInScope("CD2", MirrorScope::SelectedMirrors, list, false));
+    EXPECT_FALSE(MirrorInScope("CD1", MirrorScope::SelectedMirrors, list, true));
+    EXPECT_FALSE(MirrorInScope("CD3", MirrorScope::SelectedMirrors, list, true));  // case differs
+    std::vector<MirrorListItem> none = {{"CD1", false}};
+    EXPECT_FALSE(MirrorInScope("CD1", MirrorScope::SelectedMirrors, none, true));
+    // An empty list leaves the decision as it was.
+    EXPECT_FALSE(MirrorInScope("CD1", MirrorScope::AllMirrors, {}, false));
+    EXPECT_TRUE(MirrorInScope("CD1", MirrorScope::SelectedMirrors, {}, true));
+}
+
+class SearchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_catalogue = WriteLines(m_dir / "c.bup", {
+            "/vdx11/", "<CD1>", ":\\music\\A.mp3/1", ":\\mp3s\\notes.txt/2", ":\\a.mp3.bak/3", "",
+            "<CD2>", ":\\\xE5ngest\\\xC5SA.MP3/4", "<CD3>", ":\\x.txt/5", "</end of file/>"});
+    }
+    SearchHooks Hooks(MirrorScope scope = MirrorScope::AllMirrors)
+    {
+        SearchHooks hooks;
+        hooks.mirrorInScope = [this, scope](std::string_view name, bool previous) {
+            return MirrorInScope(name, scope, m_list, previous);
+        };
+        return hooks;
+    }
+    std::vector<std::string> Search(const std::string& text, const SearchHooks& hooks)
+    {
+        SearchHits hits;
+        auto result = SearchCatalogue(m_catalogue, WrapSearchPattern(text), hooks, hits);
+        EXPECT_TRUE(result);
+        return HitsOf(hits);
+    }
+    TempDir m_dir;
+    std::filesystem::path m_catalogue;
+    std::vector<MirrorListItem> m_list = {{"CD1", false}, {"CD2", false}, {"CD3", false}};
+};
+
+TEST_F(SearchTest, MatchesPathsCaseBlindAnywhere)
+{
+    EXPECT_EQ(Search("MP3", Hooks()),
+              (std::vector<std::string>{"CD1:\\music\\A.mp3", "CD1:\\mp3s\\notes.txt", "CD1:\\a.mp3.bak",
+                                        "CD2:\\\xE5ngest\\\xC5SA.MP3"}));
+    EXPECT_EQ(Search("*.mp3", Hooks()),
+              (std::vector<std::string>{"CD1:\\music\\A.mp3", "CD1:\\a.mp3.bak", "CD2:\\\xE5ngest\\\xC5SA.MP3"}));
+    // å and Å are one letter to the search.
+    EXPECT_EQ(Search("\xC5NGEST\\\xE5sa", Hooks()), (std::vector<std::string>{"CD2:\\\xE5ngest\\\xC5SA.MP3"}));
+    // The empty pattern lists every entry; the magic and end lines never.
+    EXPECT_EQ(Search("", Hooks()).size(), 5u);
+}
+
+TEST_F(SearchTest, ScopeComesFromTheMainWindowsList)
+{
+    EXPECT_TRUE(Search("", Hooks(MirrorScope::SelectedMirrors)).empty());
+    m_list[1].selected = true;
+    EXPECT_EQ(Search("", Hooks(MirrorScope::SelectedMirrors)),
+              (std::vector<std::string>{"CD2:\\\xE5ngest\\\xC5SA.MP3"}));
+    m_list = {{"cd2", true}};
+    EXPECT_TRUE(Search("", Hooks(MirrorScope::SelectedMirrors)).empty());
+    m_list.clear();
+    EXPECT_TRUE(Search("", Hooks(MirrorScope::AllMirrors)).empty());
+}
+
+// A cancel made while the first mirror is read is seen at the second header,
+// after which the event queue has run: the second mirror is still searched,
+// and the search stops at the third header.
+TEST_F(SearchTest, CancelIsSeenAtTheHeaderAfterTheClickIsHandled)
+{
+    bool cancelRequested = false;
+    bool clickPending = false;
+    int headers = 0;
+    SearchHooks hooks = Hooks();
+    hooks.cancelRequested = [&] { return cancelRequested; };
+    hooks.letEventQueueRun = [&] {
+        ++headers;
+        if (clickPending)
+            cancelRequested = true;  // the click is handled now
+        if (headers == 1)
+            clickPending = true;     // the user clicks while CD1 is read
+    };
+    SearchHits hits;
+    auto cancelled = SearchCatalogue(m_catalogue, "**", hooks, hits);
+    ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(*cancelled);
+    EXPECT_EQ(HitsOf(hits), (std::vector<std::string>{"CD1:\\music\\A.mp3", "CD1:\\mp3s\\notes.txt",
+                                                      "CD1:\\a.mp3.bak", "CD2:\\\xE5ngest\\\xC5SA.MP3"}));
+}
+
+TEST_F(SearchTest, InvalidPatternSearchesNothing)
+{
+    SearchHits hits;
+    auto result = SearchCatalogue(m_catalogue, WrapSearchPattern("[abc"), Hooks(), hits);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(hits.size(), 0u);
+}
+
+TEST(SplitSearchHit, SplitsAtTheFirstDriveColon)
+{
+    struct Case {
+        const char* hit;
+        const char* mirror;
+        const char* key;
+    } cases[] = {
+        {"CD1:\\music\\a.mp3", "CD1", "CD1\\music\\a.mp3"},
+        {"A:B:\\x.txt", "A:B", "A:B\\x.txt"},
+        {"CD1:\\a.txt", "CD1", "CD1\\a.txt"},
+    };
+    for (const Case& c : cases) {
+        SplitHit split = SplitSearchHit(c.hit);
+        EXPECT_EQ(split.mirrorName, c.mirror);
+        EXPECT_EQ(split.nodeKey, c.key);
+    }
+}
+
+} // namespace
+} // namespace vdx

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace vdx::testing {
+
+// A fresh folder per test, removed afterwards.
+class TempDir {
+public:
+    TempDir()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("vdx-") + std::to_string(::getpid()) + "-" +
+                           (info ? std::string(info->test_suite_name()) + "." + info->name() : "x");
+        for (char& ch : name)
+            if (ch == '/')
+                ch = '_';
+        m_path = std::filesystem::temp_directory_path() / name;
+        std::filesystem::remove_all(m_path);
+        std::filesystem::create_directories(m_path);
+    }
+    ~TempDir() { std::filesystem::remove_all(m_path); }
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Writes the lines, each ended by CR LF.
+inline std::filesystem::path WriteLines(const std::filesystem::path& file,
+                                        std::initializer_list<std::string> lines)
+{
+    std::ofstream out(file, std::ios::binary);
+    for (const std::string& line : lines)
+        out << line << "\r\n";
+    return file;
+}
+
+inline std::filesystem::path WriteBytes(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+}
+
+inline std::string ReadBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The two-mirror catalogue used throughout: 'Holiday' scanned after 'Music'.
+inline std::filesystem::path WriteWorkedExample(const std::filesystem::path& file)
+{
+    return WriteLines(file, {"/vdx11/", "<Holiday>", ":\\img\\beach\\sun.jpg/48213", ":\\img\\index.htm/1380",
+                             ":\\notes.txt/3", "<Music>", ":\\rock\\song.mp3/4194304", "</end of file/>"});
+}
+
+} // namespace vdx::testing
