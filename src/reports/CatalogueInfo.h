@@ -1,0 +1,38 @@
+#pragma once
+
+#include "text/Error.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vdx {
+
+// The eight texts of the report, text 27 to text 34 in order.
+using CatalogueInfoTexts = std::array<std::string, 8>;
+
+struct CatalogueInfo {
+    std::string report;     // code-page text, lines joined by CR LF
+    int64_t mirrorCount = 0;
+    int64_t fileCount = 0;
+    double totalSize = 0;   // in units of 1,024,000,000 bytes
+};
+
+// Reads the catalogue once and reports its path, a line at the magic line,
+// a dot per mirror, a line at the end line, and the counts and total size.
+// progress is called with the report so far wherever the dialog lets the
+// event queue run: after the first two lines, and at every magic line, end
+// line and header line. An entry whose size is missing or no number counts
+// as a file and adds nothing to the total.
+Expected<CatalogueInfo> GatherCatalogueInfo(
+    const std::filesystem::path& catalogue, std::string_view catalogueLabel,
+    const CatalogueInfoTexts& texts, char decimalSeparator,
+    const std::function<void(std::string_view reportSoFar)>& progress = {});
+
+// The size field of an entry line as a whole decimal number, if it is one.
+bool ReadEntrySize(std::string_view sizeField, int64_t& bytes);
+
+} // namespace vdx

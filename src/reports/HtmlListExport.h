@@ -1,0 +1,59 @@
+#pragma once
+
+#include "text/Error.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vdx {
+
+// The frame template cut at its first "[LISTINPUT]" (any case) into head and
+// tail, and the row template cut at every "{|}" into tokens. The tokens
+// "file", "drive" and "sizemb" are placeholders.
+struct HtmlListTemplates {
+    std::string head;
+    std::string tail;
+    std::vector<std::string> rowTokens;
+
+    static HtmlListTemplates FromText(std::string_view frame, std::string_view row);
+    // Reads both files; a missing or unreadable one gives an Error naming it.
+    static Expected<HtmlListTemplates> Load(const std::filesystem::path& frameFile,
+                                            const std::filesystem::path& rowFile);
+};
+
+// "0.5Mb": bytes / 1024 / 1000, two decimals with halves to even.
+std::string SizeMbText(int64_t bytes, char decimalSeparator);
+
+// "&", "<", ">" and '"' as HTML entities.
+std::string EscapeHtml(std::string_view text);
+
+// The dialog's target rule: a name matching "*.htm" stays, others get ".htm".
+std::string WithHtmExtension(const std::string& chosenPath);
+
+struct HtmlListRequest {
+    std::filesystem::path catalogue;
+    std::vector<std::string> filters;  // code-page patterns, used unchanged
+    bool sorted = false;
+    HtmlListTemplates templates;
+    std::filesystem::path target;
+    char decimalSeparator = '.';
+};
+
+struct HtmlListHooks {
+    std::function<bool()> cancelRequested;
+    std::function<void()> letEventQueueRun;
+    std::function<bool(std::string_view mirrorName, bool previousDecision)> mirrorInScope;
+};
+
+// Writes the page: head, header row, one row per matching entry and filter
+// (in catalogue order, or sorted case-blind in the user's locale), tail.
+// Values are HTML-escaped; template text is written as it stands. The page
+// is written beside the target and moved into place only when complete.
+// An invalid filter, an unreadable catalogue or an unwritable target gives
+// an Error and leaves any earlier file of the target's name alone.
+MaybeError ExportHtmlList(const HtmlListRequest& request, const HtmlListHooks& hooks);
+
+} // namespace vdx

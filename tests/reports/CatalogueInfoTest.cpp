@@ -1,0 +1,76 @@
+#include "reports/CatalogueInfo.h"
+
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace vdx {
+namespace {
+
+using vdx::testing::TempDir;
+using vdx::testing::WriteLines;
+
+const CatalogueInfoTexts kTexts = {"Catalogue: ", "Reading", "Start found.", " end reached.",
+                                   "Summary",     "Mirrors: ", "Files: ", "Total: "};
+
+TEST(GatherCatalogueInfo, ReportsAnEmptyCatalogue)
+{
+    TempDir dir;
+    auto catalogue = WriteLines(dir / "c.bup", {"/vdx11/", "</end of file/>"});
+    auto info = GatherCatalogueInfo(catalogue, "C:\\c.bup", kTexts, '.');
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->report,
+              "Catalogue: C:\\c.bup\r\nReading\r\nStart found.\r\n end reached.\r\n\r\n_________________\r\n"
+              "Summary\r\nMirrors: 0\r\nFiles: 0\r\nTotal: 0");
+}
+
+TEST(GatherCatalogueInfo, CountsMirrorsFilesAndTotalSize)
+{
+    struct Case {
+        std::initializer_list<std::string> lines;
+        int64_t mirrors;
+        int64_t files;
+        const char* total;
+    } cases[] = {
+        {{"/vdx11/", "<A>", ":\\a/512000000", ":\\b/1024000000", "<B>", ":\\c/100", "</end of file/>"}, 2, 3, "1.5"},
+        {{"/vdx11/", "<A>", ":\\a/256000000", "</end of file/>"}, 1, 1, "0.2"},   // 0.25, halves to even
+        {{"/vdx11/", "<A>", ":\\a/1536000000", "</end of file/>"}, 1, 1, "1.5"},
+        {{"/vdx11/", "<A>", ":\\big/5120000000", "</end of file/>"}, 1, 1, "5"},  // beyond 32 bits
+        // No size, or no number: a file that adds nothing. Empty lines are not files.
+        {{"/vdx11/", "<A>", ":\\nosize", ":\\x/abc", "", ":\\y/1024000000/7", "</end of file/>", "after"}, 1, 4, "1"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        auto catalogue = WriteLines(dir / "c.bup", c.lines);
+        auto info = GatherCatalogueInfo(catalogue, "c", kTexts, '.');
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->mirrorCount, c.mirrors);
+        EXPECT_EQ(info->fileCount, c.files);
+        std::string ending = std::string("Total: ") + c.total;
+        EXPECT_EQ(info->report.substr(info->report.size() - ending.size()), ending) << info->report;
+    }
+}
+
+TEST(GatherCatalogueInfo, ShowsADotPerMirrorAsItReads)
+{
+    TempDir dir;
+    auto catalogue = WriteLines(dir / "c.bup", {"/vdx11/", "<A>", ":\\a/1", ":\\b/1", "<B>", "</end of file/>"});
+    std::vector<std::string> shown;
+    auto info = GatherCatalogueInfo(catalogue, "c", kTexts, '.',
+                                    [&](std::string_view report) { shown.emplace_back(report); });
+    ASSERT_TRUE(info);
+    ASSERT_EQ(shown.size(), 5u);  // first lines, magic line, two headers, end line
+    EXPECT_EQ(shown[2], "Catalogue: c\r\nReading\r\nStart found.\r\n.");
+    EXPECT_EQ(shown[4], "Catalogue: c\r\nReading\r\nStart found.\r\n.. end reached.\r\n");
+}
+
+TEST(GatherCatalogueInfo, UnreadableCatalogueIsAnError)
+{
+    TempDir dir;
+    auto info = GatherCatalogueInfo(dir / "gone.bup", "gone", kTexts, '.');
+    ASSERT_FALSE(info);
+    EXPECT_NE(info.error().message.find("gone.bup"), std::string::npos);
+}
+
+} // namespace
+} // namespace vdx

@@ -1,0 +1,162 @@
+#include "reports/HtmlListExport.h"
+
+#include "search/MirrorScope.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace vdx {
+namespace {
+
+using vdx::testing::ReadBytes;
+using vdx::testing::TempDir;
+using vdx::testing::WriteLines;
+
+std::vector<std::string> LinesOf(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find("\r\n", start);
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+class HtmlListExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_request.catalogue = WriteLines(m_dir / "c.bup", {
+            "/vdx11/", "<CD2>", ":\\x\\c.MP3/512000", "<CD1>", ":\\music\\b.mp3/3500000",
+            ":\\music\\a.mp3/2048000", ":\\a.txt/100", "</end of file/>"});
+        m_request.templates = HtmlListTemplates::FromText(
+            "<html><body><table border=1>\r\n[LISTINPUT]\r\n</table></body></html>",
+            "<tr><td>{|}file{|}</td><td>{|}drive{|}</td><td>{|}sizemb{|}</td></tr>");
+        m_request.filters = {"*.mp3"};
+        m_request.target = m_dir / "list.htm";
+        m_hooks.mirrorInScope = [this](std::string_view name, bool previous) {
+            return MirrorInScope(name, m_scope, m_list, previous);
+        };
+    }
+    std::vector<std::string> Export()
+    {
+        MaybeError error = ExportHtmlList(m_request, m_hooks);
+        EXPECT_FALSE(error) << (error ? error->message : "");
+        return LinesOf(ReadBytes(m_request.target));
+    }
+    static std::vector<std::string> Row(const std::string& file, const std::string& drive, const std::string& size)
+    {
+        return {"<tr><td>", file, "</td><td>", drive, "</td><td>", size, "</td></tr>"};
+    }
+    std::vector<std::string> Page(std::initializer_list<std::vector<std::string>> rows)
+    {
+        std::vector<std::string> page = {"<html><body><table border=1>", ""};
+        for (const auto& row : std::initializer_list<std::vector<std::string>>{
+                 Row("<b>File:</b>", "<b>Drive:</b>", "<b>Size:</b>")})
+            page.insert(page.end(), row.begin(), row.end());
+        for (const auto& row : rows)
+            page.insert(page.end(), row.begin(), row.end());
+        page.push_back("");
+        page.push_back("</table></body></html>");
+        return page;
+    }
+
+    TempDir m_dir;
+    HtmlListRequest m_request;
+    HtmlListHooks m_hooks;
+    MirrorScope m_scope = MirrorScope::AllMirrors;
+    std::vector<MirrorListItem> m_list = {{"CD1", false}, {"CD2", false}};
+};
+
+TEST_F(HtmlListExportTest, WritesTheWorkedExampleLineByLine)
+{
+    std::vector<std::string> lines = Export();
+    EXPECT_EQ(lines.size(), 32u);
+    EXPECT_EQ(lines, Page({Row("c.MP3", "CD2", "0.5Mb"), Row("b.mp3", "CD1", "3.42Mb"), Row("a.mp3", "CD1", "2Mb")}));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "list.htm.part"));
+}
+
+TEST_F(HtmlListExportTest, SortedRowsFollowTheFirstValue)
+{
+    m_request.sorted = true;
+    EXPECT_EQ(Export(),
+              Page({Row("a.mp3", "CD1", "2Mb"), Row("b.mp3", "CD1", "3.42Mb"), Row("c.MP3", "CD2", "0.5Mb")}));
+}
+
+TEST_F(HtmlListExportTest, EveryMatchingFilterGivesARow)
+{
+    m_request.filters = {"*b.mp3", "*"};
+    m_request.catalogue = WriteLines(m_dir / "c.bup", {"/vdx11/", "<CD1>", ":\\music\\b.mp3/0"});
+    EXPECT_EQ(Export(), Page({Row("b.mp3", "CD1", "0Mb"), Row("b.mp3", "CD1", "0Mb")}));
+    // A filter must match the whole path, which begins with ":\".
+    m_request.filters = {"a.mp3"};
+    EXPECT_EQ(Export(), Page({}));
+}
+
+TEST_F(HtmlListExportTest, OnlySelectedMirrorsWithNoneSelectedWritesFrameAndHeader)
+{
+    m_scope = MirrorScope::SelectedMirrors;
+    EXPECT_EQ(Export(), Page({}));
+    m_list[1].selected = true;
+    EXPECT_EQ(Export(), Page({Row("c.MP3", "CD2", "0.5Mb")}));
+}
+
+TEST_F(HtmlListExportTest, ValuesAreEscapedTemplatesAreNot)
+{
+    m_request.catalogue = WriteLines(m_dir / "c.bup", {"/vdx11/", "<A&B>", ":\\<b>\"x\"&.mp3/0"});
+    std::vector<std::string> lines = Export();
+    EXPECT_EQ(lines, Page({Row("&lt;b&gt;&quot;x&quot;&amp;.mp3", "A&amp;B", "0Mb")}));
+}
+
+TEST(HtmlListTemplates, CutsTheFrameAndTheRow)
+{
+    struct Case {
+        const char* frame;
+        const char* row;
+        const char* head;
+        const char* tail;
+        std::vector<std::string> tokens;
+    } cases[] = {
+        {"top[listinput]bottom", "a{|}file", "top", "bottom", {"a", "file"}},
+        {"top[LISTINPUT]mid[ListInput]ignored", "", "top", "mid", {""}},
+        {"no marker", "{|}{|}", "no marker", "", {"", "", ""}},
+        {"", " file{|}File", "", "", {" file", "File"}},
+    };
+    for (const Case& c : cases) {
+        HtmlListTemplates t = HtmlListTemplates::FromText(c.frame, c.row);
+        EXPECT_EQ(t.head, c.head);
+        EXPECT_EQ(t.tail, c.tail);
+        EXPECT_EQ(t.rowTokens, c.tokens);
+    }
+}
+
+TEST(HtmlListExport, SizeTextAndTargetName)
+{
+    EXPECT_EQ(SizeMbText(0, '.'), "0Mb");
+    EXPECT_EQ(SizeMbText(128000, '.'), "0.12Mb");
+    EXPECT_EQ(SizeMbText(3500000, ','), "3,42Mb");
+    EXPECT_EQ(WithHtmExtension("/lists/music"), "/lists/music.htm");
+    EXPECT_EQ(WithHtmExtension("/lists/music.HTM"), "/lists/music.HTM.htm");
+    EXPECT_EQ(WithHtmExtension("/lists/music.htm"), "/lists/music.htm");
+}
+
+TEST_F(HtmlListExportTest, FailuresLeaveTheOldPageAlone)
+{
+    vdx::testing::WriteBytes(m_request.target, "old page");
+    m_request.filters = {"[abc"};
+    ASSERT_TRUE(ExportHtmlList(m_request, m_hooks));
+    m_request.filters = {"*"};
+    m_request.catalogue = m_dir / "missing.bup";
+    MaybeError error = ExportHtmlList(m_request, m_hooks);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->message.find("missing.bup"), std::string::npos);
+    EXPECT_EQ(ReadBytes(m_request.target), "old page");
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "list.htm.part"));
+}
+
+} // namespace
+} // namespace vdx
