@@ -1,1 +1,54 @@
-// to be written
+#include "catalogue/CatalogueCommands.h"
+
+#include "catalogue/CatalogueFormat.h"
+#include "text/LineReader.h"
+#include "text/WildcardPattern.h"
+
+namespace vdx {
+
+std::string WithCatalogueExtension(const std::string& chosenPath)
+{
+    if (MatchesPattern(chosenPath, "*.bup") == PatternMatch::Match)
+        return chosenPath;
+    return chosenPath + ".bup";
+}
+
+OpenedCatalogue ReadMirrorNames(const std::filesystem::path& catalogue)
+{
+    OpenedCatalogue result;
+    const std::string name = catalogue.string();
+    auto unreadable = [&result](Error error) {
+        result.outcome = OpenedCatalogue::Outcome::Unreadable;
+        result.mirrorNames.clear();
+        result.error = std::move(error);
+        return result;
+    };
+
+    LineReader reader;
+    if (MaybeError error = reader.open(catalogue))
+        return unreadable(*error);
+    std::string_view line;
+    bool hasFirstLine = reader.next(line);
+    if (reader.error())
+        return unreadable(*reader.error());
+    if (!hasFirstLine)
+        return unreadable(Error{"Cannot open \"" + name + "\": the file is empty"});
+    if (line != kMagicLine) {
+        result.outcome = OpenedCatalogue::Outcome::NotACatalogue;
+        result.error = Error{"\"" + name + "\" is not a Vellumdex catalogue: its first line is not " +
+                             std::string(kMagicLine)};
+        return result;
+    }
+    while (reader.next(line)) {
+        if (line == kEndLine)
+            break;
+        if (PassesWholeLineTest(line))
+            result.mirrorNames.emplace_back(NameOfHeader(line));
+    }
+    if (reader.error())
+        return unreadable(*reader.error());
+    result.outcome = OpenedCatalogue::Outcome::Opened;
+    return result;
+}
+
+} // namespace vdx

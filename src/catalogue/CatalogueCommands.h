@@ -13,12 +13,14 @@ namespace vdx {
 std::string WithCatalogueExtension(const std::string& chosenPath);
 
 // Open's reading of a catalogue: line 1 must be the magic line; every line
-// that passes the whole-line test up to the end line names a mirror.
+// that passes the whole-line test up to the end line names a mirror. A file
+// that cannot be opened or read, or is empty, is Unreadable; a file of only
+// the magic line is an empty catalogue.
 struct OpenedCatalogue {
     enum class Outcome { Opened, NotACatalogue, Unreadable };
     Outcome outcome = Outcome::Unreadable;
     std::vector<std::string> mirrorNames;  // file order, code-page bytes
-    Error error;                           // for Unreadable
+    Error error;  // why, for NotACatalogue and Unreadable; names the file
 };
 OpenedCatalogue ReadMirrorNames(const std::filesystem::path& catalogue);
 

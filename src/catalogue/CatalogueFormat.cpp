@@ -1,1 +1,63 @@
-// to be written
+#include "catalogue/CatalogueFormat.h"
+
+#include "text/LineWriter.h"
+
+namespace vdx {
+
+std::string HeaderOf(std::string_view mirrorName)
+{
+    std::string header;
+    header.reserve(mirrorName.size() + 2);
+    header += '<';
+    header += mirrorName;
+    header += '>';
+    return header;
+}
+
+std::string_view NameOfHeader(std::string_view headerLine)
+{
+    if (headerLine.size() < 2)
+        return {};
+    return headerLine.substr(1, headerLine.size() - 2);
+}
+
+std::string_view FirstField(std::string_view line)
+{
+    return line.substr(0, line.find('/'));
+}
+
+bool PassesWholeLineTest(std::string_view line)
+{
+    return line.size() >= 2 && line.front() == '<' && line.back() == '>';
+}
+
+bool PassesFirstFieldTest(std::string_view line)
+{
+    return PassesWholeLineTest(FirstField(line));
+}
+
+bool PassesExactTest(std::string_view line, std::string_view mirrorName)
+{
+    return line.size() == mirrorName.size() + 2 && PassesWholeLineTest(line) &&
+           NameOfHeader(line) == mirrorName;
+}
+
+EntryFields SplitEntry(std::string_view line)
+{
+    size_t slash = line.find('/');
+    if (slash == std::string_view::npos)
+        return {line, {}};
+    return {line.substr(0, slash), line.substr(slash + 1)};
+}
+
+MaybeError CreateEmptyCatalogue(const std::filesystem::path& path)
+{
+    LineWriter writer;
+    if (MaybeError error = writer.open(path))
+        return error;
+    writer.writeLine(kMagicLine);
+    writer.writeLine(kEndLine);
+    return writer.close();
+}
+
+} // namespace vdx

@@ -6,10 +6,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 namespace vdx {
 
 // Builds the new content of a catalogue from the lines of its backup copy.
+// It may throw an Error to break off: the rewrite then restores the catalogue
+// and returns that Error.
 using WriteNewContent = std::function<void(LineReader& backupCopy, LineWriter& catalogue)>;
 
 // Rewrites a catalogue in place through a backup copy named by the time of
@@ -20,5 +23,11 @@ using WriteNewContent = std::function<void(LineReader& backupCopy, LineWriter& c
 MaybeError RewriteThroughBackup(const std::filesystem::path& catalogue,
                                 const std::filesystem::path& backupFolder,
                                 const WriteNewContent& writeNewContent);
+
+// Creates the empty file that a backup copy goes into: folder / timeText, or,
+// when that name is taken (two rewrites in one second, an old leftover),
+// timeText with "_2", "_3", ... appended. An existing file is never replaced.
+Expected<std::filesystem::path> ReserveBackupName(const std::filesystem::path& folder,
+                                                  std::string_view timeText);
 
 } // namespace vdx

@@ -4,6 +4,9 @@
 #include <string_view>
 #include <vector>
 
+class QCollator;
+class QLocale;
+
 namespace vdx {
 
 // The order of the mirror list: case-blind in the user's locale, ties broken
@@ -11,5 +14,10 @@ namespace vdx {
 bool MirrorNameLess(std::string_view a, std::string_view b);
 
 void SortMirrorNames(std::vector<std::string>& names);
+
+// The same order in a chosen locale (the functions above use the user's).
+QCollator MirrorNameCollator(const QLocale& locale);
+bool MirrorNameLess(std::string_view a, std::string_view b, const QCollator& collator);
+void SortMirrorNames(std::vector<std::string>& names, const QCollator& collator);
 
 } // namespace vdx

@@ -1,0 +1,87 @@
+#include "catalogue/FileCopy.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace vdx {
+
+namespace {
+
+constexpr size_t kBlockSize = size_t(1) << 20;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    // Closes now, so that a failing close is seen; returns its errno or 0.
+    int close()
+    {
+        int result = ::close(m_fd) == 0 ? 0 : errno;
+        m_fd = -1;
+        return result;
+    }
+
+private:
+    int m_fd;
+};
+
+// Writes all of data; returns 0 or the errno of the failure.
+int WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t put = ::write(fd, data, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            return errno;
+        if (put == 0)
+            return ENOSPC;
+        data += put;
+        size -= size_t(put);
+    }
+    return 0;
+}
+
+} // namespace
+
+MaybeError CopyWholeFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                         bool durable)
+{
+    const std::string source = from.string();
+    const std::string target = to.string();
+    FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        return FileError("open", source, errno);
+    FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (out.get() < 0)
+        return FileError("create", target, errno);
+
+    std::unique_ptr<char[]> block(new char[kBlockSize]);
+    for (;;) {
+        ssize_t got = ::read(in.get(), block.get(), kBlockSize);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return FileError("read", source, errno);
+        if (got == 0)
+            break;
+        if (int failure = WriteAll(out.get(), block.get(), size_t(got)))
+            return FileError("write", target, failure);
+    }
+    if (durable && ::fsync(out.get()) != 0)
+        return FileError("write", target, errno);
+    if (int failure = out.close())
+        return FileError("write", target, failure);
+    return std::nullopt;
+}
+
+} // namespace vdx

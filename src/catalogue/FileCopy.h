@@ -1,0 +1,15 @@
+#pragma once
+
+#include "text/Error.h"
+
+#include <filesystem>
+
+namespace vdx {
+
+// Copies the bytes of `from` into `to`, creating `to` or emptying it in place
+// (an existing file keeps its owner and permissions). With durable set the
+// copy is flushed to the disk before this returns.
+MaybeError CopyWholeFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                         bool durable);
+
+} // namespace vdx
