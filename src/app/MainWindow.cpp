@@ -1,0 +1,217 @@
+#include "app/MainWindow.h"
+
+#include "app/AppFolder.h"
+#include "app/AppState.h"
+#include "app/MirrorListModel.h"
+#include "platform/NativePath.h"
+#include "platform/PlainText.h"
+#include "text/CodePage.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListView>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QThread>
+#include <QTreeView>
+
+namespace vdx {
+
+namespace {
+
+constexpr int kDesignWidth = 7740;
+constexpr int kDesignHeight = 5565;
+
+} // namespace
+
+MainWindow::MainWindow(AppState& state, Platform platform, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_platform(platform)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setCaption(QStringLiteral("Form1(Vellumdex)"));
+    setWindowIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
+    createControls();
+    createMenus();
+    connectMenuCommands();
+
+    const TwipsScale twips = scale();
+    resize(twips.xToPixels(kDesignWidth), twips.yToPixels(kDesignHeight));
+    applyGeometry();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::createControls()
+{
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+
+    // Created first so that the list, which overlaps it by a few twips,
+    // lies on top of it.
+    m_splitter = new QFrame(client);
+    m_splitter->setObjectName(QStringLiteral("Image1"));
+    m_splitter->setCursor(Qt::SizeHorCursor);
+    m_splitter->setFrameShadow(QFrame::Plain);
+    m_splitter->setLineWidth(1);
+    m_splitter->setMouseTracking(true);
+    m_splitter->installEventFilter(this);
+
+    m_mirrorList = new MirrorListModel(this);
+    m_list = new QListView(client);
+    m_list->setObjectName(QStringLiteral("List1"));
+    m_list->setModel(m_mirrorList);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setUniformItemSizes(true);
+    m_list->viewport()->setMouseTracking(true);
+    m_list->viewport()->installEventFilter(this);
+
+    m_treeModel = new QStandardItemModel(this);
+    m_tree = new QTreeView(client);
+    m_tree->setObjectName(QStringLiteral("Tree1"));
+    m_tree->setModel(m_treeModel);
+    m_tree->setHeaderHidden(true);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->viewport()->setMouseTracking(true);
+    m_tree->viewport()->installEventFilter(this);
+
+    m_status = new QLineEdit(client);
+    m_status->setObjectName(QStringLiteral("Text1"));
+    m_status->setReadOnly(true);
+    QPalette palette = m_status->palette();
+    palette.setColor(QPalette::Base, QColor(224, 224, 224));
+    m_status->setPalette(palette);
+
+    client->installEventFilter(this);
+}
+
+void MainWindow::setHooks(MainWindowHooks hooks)
+{
+    m_hooks = std::move(hooks);
+}
+
+void MainWindow::startUp()
+{
+    m_state.appFolder = ProgramFolder();
+
+    const QString language = m_platform.settings.text(
+        QStringLiteral("Vellumdex"), QStringLiteral("settings"), QStringLiteral("lng"),
+        QStringLiteral("English"));
+    CallHook(m_hooks.loadStartupLanguage, "language\\" + EncodeCp1252(language) + ".lng");
+
+    m_state.baseCaption = EncodeCp1252(caption());
+    SetPlainToolTip(m_list, DecodeCp1252(text(14)));
+    setStatusLine(text(17) + text(18));
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownBefore)
+        return;
+    m_shownBefore = true;
+    // The design size includes the frame, known only now.
+    const TwipsScale twips = scale();
+    const QSize outer(twips.xToPixels(kDesignWidth), twips.yToPixels(kDesignHeight));
+    resize(outer - (frameGeometry().size() - size()));
+    // move() places the frame's top left corner.
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2));
+}
+
+void MainWindow::endProgram()
+{
+    m_programEnded = true;
+    // Modeless dialogs must not keep the program alive, and no further
+    // handler may run.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        window->hide();
+    // Leaving a loop that does not run yet would only make the next one
+    // return at once.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    endProgram();
+}
+
+std::optional<int> MainWindow::currentMirrorRow() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid())
+        return std::nullopt;
+    return current.row();
+}
+
+void MainWindow::clearTree()
+{
+    m_treeModel->clear();
+}
+
+void MainWindow::setStatusLine(const std::string& text)
+{
+    m_status->setText(DecodeCp1252(text));
+    // A long status shows its beginning, as a text box does.
+    m_status->setCursorPosition(0);
+}
+
+QString MainWindow::caption() const
+{
+    return PlainCaption(this);
+}
+
+void MainWindow::setCaption(const QString& caption)
+{
+    SetPlainCaption(this, caption);
+}
+
+const std::string& MainWindow::text(int index) const
+{
+    return m_state.texts.text(index);
+}
+
+void MainWindow::inform(const QString& message)
+{
+    m_platform.messages.inform(this, message);
+}
+
+void MainWindow::showNoCatalogue()
+{
+    m_state.currentCatalogue.clear();
+    m_mirrorList->clear();
+    clearTree();
+    setCaption(DecodeCp1252(m_state.baseCaption));
+}
+
+void MainWindow::showCatalogueCaption()
+{
+    setCaption(DecodeCp1252(m_state.baseCaption) + QStringLiteral(" (") +
+               DisplayPath(m_state.currentCatalogue) + QLatin1Char(')'));
+}
+
+void MainWindow::removeCurrentMirror()
+{
+    if (!m_state.catalogueOpen())
+        return;
+    const std::optional<int> row = currentMirrorRow();
+    if (!row) {
+        inform(DecodeCp1252(text(7)));
+        return;
+    }
+    CallHook(m_hooks.removeMirror, m_mirrorList->nameAt(*row));
+}
+
+void MainWindow::showCurrentMirrorTree()
+{
+    if (const std::optional<int> row = currentMirrorRow())
+        CallHook(m_hooks.showMirrorTree, m_mirrorList->nameAt(*row));
+}
+
+} // namespace vdx

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "app/MainWindowGeometry.h"
+#include "platform/Platform.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+class QFrame;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QMouseEvent;
+class QStandardItemModel;
+class QTreeView;
+
+namespace vdx {
+
+struct AppState;
+class MirrorListModel;
+
+// Where the parts of the program that bring their own windows plug into the
+// main window. Texts are code-page bytes. An empty hook does nothing.
+struct MainWindowHooks {
+    // The start-up language load, with a path relative to the program
+    // folder written with "\", such as "language\English.lng".
+    std::function<void(const std::string& relativePath)> loadStartupLanguage;
+    // A double click on a mirror name.
+    std::function<void(const std::string& mirrorName)> showMirrorTree;
+    // Men7 once a catalogue is open and the list has a current entry.
+    std::function<void(const std::string& mirrorName)> removeMirror;
+    // The menu commands that show a window, once their precondition holds.
+    std::function<void()> showNewMirrorWizard;  // Form5, modal
+    std::function<void()> showListExport;       // Form8, modeless
+    std::function<void()> showConverter;        // Form7, modal
+    std::function<void()> showStatistics;       // Form9, modal
+    std::function<void()> showSearch;           // Form3, modeless
+    std::function<void()> showSettings;         // Form6, modal
+    std::function<void()> showHelp;
+    std::function<void()> showAbout;            // Form2, modal
+};
+
+// Calls a hook when it is set.
+template <class Hook, class... Args>
+void CallHook(const Hook& hook, Args&&... args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
+
+// Form1: the mirror list, the splitter, the tree of one mirror, the status
+// line and the menus that start every command. Language files address its
+// widgets and menu entries by object name (List1, Image1, Tree1, Text1,
+// Men0 to Men16).
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    MainWindow(AppState& state, Platform platform, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void setHooks(MainWindowHooks hooks);
+
+    // Program folder, remembered language, base caption, the list's tool
+    // tip and the status line. Runs once, before the window is shown.
+    void startUp();
+
+    // The catalogue commands of the File menu.
+    void newCatalogue();
+    void openCatalogueFromDialog();
+    void closeCatalogue();
+    // Open without the dialog, as for the program's first argument.
+    void openCatalogue(const QString& path);
+
+    // Ends the program at once, whatever other windows are open.
+    void endProgram();
+    // Set once the program has ended; start-up may end it before the
+    // event loop runs.
+    bool programEnded() const { return m_programEnded; }
+
+    // For the commands that keep the list, the tree and the status line in
+    // step with the catalogue.
+    MirrorListModel& mirrorList() { return *m_mirrorList; }
+    std::optional<int> currentMirrorRow() const;
+    void clearTree();
+    void setStatusLine(const std::string& text);
+    QString caption() const;
+    void setCaption(const QString& caption);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // MainWindow.cpp
+    void createControls();
+    const std::string& text(int index) const;
+    void inform(const QString& message);
+    void showNoCatalogue();
+    void showCatalogueCaption();
+    void removeCurrentMirror();
+    void showCurrentMirrorTree();
+
+    // MainWindowMenus.cpp
+    void createMenus();
+    void connectMenuCommands();
+
+    // MainWindowLayout.cpp
+    TwipsScale scale() const;
+    WindowExtent extent() const;
+    void layOutControls();
+    void applyGeometry();
+    void handleMouseMove(QObject* watched, const QMouseEvent& event);
+    double xInTwips(const QWidget* control, const QWidget* receiver,
+                    const QMouseEvent& event) const;
+
+    AppState& m_state;
+    Platform m_platform;
+    MainWindowHooks m_hooks;
+    MainWindowGeometry m_geometry;
+
+    MirrorListModel* m_mirrorList = nullptr;
+    QStandardItemModel* m_treeModel = nullptr;
+    QListView* m_list = nullptr;
+    QFrame* m_splitter = nullptr;
+    QTreeView* m_tree = nullptr;
+    QLineEdit* m_status = nullptr;
+    QMenu* m_toolsMenu = nullptr;
+    bool m_shownBefore = false;
+    bool m_programEnded = false;
+};
+
+} // namespace vdx

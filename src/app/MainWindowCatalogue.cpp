@@ -1,0 +1,112 @@
+#include "app/MainWindow.h"
+
+#include "app/AppState.h"
+#include "app/MirrorListModel.h"
+#include "catalogue/CatalogueCommands.h"
+#include "catalogue/CatalogueFormat.h"
+#include "platform/BusyPointer.h"
+#include "platform/NativePath.h"
+#include "text/CodePage.h"
+#include "text/NumberText.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <system_error>
+
+namespace vdx {
+
+namespace {
+
+const QString kCatalogueFilter = QStringLiteral("Vellumdex Database|*.bup");
+const QString kCatalogueExtension = QStringLiteral("*.bup");
+
+} // namespace
+
+void MainWindow::newCatalogue()
+{
+    FileDialogRequest request;
+    request.title = DecodeCp1252(text(5));
+    request.presetName = QStringLiteral("noname");
+    request.filter = kCatalogueFilter;
+    request.defaultExtension = kCatalogueExtension;
+    // One click must not wipe a whole catalogue unasked.
+    request.confirmOverwrite = true;
+    const std::optional<QString> chosen = m_platform.fileDialogs.saveFile(this, request);
+    if (!chosen || QFileInfo(*chosen).fileName().isEmpty())
+        return;
+
+    const std::string chosenPath = QFile::encodeName(*chosen).toStdString();
+    const std::filesystem::path path = WithCatalogueExtension(chosenPath);
+    // The dialog asked about the name it returned; ".bup" appended here
+    // names another file, which may exist too.
+    std::error_code ignored;
+    if (path.native() != chosenPath && std::filesystem::exists(path, ignored) &&
+        !m_platform.messages.ask(this, tr("%1 already exists.\nDo you want to replace it?")
+                                           .arg(DisplayPath(path))))
+        return;
+
+    if (const MaybeError error = CreateEmptyCatalogue(path)) {
+        showNoCatalogue();
+        inform(QString::fromStdString(error->message));
+        return;
+    }
+    m_state.currentCatalogue = path;
+    showCatalogueCaption();
+    m_mirrorList->clear();
+}
+
+void MainWindow::openCatalogueFromDialog()
+{
+    FileDialogRequest request;
+    request.title = DecodeCp1252(text(0));
+    request.filter = kCatalogueFilter;
+    request.defaultExtension = kCatalogueExtension;
+    const std::optional<QString> chosen = m_platform.fileDialogs.openFile(this, request);
+    if (!chosen || chosen->isEmpty())
+        return;
+    openCatalogue(*chosen);
+}
+
+void MainWindow::openCatalogue(const QString& path)
+{
+    clearTree();
+    m_mirrorList->clear();
+    m_state.currentCatalogue = NativePath(QFileInfo(path).absoluteFilePath());
+
+    const auto start = std::chrono::steady_clock::now();
+    OpenedCatalogue opened;
+    {
+        BusyPointer busy;
+        opened = ReadMirrorNames(m_state.currentCatalogue);
+        if (opened.outcome == OpenedCatalogue::Outcome::Opened) {
+            m_mirrorList->setNames(std::move(opened.mirrorNames));
+            showCatalogueCaption();
+        }
+    }
+    switch (opened.outcome) {
+    case OpenedCatalogue::Outcome::NotACatalogue:
+        // The caption keeps what it showed: only Close resets it.
+        m_state.currentCatalogue.clear();
+        inform(DecodeCp1252(text(1)));
+        return;
+    case OpenedCatalogue::Outcome::Unreadable:
+        showNoCatalogue();
+        inform(QString::fromStdString(opened.error.message));
+        return;
+    case OpenedCatalogue::Outcome::Opened:
+        break;
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    setStatusLine(text(17) + std::to_string(m_mirrorList->count()) + text(16) +
+                  ElapsedSecondsText(elapsed.count(), NumberLocale::System().decimalSeparator) +
+                  " s");
+}
+
+void MainWindow::closeCatalogue()
+{
+    showNoCatalogue();
+}
+
+} // namespace vdx

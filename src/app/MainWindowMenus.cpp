@@ -1,0 +1,98 @@
+#include "app/MainWindow.h"
+
+#include "app/AppState.h"
+#include "text/CodePage.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace vdx {
+
+namespace {
+
+QMenu* AddMenu(QMenuBar* bar, const char* name, const QString& caption)
+{
+    QMenu* menu = bar->addMenu(caption);
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+QAction* AddCommand(QWidget* menu, const char* name, const QString& caption,
+                    const QKeySequence& shortcut = QKeySequence())
+{
+    auto* action = new QAction(caption, menu);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    menu->addAction(action);
+    return action;
+}
+
+constexpr int kNoPrecondition = -1;
+
+} // namespace
+
+void MainWindow::createMenus()
+{
+    QMenuBar* bar = menuBar();
+
+    QMenu* file = AddMenu(bar, "Men0", QStringLiteral("Men0(Arkiv)"));
+    AddCommand(file, "Men1", QStringLiteral("Men1(Nytt)"));
+    AddCommand(file, "Men2", QStringLiteral("Men2(Öppna)"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    AddCommand(file, "Men3", QStringLiteral("Men3(Stäng)"));
+    AddCommand(file, "Men4", QStringLiteral("Men4(Avsluta)"), QKeySequence(Qt::CTRL | Qt::Key_X));
+
+    m_toolsMenu = AddMenu(bar, "Men5", QStringLiteral("Men5(Verktyg)"));
+    AddCommand(m_toolsMenu, "Men6", QStringLiteral("Men6(Skanna en enhet)"));
+    AddCommand(m_toolsMenu, "Men7", QStringLiteral("Men7(Ta bort en spegling)"));
+    AddCommand(m_toolsMenu, "Men15", QStringLiteral("Men15(Skapa listor)"));
+    AddCommand(m_toolsMenu, "Men14", QStringLiteral("Men14(konvertera)"));
+    AddCommand(m_toolsMenu, "Men16", QStringLiteral("Men16(Databas info)"));
+
+    AddCommand(bar, "Men13", QStringLiteral("Men13(Sök)"));
+
+    QMenu* settings = AddMenu(bar, "Men8", QStringLiteral("Men8(inställningar)"));
+    AddCommand(settings, "Men9", QStringLiteral("Men9(Alternativ)"));
+
+    QMenu* help = AddMenu(bar, "Men10", QStringLiteral("Men10(Hjälp)"));
+    AddCommand(help, "Men11", QStringLiteral("Men11(Hjälp)"));
+    AddCommand(help, "Men12", QStringLiteral("Men12(Om)"));
+}
+
+void MainWindow::connectMenuCommands()
+{
+    // The dispatch table: the commands that need an open catalogue name the
+    // text that refuses them without one.
+    struct MenuCommand {
+        const char* menu;
+        int refusalText;
+        std::function<void()> run;
+    };
+    const MenuCommand commands[] = {
+        {"Men1", kNoPrecondition, [this] { newCatalogue(); }},
+        {"Men2", kNoPrecondition, [this] { openCatalogueFromDialog(); }},
+        {"Men3", kNoPrecondition, [this] { closeCatalogue(); }},
+        {"Men4", kNoPrecondition, [this] { endProgram(); }},
+        {"Men6", 6, [this] { CallHook(m_hooks.showNewMirrorWizard); }},
+        {"Men7", kNoPrecondition, [this] { removeCurrentMirror(); }},
+        {"Men15", 20, [this] { CallHook(m_hooks.showListExport); }},
+        {"Men14", kNoPrecondition, [this] { CallHook(m_hooks.showConverter); }},
+        {"Men16", 35, [this] { CallHook(m_hooks.showStatistics); }},
+        {"Men13", 4, [this] { CallHook(m_hooks.showSearch); }},
+        {"Men9", kNoPrecondition, [this] { CallHook(m_hooks.showSettings); }},
+        {"Men11", kNoPrecondition, [this] { CallHook(m_hooks.showHelp); }},
+        {"Men12", kNoPrecondition, [this] { CallHook(m_hooks.showAbout); }},
+    };
+    for (const MenuCommand& command : commands) {
+        auto* action = findChild<QAction*>(QLatin1String(command.menu));
+        connect(action, &QAction::triggered, this, [this, command] {
+            if (command.refusalText != kNoPrecondition && !m_state.catalogueOpen()) {
+                inform(DecodeCp1252(text(command.refusalText)));
+                return;
+            }
+            command.run();
+        });
+    }
+}
+
+} // namespace vdx

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QFileDialog;
+class QWidget;
+
+namespace vdx {
+
+// What a command asks of the common file dialog.
+struct FileDialogRequest {
+    QString title;
+    QString presetName;        // empty: no name preset
+    QString filter;            // "Description|*.ext", pairs may repeat: "A|*.a|B|*.b;*.c"
+    QString defaultExtension;  // appended to a name without one: "*.bup", ".bup" or "bup"
+    bool confirmOverwrite = false;  // save: ask before an existing file is chosen
+};
+
+// Open and save dialogs. They return the chosen full path, or nothing when
+// the user cancelled or chose no name.
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    virtual std::optional<QString> openFile(QWidget* parent, const FileDialogRequest& request) = 0;
+    virtual std::optional<QString> saveFile(QWidget* parent, const FileDialogRequest& request) = 0;
+};
+
+class QtFileDialogs final : public FileDialogs {
+public:
+    std::optional<QString> openFile(QWidget* parent, const FileDialogRequest& request) override;
+    std::optional<QString> saveFile(QWidget* parent, const FileDialogRequest& request) override;
+
+private:
+    std::optional<QString> run(QWidget* parent, const FileDialogRequest& request, bool save);
+
+    QString m_lastFolder;  // the next dialog starts where the last one ended
+};
+
+// "Description|pattern|..." as Qt name filters ("Description (pattern)");
+// patterns joined by ";" are separated by blanks.
+QStringList QtNameFilters(const QString& filter);
+
+// "*.bup", ".bup" and "bup" all give "bup".
+QString DefaultSuffix(const QString& defaultExtension);
+
+// Sets up a dialog for a request. Open dialogs accept a name that does not
+// exist yet: the command reports what it cannot open.
+void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, bool save);
+
+} // namespace vdx

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+
+namespace vdx {
+
+// File-system paths as the operating system spells them, to and from the
+// text the dialogs and the window show.
+std::filesystem::path NativePath(const QString& path);
+QString DisplayPath(const std::filesystem::path& path);
+
+} // namespace vdx

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/DriveList.h"
+#include "platform/EventQueue.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ProcessStarter.h"
+#include "platform/SettingsStore.h"
+
+namespace vdx {
+
+// The operating-system services a window uses, handed to it at creation.
+// The program passes the Qt implementations, tests pass scripted doubles.
+struct Platform {
+    MessageBoxes& messages;
+    FileDialogs& fileDialogs;
+    SettingsStore& settings;
+    DriveList& drives;
+    ProcessStarter& processes;
+    EventQueue& events;
+};
+
+// The Qt implementations of every service, owned together.
+class QtPlatform {
+public:
+    Platform platform()
+    {
+        return {m_messages, m_fileDialogs, m_settings, m_drives, m_processes, m_events};
+    }
+
+private:
+    QtMessageBoxes m_messages;
+    QtFileDialogs m_fileDialogs;
+    QtSettingsStore m_settings;
+    QtDriveList m_drives;
+    QtProcessStarter m_processes;
+    QtEventQueue m_events;
+};
+
+} // namespace vdx

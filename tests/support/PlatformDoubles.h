@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+namespace vdx::testing {
+
+// Records every message; answers questions from a queue (No when empty).
+class ScriptedMessageBoxes final : public MessageBoxes {
+public:
+    void inform(QWidget* parent, const QString& text) override;
+    bool ask(QWidget* parent, const QString& text) override;
+
+    std::vector<QString> shown;  // informs and questions, in order
+    std::deque<bool> answers;
+};
+
+// Records every request; answers from a queue (cancelled when empty).
+class ScriptedFileDialogs final : public FileDialogs {
+public:
+    struct Request {
+        bool save = false;
+        FileDialogRequest request;
+    };
+
+    std::optional<QString> openFile(QWidget* parent, const FileDialogRequest& request) override;
+    std::optional<QString> saveFile(QWidget* parent, const FileDialogRequest& request) override;
+
+    std::vector<Request> requests;
+    std::deque<std::optional<QString>> answers;
+
+private:
+    std::optional<QString> answer(bool save, const FileDialogRequest& request);
+};
+
+class MemorySettingsStore final : public SettingsStore {
+public:
+    QString text(const QString& application, const QString& section, const QString& key,
+                 const QString& defaultValue) const override;
+    void setText(const QString& application, const QString& section, const QString& key,
+                 const QString& value) override;
+
+    std::map<std::tuple<QString, QString, QString>, QString> values;
+};
+
+class FixedDriveList final : public DriveList {
+public:
+    std::vector<Drive> drives() const override { return fixed; }
+
+    std::vector<Drive> fixed;
+};
+
+class RecordingProcessStarter final : public ProcessStarter {
+public:
+    struct Start {
+        QString program;
+        QStringList arguments;
+    };
+
+    bool startDetached(const QString& program, const QStringList& arguments) override;
+
+    std::vector<Start> started;
+    bool succeed = true;
+};
+
+// Counts the yields; runs onYield at each, to act as the user meanwhile.
+class ScriptedEventQueue final : public EventQueue {
+public:
+    void processEvents() override;
+
+    int yields = 0;
+    std::function<void()> onYield;
+};
+
+// Every double, owned together.
+class ScriptedPlatform {
+public:
+    Platform platform()
+    {
+        return {messages, fileDialogs, settings, drives, processes, events};
+    }
+
+    ScriptedMessageBoxes messages;
+    ScriptedFileDialogs fileDialogs;
+    MemorySettingsStore settings;
+    FixedDriveList drives;
+    RecordingProcessStarter processes;
+    ScriptedEventQueue events;
+};
+
+} // namespace vdx::testing
