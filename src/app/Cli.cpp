@@ -1,14 +1,30 @@
 #include "app/Cli.h"
 
+#include "app/AppFolder.h"
+#include "browse/MirrorTree.h"
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/CatalogueFormat.h"
 #include "catalogue/MirrorNameOrder.h"
+#include "catalogue/MirrorRemoval.h"
+#include "convert/LegacyConverter.h"
+#include "lang/TextTable.h"
+#include "reports/CatalogueInfo.h"
+#include "reports/HtmlListExport.h"
+#include "scan/CheckMirrorName.h"
+#include "scan/MirrorInsertion.h"
+#include "search/MirrorScope.h"
+#include "search/SearchCatalogue.h"
+#include "text/CaseFold.h"
 #include "text/CodePage.h"
+#include "text/NumberText.h"
+#include "text/WildcardPattern.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 namespace vdx {
 
@@ -16,29 +32,76 @@ namespace {
 
 enum ExitCode { kDone = 0, kRefused = 1, kUsageError = 2 };
 
-// One run of a subcommand: its operands and flags, already checked against
-// its entry in the table.
+// Texts the windowed program takes from its language file, by number, with
+// English stand-ins until the tool loads one.
+TextTable FallbackTexts()
+{
+    static const std::pair<int, std::string_view> kEnglish[] = {
+        {3, "The mirror name is empty, a number or already in use."},
+        {11, "Choose a source and a target file; they must not be the same file."},
+        {12, "The source file already is a catalogue in the current format."},
+        {13, "Both file names must end in \".bup\"."},
+        {21, "The filter list is empty."},
+        {22, "No target file is chosen."},
+        {27, "Catalogue: "},
+        {28, "Reading the catalogue..."},
+        {29, "One dot per mirror:"},
+        {30, " end of the catalogue"},
+        {31, "Summary"},
+        {32, "Mirrors: "},
+        {33, "Files: "},
+        {34, "Total size (GB): "},
+    };
+    TextTable texts;
+    for (const auto& [index, text] : kEnglish)
+        texts.setText(index, std::string(text));
+    return texts;
+}
+
+// One run of a subcommand: its operands, flags and option values, already
+// checked against its entry in the table.
 struct Invocation {
     std::vector<std::string> operands;
     std::vector<std::string> flags;
+    std::vector<std::pair<std::string, std::string>> options;  // in the order given
     std::ostream& out;
     std::ostream& err;
+    const TextTable& texts;
 
     // An operand that enters catalogue content (a mirror name, a pattern):
     // typed in UTF-8, stored in Windows-1252. Paths stay as given.
-    std::string catalogueText(size_t index) const
+    std::string catalogueText(size_t index) const { return ToCatalogueText(operands[index]); }
+    static std::string ToCatalogueText(const std::string& typed)
     {
-        return EncodeCp1252(QString::fromStdString(operands[index]));
+        return EncodeCp1252(QString::fromStdString(typed));
     }
     bool has(std::string_view flag) const
     {
         return std::find(flags.begin(), flags.end(), flag) != flags.end();
+    }
+    // Every value of a repeatable option, in the order given.
+    std::vector<std::string> values(std::string_view option) const
+    {
+        std::vector<std::string> found;
+        for (const auto& [name, value] : options)
+            if (name == option)
+                found.push_back(value);
+        return found;
+    }
+    // The last value of an option, if given.
+    std::optional<std::string> value(std::string_view option) const
+    {
+        std::vector<std::string> found = values(option);
+        if (found.empty())
+            return std::nullopt;
+        return found.back();
     }
     int refuse(const std::string& message) const
     {
         err << message << '\n';
         return kRefused;
     }
+    int refuseWithText(int index) const { return refuse(DecodeCp1252(texts.text(index)).toStdString()); }
 };
 
 // Catalogue text is Windows-1252; the terminal gets UTF-8.
@@ -61,14 +124,234 @@ int RunNew(const Invocation& call)
     return kDone;
 }
 
+// Every read of a catalogue starts as Open does: a file that is no
+// catalogue is refused before anything else reads it.
+std::optional<std::vector<std::string>> OpenCatalogue(const Invocation& call, const std::string& path)
+{
+    OpenedCatalogue opened = ReadMirrorNames(path);
+    if (opened.outcome != OpenedCatalogue::Outcome::Opened) {
+        call.refuse(opened.error.message);
+        return std::nullopt;
+    }
+    return std::move(opened.mirrorNames);
+}
+
 int RunMirrors(const Invocation& call)
 {
-    OpenedCatalogue opened = ReadMirrorNames(call.operands[0]);
-    if (opened.outcome != OpenedCatalogue::Outcome::Opened)
-        return call.refuse(opened.error.message);
-    SortMirrorNames(opened.mirrorNames);
-    for (const std::string& name : opened.mirrorNames)
+    std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
+    if (!names)
+        return kRefused;
+    SortMirrorNames(*names);
+    for (const std::string& name : *names)
         call.out << ForTerminal(name) << '\n';
+    return kDone;
+}
+
+int RunTree(const Invocation& call)
+{
+    if (!OpenCatalogue(call, call.operands[0]))
+        return kRefused;
+    Expected<MirrorTree> tree = BuildMirrorTree(call.operands[0], call.catalogueText(1));
+    if (!tree)
+        return call.refuse(tree.error().message);
+    if (call.has("--count")) {
+        call.out << tree->nodeCount() << '\n';
+        return kDone;
+    }
+    for (MirrorTree::NodeId node = 0; node < tree->nodeCount(); ++node) {
+        MirrorTree::NodeId parent = tree->parent(node);
+        call.out << ForTerminal(tree->key(node)) << '\t' << ForTerminal(tree->text(node)) << '\t'
+                 << int(tree->picture(node)) << '\t'
+                 << (parent == MirrorTree::kNone ? std::string() : ForTerminal(tree->key(parent))) << '\n';
+    }
+    if (std::optional<std::string> select = call.value("--select")) {
+        const std::string key = Invocation::ToCatalogueText(*select);
+        call.out << "selected: " << (tree->find(key) == MirrorTree::kNone ? "none" : ForTerminal(key)) << '\n';
+    }
+    return kDone;
+}
+
+// The main window's list as the scope rule sees it: every mirror of the
+// catalogue, those named by --mirror selected. Without --mirror the scope is
+// every mirror.
+struct ListScope {
+    MirrorScope scope = MirrorScope::AllMirrors;
+    std::vector<MirrorListItem> list;
+
+    bool operator()(std::string_view name, bool previousDecision) const
+    {
+        return MirrorInScope(name, scope, list, previousDecision);
+    }
+};
+
+// Opens the catalogue (operand 0) and takes the scope from --mirror. A name
+// the catalogue lacks is refused, as the list could not hold it.
+std::optional<ListScope> OpenWithScope(const Invocation& call)
+{
+    std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
+    if (!names)
+        return std::nullopt;
+    ListScope scope;
+    for (std::string& name : *names)
+        scope.list.push_back({std::move(name), false});
+    for (const std::string& typed : call.values("--mirror")) {
+        const std::string name = Invocation::ToCatalogueText(typed);
+        auto item = std::find_if(scope.list.begin(), scope.list.end(),
+                                 [&name](const MirrorListItem& listed) { return listed.name == name; });
+        if (item == scope.list.end()) {
+            call.refuse("The catalogue \"" + call.operands[0] + "\" has no mirror named \"" + typed + "\"");
+            return std::nullopt;
+        }
+        item->selected = true;
+        scope.scope = MirrorScope::SelectedMirrors;
+    }
+    return scope;
+}
+
+int RunSearch(const Invocation& call)
+{
+    std::optional<ListScope> scope = OpenWithScope(call);
+    if (!scope)
+        return kRefused;
+    const std::string pattern = WrapSearchPattern(call.catalogueText(1));
+    if (Expected<WildcardPattern> valid = WildcardPattern::Compile(pattern); !valid)
+        return call.refuse("The search pattern \"" + ForTerminal(pattern) + "\" is invalid: " +
+                           valid.error().message);
+    SearchHooks hooks;
+    hooks.mirrorInScope = *scope;
+    SearchHits hits;
+    if (Expected<bool> searched = SearchCatalogue(call.operands[0], pattern, hooks, hits); !searched)
+        return call.refuse(searched.error().message);
+    if (call.has("--count")) {
+        call.out << hits.size() << '\n';
+        return kDone;
+    }
+    for (size_t i = 0; i < hits.size(); ++i)
+        call.out << ForTerminal(hits.hit(i)) << '\n';
+    return kDone;
+}
+
+int RunExport(const Invocation& call)
+{
+    std::optional<ListScope> scope = OpenWithScope(call);
+    if (!scope)
+        return kRefused;
+    HtmlListRequest request;
+    request.catalogue = call.operands[0];
+    // As the dialog adds them: empty filters and case-blind repeats are passed over.
+    for (const std::string& typed : call.values("--filter")) {
+        std::string filter = Invocation::ToCatalogueText(typed);
+        if (!filter.empty() && std::none_of(request.filters.begin(), request.filters.end(),
+                                            [&filter](const std::string& added) {
+                                                return EqualsIgnoringCase(added, filter);
+                                            }))
+            request.filters.push_back(std::move(filter));
+    }
+    if (request.filters.empty())
+        return call.refuseWithText(21);
+    if (call.operands[1].empty())
+        return call.refuseWithText(22);
+    request.target = WithHtmExtension(call.operands[1]);
+    request.sorted = call.has("--sorted");
+    request.decimalSeparator = NumberLocale::System().decimalSeparator;
+
+    const std::optional<std::string> folder = call.value("--templates");
+    const std::filesystem::path frame = folder ? ResolveInFolder(*folder, "listbase.dat")
+                                               : ResolveInFolder(ProgramFolder(), "Listdata\\listbase.dat");
+    const std::filesystem::path row = folder ? ResolveInFolder(*folder, "put.dat")
+                                             : ResolveInFolder(ProgramFolder(), "Listdata\\put.dat");
+    Expected<HtmlListTemplates> templates = HtmlListTemplates::Load(frame, row);
+    if (!templates)
+        return call.refuse(templates.error().message);
+    request.templates = std::move(*templates);
+
+    HtmlListHooks hooks;
+    hooks.mirrorInScope = *scope;
+    if (MaybeError error = ExportHtmlList(request, hooks))
+        return call.refuse(error->message);
+    call.out << request.target.string() << '\n';
+    return kDone;
+}
+
+int RunStats(const Invocation& call)
+{
+    if (!OpenCatalogue(call, call.operands[0]))
+        return kRefused;
+    CatalogueInfoTexts texts;
+    for (size_t i = 0; i < texts.size(); ++i)
+        texts[i] = call.texts.text(27 + int(i));
+    // The dialog names the open catalogue by its full path.
+    const std::string label = Invocation::ToCatalogueText(std::filesystem::absolute(call.operands[0]).string());
+    Expected<CatalogueInfo> info =
+        GatherCatalogueInfo(call.operands[0], label, texts, NumberLocale::System().decimalSeparator);
+    if (!info)
+        return call.refuse(info.error().message);
+    std::string report = ForTerminal(info->report);
+    for (size_t at = report.find("\r\n"); at != std::string::npos; at = report.find("\r\n", at))
+        report.erase(at, 1);
+    call.out << report << '\n';
+    return kDone;
+}
+
+int RunRemove(const Invocation& call)
+{
+    std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
+    if (!names)
+        return kRefused;
+    const std::string name = call.catalogueText(1);
+    if (std::find(names->begin(), names->end(), name) == names->end())
+        return call.refuse("The catalogue \"" + call.operands[0] + "\" has no mirror named exactly \"" +
+                           call.operands[1] + "\"; nothing was changed.");
+    if (MaybeError error = RemoveMirror(call.operands[0], WorkFolder(ProgramFolder()), name))
+        return call.refuse(error->message);
+    return kDone;
+}
+
+int RunConvert(const Invocation& call)
+{
+    Expected<ConversionCheck> check = CheckConversion(call.operands[0], call.operands[1]);
+    if (!check)
+        return call.refuse(check.error().message);
+    if (check->refusalText != 0)
+        return call.refuseWithText(check->refusalText);
+    if (MaybeError error = ConvertLegacyCatalogue(call.operands[0], call.operands[1], check->generation))
+        return call.refuse(error->message);
+    return kDone;
+}
+
+std::string Counted(uint64_t count, std::string_view one, std::string_view many)
+{
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+int RunScan(const Invocation& call)
+{
+    std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
+    if (!names)
+        return kRefused;
+    const std::string typed = Invocation::ToCatalogueText(*call.value("--name"));
+    MirrorNameCheck name = CheckMirrorName(typed, *names, NumberLocale::System());
+    if (!name.accepted || name.text.empty())
+        return call.refuseWithText(3);
+
+    ScanRequest request;
+    request.catalogue = call.operands[0];
+    request.root = call.operands[1];
+    request.mirrorName = name.text;
+    // As in the wizard, an empty pattern leaves the one every scan starts with.
+    const std::string pattern = Invocation::ToCatalogueText(call.value("--pattern").value_or(""));
+    if (!pattern.empty())
+        request.pattern = FilePattern(pattern);
+    request.workFolder = WorkFolder(ProgramFolder());
+    Expected<ScanCounts> counts = ScanIntoCatalogue(request);
+    if (!counts)
+        return call.refuse(counts.error().message);
+    if (name.text != typed)
+        call.out << "mirror name: " << ForTerminal(name.text) << '\n';
+    call.out << Counted(counts->recorded, "entry recorded", "entries recorded") << '\n';
+    if (counts->skipped > 0)
+        call.out << Counted(counts->skipped, "folder or file", "folders or files")
+                 << " skipped: they could not be read" << '\n';
     return kDone;
 }
 
@@ -78,6 +361,8 @@ struct Subcommand {
     std::string_view summary;
     size_t operandCount;
     std::vector<std::string_view> flags;
+    std::vector<std::string_view> options;   // take a value; may be repeated
+    std::vector<std::string_view> required;  // options that must be given
     int (*run)(const Invocation&);
 };
 
@@ -86,11 +371,47 @@ const Subcommand kSubcommands[] = {
     {"new", "PATH [--force]",
      "Create an empty catalogue; \".bup\" is appended unless PATH ends in it.\n"
      "With --force an existing file is replaced. Prints the catalogue's path.",
-     1, {"--force"}, RunNew},
+     1, {"--force"}, {}, {}, RunNew},
     {"mirrors", "CATALOGUE",
      "List the catalogue's mirror names, one per line, in the sorted order of\n"
      "the main window's list.",
-     1, {}, RunMirrors},
+     1, {}, {}, {}, RunMirrors},
+    {"tree", "CATALOGUE MIRROR [--select KEY] [--count]",
+     "Print the mirror's tree, one node per line in the order added: key, text,\n"
+     "picture (1 mirror, 2 folder, 3 file) and the parent's key, tab-separated.\n"
+     "--select adds \"selected: KEY\" or \"selected: none\"; --count prints only\n"
+     "the number of nodes.",
+     2, {"--count"}, {"--select"}, {}, RunTree},
+    {"search", "CATALOGUE PATTERN [--mirror NAME]... [--count]",
+     "Print the entries whose path matches the pattern, wrapped in \"*\" as the\n"
+     "search dialog does, without regard to case: mirror name and path, in\n"
+     "catalogue order. With --mirror only the named mirrors are searched.\n"
+     "--count prints only the number of hits.",
+     2, {"--count"}, {"--mirror"}, {}, RunSearch},
+    {"export", "CATALOGUE TARGET --filter F [--filter F]... [--mirror NAME]... [--sorted] "
+               "[--templates DIR]",
+     "Write an HTML list of the entries whose whole path matches a filter.\n"
+     "\".htm\" is appended unless TARGET ends in it. The templates listbase.dat\n"
+     "and put.dat come from the program's Listdata folder unless --templates\n"
+     "names another. With --mirror only the named mirrors are listed; --sorted\n"
+     "sorts the rows. Prints the page's path.",
+     2, {"--sorted"}, {"--filter", "--mirror", "--templates"}, {"--filter"}, RunExport},
+    {"stats", "CATALOGUE",
+     "Print the catalogue's statistics: mirrors, files and total size.",
+     1, {}, {}, {}, RunStats},
+    {"remove", "CATALOGUE MIRROR",
+     "Remove every section of the mirror with exactly that name (same case).\n"
+     "Refused, with the file untouched, when no mirror has that name.",
+     2, {}, {}, {}, RunRemove},
+    {"convert", "SOURCE TARGET",
+     "Convert a catalogue of an earlier generation into TARGET in the current\n"
+     "format. Both names must end in \".bup\"; an existing TARGET is replaced.",
+     2, {}, {}, {}, RunConvert},
+    {"scan", "CATALOGUE ROOT --name NAME [--pattern PATTERNS]",
+     "Walk the folder ROOT as a drive and add it as the catalogue's newest\n"
+     "mirror. PATTERNS selects files, such as \"*.mp3;*.flac\" (default \"*.*\",\n"
+     "every file). Prints the number of entries recorded and of those skipped.",
+     2, {}, {"--name", "--pattern"}, {"--name"}, RunScan},
 };
 
 void PrintUsage(std::ostream& stream)
@@ -109,8 +430,9 @@ void PrintUsage(std::ostream& stream)
         }
     }
     stream << "\n"
-              "Paths are used as given. Mirror names are shown in UTF-8; catalogues store\n"
-              "them in Windows-1252.\n";
+              "Options take their value as --option VALUE or --option=VALUE. Paths are\n"
+              "used as given. Mirror names, patterns and paths inside catalogues are typed\n"
+              "and shown in UTF-8; catalogues store them in Windows-1252.\n";
 }
 
 int UsageError(std::ostream& err, const std::string& message)
@@ -118,6 +440,11 @@ int UsageError(std::ostream& err, const std::string& message)
     err << "vellumdex-cli: " << message << "\n\n";
     PrintUsage(err);
     return kUsageError;
+}
+
+bool Listed(const std::vector<std::string_view>& names, std::string_view name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 const Subcommand* FindSubcommand(std::string_view name)
@@ -146,27 +473,45 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (!command)
         return UsageError(err, "unknown command \"" + args[0] + "\"");
 
-    Invocation call{{}, {}, out, err};
+    const TextTable texts = FallbackTexts();
+    Invocation call{{}, {}, {}, out, err, texts};
     bool optionsEnded = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             call.operands.push_back(arg);
-        } else if (arg == "--") {
+            continue;
+        }
+        if (arg == "--") {
             optionsEnded = true;
-        } else if (arg == "--help" || arg == "-h") {
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
             PrintUsage(out);
             return kDone;
-        } else if (std::find(command->flags.begin(), command->flags.end(), arg) !=
-                   command->flags.end()) {
-            call.flags.push_back(arg);
-        } else {
-            return UsageError(err, "unknown option \"" + arg + "\" for " + std::string(command->name));
         }
+        if (Listed(command->flags, arg)) {
+            call.flags.push_back(arg);
+            continue;
+        }
+        // "--option VALUE" or "--option=VALUE".
+        const size_t equals = arg.find('=');
+        const std::string option = arg.substr(0, equals);
+        if (!Listed(command->options, option))
+            return UsageError(err, "unknown option \"" + arg + "\" for " + std::string(command->name));
+        if (equals != std::string::npos)
+            call.options.emplace_back(option, arg.substr(equals + 1));
+        else if (i + 1 < args.size())
+            call.options.emplace_back(option, args[++i]);
+        else
+            return UsageError(err, "option \"" + option + "\" needs a value");
     }
     if (call.operands.size() != command->operandCount)
         return UsageError(err, std::string(command->name) + " takes " +
                                    std::string(command->arguments));
+    for (std::string_view option : command->required)
+        if (!call.value(option))
+            return UsageError(err, std::string(command->name) + " needs " + std::string(option));
     return command->run(call);
 }
 

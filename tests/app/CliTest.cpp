@@ -1,6 +1,7 @@
 #include "app/Cli.h"
 
 #include "catalogue/CatalogueTestFiles.h"
+#include "scan/ScanTrees.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,16 @@ TEST(Cli, UsageErrorsExitWith2AndShowTheUsage)
         {"new", "a", "--forse"},
         {"mirrors"},
         {"mirrors", "a.bup", "--force"},
+        {"tree", "c.bup"},
+        {"tree", "c.bup", "M", "--select"},
+        {"tree", "c.bup", "M", "--mirror", "M"},
+        {"search", "c.bup", "x", "--mirror"},
+        {"export", "c.bup", "t"},
+        {"stats"},
+        {"remove", "c.bup"},
+        {"convert", "a.bup"},
+        {"scan", "c.bup", "E"},
+        {"scan", "c.bup", "E", "--name"},
     };
     for (const std::vector<std::string>& args : cases) {
         CliRun run = Invoke(args);
@@ -171,6 +182,195 @@ TEST_F(CliFileTest, DoubleDashEndsTheOptions)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "--force.bup\n");
     EXPECT_EQ(ReadFile(m_dir / "--force.bup"), kEmptyCatalogue);
+}
+
+TEST_F(CliFileTest, TreePrintsTheNodesInTheOrderAdded)
+{
+    WriteFile(m_dir / "c.bup", kWorkedExample);
+    const std::string nodes = "Holiday\tHoliday\t1\t\n"
+                              "Holiday\\img\timg\t2\tHoliday\n"
+                              "Holiday\\img\\beach\tbeach\t2\tHoliday\\img\n"
+                              "Holiday\\img\\beach\\sun.jpg\tsun.jpg\t3\tHoliday\\img\\beach\n"
+                              "Holiday\\img\\index.htm\tindex.htm\t3\tHoliday\\img\n"
+                              "Holiday\\notes.txt\tnotes.txt\t3\tHoliday\n";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"tree", At("c.bup"), "Holiday"}, nodes},
+        {{"tree", At("c.bup"), "Holiday", "--select", "Holiday\\img\\beach\\sun.jpg"},
+         nodes + "selected: Holiday\\img\\beach\\sun.jpg\n"},
+        {{"tree", At("c.bup"), "Holiday", "--select=Holiday\\img\\beach"}, nodes + "selected: Holiday\\img\\beach\n"},
+        {{"tree", At("c.bup"), "Holiday", "--select", "holiday\\notes.txt"}, nodes + "selected: none\n"},
+        {{"tree", At("c.bup"), "Holiday", "--count"}, "6\n"},
+        {{"tree", At("c.bup"), "Nobody"}, "Nobody\tNobody\t1\t\n"},
+    };
+    for (const auto& [args, expected] : cases) {
+        CliRun run = Invoke(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, expected) << args.back();
+    }
+    CliRun refused = Invoke({"tree", At("missing.bup"), "Holiday"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(Contains(refused.err, At("missing.bup"))) << refused.err;
+}
+
+TEST_F(CliFileTest, SearchPrintsHitsOfTheChosenMirrors)
+{
+    WriteFile(m_dir / "c.bup", "/vdx11/\r\n<Holiday>\r\n:\\img\\beach\\sun.jpg/48213\r\n:\\img\\index.htm/1380\r\n"
+                               ":\\\xC5sa.txt/3\r\n<Music>\r\n:\\rock\\song.mp3/4194304\r\n:\\img.txt/1\r\n"
+                               "</end of file/>\r\n");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"search", At("c.bup"), "img"}, "Holiday:\\img\\beach\\sun.jpg\nHoliday:\\img\\index.htm\nMusic:\\img.txt\n"},
+        {{"search", At("c.bup"), "SONG"}, "Music:\\rock\\song.mp3\n"},
+        {{"search", At("c.bup"), "\xC3\xA5s"}, "Holiday:\\\xC3\x85sa.txt\n"},  // "ås" finds "Åsa.txt"
+        {{"search", At("c.bup"), "img", "--mirror", "Music"}, "Music:\\img.txt\n"},
+        {{"search", At("c.bup"), "img", "--mirror", "Music", "--mirror", "Holiday", "--count"}, "3\n"},
+        {{"search", At("c.bup"), "*.jpg"}, "Holiday:\\img\\beach\\sun.jpg\n"},
+        {{"search", At("c.bup"), "nothing"}, ""},
+    };
+    for (const auto& [args, expected] : cases) {
+        CliRun run = Invoke(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, expected) << args[2];
+    }
+
+    CliRun invalid = Invoke({"search", At("c.bup"), "[a"});
+    EXPECT_EQ(invalid.exitCode, 1);
+    EXPECT_TRUE(Contains(invalid.err, "The search pattern \"*[a*\" is invalid")) << invalid.err;
+    CliRun unknown = Invoke({"search", At("c.bup"), "img", "--mirror", "music"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(Contains(unknown.err, "has no mirror named \"music\"")) << unknown.err;
+    EXPECT_EQ(unknown.out, "");
+}
+
+TEST_F(CliFileTest, ExportWritesThePageThroughTheTemplates)
+{
+    WriteFile(m_dir / "c.bup", kWorkedExample);
+    std::filesystem::create_directory(m_dir / "templates");
+    WriteFile(m_dir / "templates" / "listbase.dat", "<table>\r\n[LISTINPUT]\r\n</table>");
+    WriteFile(m_dir / "templates" / "put.dat", "<tr><td>{|}file{|}</td><td>{|}drive{|}</td></tr>");
+    const std::string templates = At("templates");
+
+    CliRun run = Invoke({"export", At("c.bup"), At("list"), "--filter", "*.JPG", "--filter", "*.mp3",
+                         "--filter", "*.jpg", "--templates", templates});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, At("list.htm") + "\n");
+    EXPECT_EQ(ReadFile(m_dir / "list.htm"),
+              "<table>\r\n\r\n<tr><td>\r\n<b>File:</b>\r\n</td><td>\r\n<b>Drive:</b>\r\n</td></tr>\r\n"
+              "<tr><td>\r\nsun.jpg\r\n</td><td>\r\nHoliday\r\n</td></tr>\r\n"
+              "<tr><td>\r\nsong.mp3\r\n</td><td>\r\nMusic\r\n</td></tr>\r\n\r\n</table>\r\n");
+
+    CliRun chosen = Invoke({"export", At("c.bup"), At("music.htm"), "--filter", "*", "--mirror", "Music",
+                            "--templates", templates});
+    EXPECT_EQ(chosen.exitCode, 0) << chosen.err;
+    EXPECT_TRUE(Contains(ReadFile(m_dir / "music.htm"), "song.mp3"));
+    EXPECT_FALSE(Contains(ReadFile(m_dir / "music.htm"), "Holiday"));
+
+    const std::pair<std::vector<std::string>, std::string> refusals[] = {
+        {{"export", At("c.bup"), At("x"), "--filter", "", "--templates", templates}, "The filter list is empty.\n"},
+        {{"export", At("c.bup"), "", "--filter", "*", "--templates", templates}, "No target file is chosen.\n"},
+        {{"export", At("c.bup"), At("x"), "--filter", "[a", "--templates", templates}, "The filter \"[a\" is invalid"},
+        {{"export", At("c.bup"), At("x"), "--filter", "*", "--templates", At("none")}, At("none")},
+    };
+    for (const auto& [args, message] : refusals) {
+        CliRun refused = Invoke(args);
+        EXPECT_EQ(refused.exitCode, 1) << args[4];
+        EXPECT_TRUE(Contains(refused.err, message)) << refused.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "x.htm"));
+}
+
+TEST_F(CliFileTest, StatsPrintsTheReport)
+{
+    WriteFile(m_dir / "c.bup", kWorkedExample);
+    CliRun run = Invoke({"stats", At("c.bup")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Catalogue: " + At("c.bup") +
+                           "\nReading the catalogue...\nOne dot per mirror:\n.. end of the catalogue\n\n"
+                           "_________________\nSummary\nMirrors: 2\nFiles: 4\nTotal size (GB): 0\n");
+
+    WriteFile(m_dir / "old.bup", "/qt2/\r\n");
+    CliRun refused = Invoke({"stats", At("old.bup")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(Contains(refused.err, "is not a Vellumdex catalogue")) << refused.err;
+}
+
+TEST_F(CliFileTest, RemoveDropsTheMirrorOrRefusesAnUnknownName)
+{
+    WriteFile(m_dir / "c.bup", kWorkedExample);
+    CliRun refused = Invoke({"remove", At("c.bup"), "holiday"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "The catalogue \"" + At("c.bup") +
+                               "\" has no mirror named exactly \"holiday\"; nothing was changed.\n");
+    EXPECT_EQ(ReadFile(m_dir / "c.bup"), kWorkedExample);
+
+    CliRun run = Invoke({"remove", At("c.bup"), "Holiday"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadFile(m_dir / "c.bup"), "/vdx11/\r\n<Music>\r\n:\\rock\\song.mp3/4194304\r\n</end of file/>\r\n");
+}
+
+TEST_F(CliFileTest, ConvertChecksLikeTheDialogAndPrintsNothing)
+{
+    WriteFile(m_dir / "old.bup", "/qt2/\r\n<Disc1>\r\n:\\a.txt\r\n</end of file/>\r\n");
+    WriteFile(m_dir / "c.bup", kWorkedExample);
+    CliRun run = Invoke({"convert", At("old.bup"), At("new.bup")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadFile(m_dir / "new.bup"), "/vdx11/\r\n<Disc1>\r\n:\\a.txt/0\r\n</end of file/>\r\n");
+
+    const std::pair<std::vector<std::string>, std::string> refusals[] = {
+        {{"convert", At("c.bup"), At("other.bup")}, "The source file already is a catalogue in the current format.\n"},
+        {{"convert", At("old.bup"), At("noname")}, "Both file names must end in \".bup\".\n"},
+        {{"convert", At("old.bup"), At("./old.bup")},
+         "Choose a source and a target file; they must not be the same file.\n"},
+        {{"convert", "", At("other.bup")}, "Choose a source and a target file; they must not be the same file.\n"},
+    };
+    for (const auto& [args, message] : refusals) {
+        CliRun refused = Invoke(args);
+        EXPECT_EQ(refused.exitCode, 1) << args[2];
+        EXPECT_EQ(refused.err, message);
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "other.bup"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "noname"));
+
+    CliRun missing = Invoke({"convert", At("missing.bup"), At("other.bup")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(Contains(missing.err, At("missing.bup"))) << missing.err;
+}
+
+TEST_F(CliFileTest, ScanInsertsTheDriveAsTheNewestMirror)
+{
+    testing::MakeScannerExample(m_dir / "E");
+    WriteFile(m_dir / "c.bup", kEmptyCatalogue);
+    CliRun first = Invoke({"scan", At("c.bup"), At("E"), "--name", "Docs"});
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, "3 entries recorded\n");
+    CliRun second = Invoke({"scan", At("c.bup"), At("E"), "--name", "a/b", "--pattern", "C.*"});
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(second.out, "mirror name: a-b\n1 entry recorded\n");
+    const std::string scanned = "/vdx11/\r\n<a-b>\r\n:\\docs\\old\\c.txt/5\r\n<Docs>\r\n:\\docs\\old\\c.txt/5\r\n"
+                                ":\\docs\\b.txt/10\r\n:\\a.txt/3\r\n</end of file/>\r\n";
+    EXPECT_EQ(ReadFile(m_dir / "c.bup"), scanned);
+
+    const std::vector<std::string> refusals[] = {
+        {"scan", At("c.bup"), At("E"), "--name", "2002"},
+        {"scan", At("c.bup"), At("E"), "--name", "DOCS"},
+        {"scan", At("c.bup"), At("E"), "--name", "a\\B"},  // becomes a-B, which is taken
+        {"scan", At("c.bup"), At("E"), "--name", ""},
+    };
+    for (const std::vector<std::string>& args : refusals) {
+        CliRun refused = Invoke(args);
+        EXPECT_EQ(refused.exitCode, 1) << args[4];
+        EXPECT_EQ(refused.err, "The mirror name is empty, a number or already in use.\n");
+    }
+    CliRun noRoot = Invoke({"scan", At("c.bup"), At("missing"), "--name", "New"});
+    EXPECT_EQ(noRoot.exitCode, 1);
+    EXPECT_TRUE(Contains(noRoot.err, At("missing"))) << noRoot.err;
+    EXPECT_EQ(ReadFile(m_dir / "c.bup"), scanned);
+
+    WriteFile(m_dir / "empty.bup", "");
+    CliRun empty = Invoke({"scan", At("empty.bup"), At("E"), "--name", "New"});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_EQ(ReadFile(m_dir / "empty.bup"), "");
 }
 
 } // namespace

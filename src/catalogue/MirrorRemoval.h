@@ -1,0 +1,18 @@
+#pragma once
+
+#include "text/Error.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace vdx {
+
+// Rewrites the catalogue through a backup copy in backupFolder without the
+// sections whose header is exactly "<" & name & ">" (same case, wildcard
+// characters taken literally). The magic line, the other sections and the
+// end line stay in order; lines before the first header go. On any failure
+// the catalogue keeps its old content.
+MaybeError RemoveMirror(const std::filesystem::path& catalogue, const std::filesystem::path& backupFolder,
+                        std::string_view mirrorName);
+
+} // namespace vdx

@@ -1,0 +1,128 @@
+#include "convert/LegacyConverter.h"
+
+#include "catalogue/CatalogueFormat.h"
+#include "catalogue/CatalogueRewrite.h"
+#include "text/CaseFold.h"
+#include "text/LineReader.h"
+#include "text/LineWriter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace vdx {
+
+namespace {
+
+constexpr std::string_view kSecondGenerationLine = "/qt2/";
+
+// False for a line that is dropped.
+bool ConvertLine(std::string_view line, LegacyGeneration generation, std::string& converted)
+{
+    if (line == kSecondGenerationLine)
+        return false;
+    converted.assign(line);
+    if (line == kEndLine)
+        return true;
+    if (PassesWholeLineTest(line)) {
+        if (generation == LegacyGeneration::First && line.size() >= 10) {
+            converted.resize(line.size() - 9);
+            converted.push_back('>');
+        }
+        return true;
+    }
+    converted.append("/0");
+    return true;
+}
+
+MaybeError WriteConverted(LineReader& source, const std::filesystem::path& partial, LegacyGeneration generation)
+{
+    LineWriter out;
+    if (MaybeError error = out.open(partial))
+        return error;
+    out.writeLine(kMagicLine);
+    std::string converted;
+    std::string_view line;
+    while (!out.failed() && source.next(line))
+        if (ConvertLine(line, generation, converted))
+            out.writeLine(converted);
+    MaybeError readError = source.error();
+    MaybeError writeError = out.close(true);
+    return readError ? readError : writeError;
+}
+
+bool EndsInBup(const std::string& name)
+{
+    return name.size() >= 4 && EqualsIgnoringCase(std::string_view(name).substr(name.size() - 4), ".BUP");
+}
+
+std::filesystem::path Normalised(const std::string& name)
+{
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(name, error);
+    if (error)
+        return std::filesystem::path(name).lexically_normal();
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : canonical;
+}
+
+bool NameTheSameFile(const std::string& a, const std::string& b)
+{
+    struct stat infoA {};
+    struct stat infoB {};
+    if (::stat(a.c_str(), &infoA) == 0 && ::stat(b.c_str(), &infoB) == 0)
+        return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+    return Normalised(a) == Normalised(b);
+}
+
+} // namespace
+
+MaybeError ConvertLegacyCatalogue(const std::filesystem::path& source, const std::filesystem::path& target,
+                                  LegacyGeneration generation)
+{
+    LineReader reader;
+    if (MaybeError error = reader.open(source))
+        return error;
+    Expected<std::filesystem::path> partial =
+        ReserveBackupName(target.parent_path().empty() ? "." : target.parent_path(),
+                          target.filename().string() + ".part");
+    if (!partial)
+        return partial.error();
+    MaybeError error = WriteConverted(reader, *partial, generation);
+    if (!error && std::rename(partial->c_str(), target.c_str()) != 0)
+        error = FileError("write", target.string(), errno);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(*partial, ignored);
+    }
+    return error;
+}
+
+Expected<ConversionCheck> CheckConversion(const std::string& sourceName, const std::string& targetName)
+{
+    if (sourceName.empty())
+        return ConversionCheck{11};
+    ConversionCheck check;
+    {
+        LineReader reader;
+        if (MaybeError error = reader.open(sourceName))
+            return *error;
+        std::string_view firstLine;
+        if (!reader.next(firstLine)) {
+            if (reader.error())
+                return *reader.error();
+            return Error{"Cannot convert \"" + sourceName + "\": the file is empty"};
+        }
+        if (firstLine == kMagicLine)
+            return ConversionCheck{12};
+        if (firstLine == kSecondGenerationLine)
+            check.generation = LegacyGeneration::Second;
+    }
+    if (!EndsInBup(sourceName) || !EndsInBup(targetName))
+        return ConversionCheck{13};
+    if (targetName.empty() || NameTheSameFile(sourceName, targetName))
+        return ConversionCheck{11};
+    return check;
+}
+
+} // namespace vdx

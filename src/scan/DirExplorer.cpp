@@ -1,0 +1,200 @@
+#include "scan/DirExplorer.h"
+
+#include "scan/RecordedName.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vdx {
+
+namespace {
+
+constexpr uint64_t kProgressEvery = 256;
+
+struct Item {
+    uint32_t offset;
+    uint32_t length;
+    bool folder;
+};
+
+// One folder's listing, names in one block (each followed by a NUL for the
+// *at calls). One per depth, reused, so a walk allocates only while its
+// buffers grow.
+struct Listing {
+    std::string names;
+    std::vector<Item> items;
+
+    std::string_view name(const Item& item) const { return {names.data() + item.offset, item.length}; }
+    const char* cName(const Item& item) const { return names.data() + item.offset; }
+};
+
+class Walker {
+public:
+    Walker(LineWriter& scratch, const ExploreOptions& options) : m_scratch(scratch), m_options(options) {}
+
+    Expected<ScanCounts> run(const std::filesystem::path& root)
+    {
+        int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0) {
+            Error error = FileError("list", root.string(), errno);
+            if (fd >= 0)
+                ::close(fd);
+            return error;
+        }
+        m_device = info.st_dev;
+        m_line = ":\\";
+        m_folder = root.string();
+        bool listed = walk(fd, 0);
+        int listError = errno;
+        ::close(fd);
+        if (!listed)
+            return FileError("list", root.string(), listError);
+        return m_counts;
+    }
+
+private:
+    Listing& listingAt(size_t depth)
+    {
+        while (m_listings.size() <= depth)
+            m_listings.emplace_back();
+        return m_listings[depth];
+    }
+
+    // Reads the whole listing in one pass, typed by what the listing says;
+    // only entries of unknown type cost a stat here. False with errno set
+    // when the folder cannot be read.
+    bool list(int fd, Listing& listing)
+    {
+        listing.names.clear();
+        listing.items.clear();
+        m_buffer.resize(64 * 1024);
+        for (;;) {
+            ssize_t got = ::getdents64(fd, m_buffer.data(), m_buffer.size());
+            if (got < 0)
+                return false;
+            if (got == 0)
+                return true;
+            for (ssize_t at = 0; at < got;) {
+                const auto* entry = reinterpret_cast<const struct dirent64*>(m_buffer.data() + at);
+                at += entry->d_reclen;
+                std::string_view name = entry->d_name;
+                if (name == "." || name == "..")
+                    continue;
+                unsigned char type = entry->d_type;
+                if (type == DT_UNKNOWN) {
+                    struct stat info {};
+                    if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                        ++m_counts.skipped;
+                        continue;
+                    }
+                    type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+                }
+                if (type != DT_DIR && type != DT_REG)
+                    continue;  // links, fifos, sockets, devices
+                listing.items.push_back({uint32_t(listing.names.size()), uint32_t(name.size()), type == DT_DIR});
+                listing.names.append(name);
+                listing.names.push_back('\0');
+            }
+        }
+    }
+
+    bool walk(int fd, size_t depth)
+    {
+        Listing& listing = listingAt(depth);
+        if (!list(fd, listing))
+            return false;
+        std::sort(listing.items.begin(), listing.items.end(), [&listing](const Item& a, const Item& b) {
+            return listing.name(a) < listing.name(b);  // byte order
+        });
+        if (m_options.progress)
+            m_options.progress(m_counts.recorded, m_folder);
+        for (const Item& item : listing.items)
+            if (item.folder && !m_scratch.failed())
+                enter(fd, listing.name(item), listing.cName(item), depth);
+        for (const Item& item : listing.items)
+            if (!item.folder && !m_scratch.failed())
+                record(fd, listing.name(item), listing.cName(item));
+        return true;
+    }
+
+    void enter(int parentFd, std::string_view name, const char* cName, size_t depth)
+    {
+        int fd = ::openat(parentFd, cName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            ++m_counts.skipped;
+            return;
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) {
+            ++m_counts.skipped;
+        } else if (info.st_dev == m_device) {  // another mount is a drive of its own
+            const size_t lineLength = m_line.size();
+            const size_t folderLength = m_folder.size();
+            AppendRecordedName(name, m_line);
+            m_line.push_back('\\');
+            if (m_folder.empty() || m_folder.back() != '/')
+                m_folder.push_back('/');
+            m_folder.append(name);
+            if (!walk(fd, depth + 1))
+                ++m_counts.skipped;
+            m_line.resize(lineLength);
+            m_folder.resize(folderLength);
+        }
+        ::close(fd);
+    }
+
+    void record(int fd, std::string_view name, const char* cName)
+    {
+        const size_t prefixLength = m_line.size();
+        AppendRecordedName(name, m_line);
+        if (m_options.pattern.matches(std::string_view(m_line).substr(prefixLength))) {
+            struct stat info {};
+            if (::fstatat(fd, cName, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                ++m_counts.skipped;
+            } else if (S_ISREG(info.st_mode) && info.st_dev == m_device && !leftOut(info)) {
+                char digits[24];
+                auto end = std::to_chars(digits, digits + sizeof digits, int64_t(info.st_size)).ptr;
+                m_line.push_back('/');
+                m_line.append(digits, end);
+                m_scratch.writeLine(m_line);
+                if (++m_counts.recorded % kProgressEvery == 0 && m_options.progress)
+                    m_options.progress(m_counts.recorded, m_folder);
+            }
+        }
+        m_line.resize(prefixLength);
+    }
+
+    bool leftOut(const struct stat& info) const
+    {
+        return m_options.leaveOut && m_options.leaveOut->device == info.st_dev &&
+               m_options.leaveOut->inode == info.st_ino;
+    }
+
+    LineWriter& m_scratch;
+    const ExploreOptions& m_options;
+    dev_t m_device = 0;
+    std::deque<Listing> m_listings;  // a deque keeps references stable while it grows
+    std::vector<char> m_buffer;
+    std::string m_line;    // the current folder's recorded prefix, then a file's name and size
+    std::string m_folder;  // the current folder's path, for progress
+    ScanCounts m_counts;
+};
+
+} // namespace
+
+Expected<ScanCounts> DirExplorer(const std::filesystem::path& root, LineWriter& scratch,
+                                 const ExploreOptions& options)
+{
+    return Walker(scratch, options).run(root);
+}
+
+} // namespace vdx

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "scan/FilePattern.h"
+#include "text/Error.h"
+#include "text/LineWriter.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <sys/types.h>
+
+namespace vdx {
+
+struct ScanCounts {
+    uint64_t recorded = 0;  // entry lines written
+    uint64_t skipped = 0;   // folders that could not be read, files whose length could not
+};
+
+// Called on entering each folder and after every 256 recorded files; the
+// callee decides how often it acts. The folder is the file system's path.
+using ScanProgress = std::function<void(uint64_t recordedSoFar, std::string_view currentFolder)>;
+
+// A file as the file system knows it, whatever its name.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+struct ExploreOptions {
+    FilePattern pattern;
+    ScanProgress progress;
+    // Never recorded: the scratch file itself when it lies inside the tree.
+    std::optional<FileIdentity> leaveOut;
+};
+
+// Walks the tree below root as a drive root and writes one entry line per
+// selected file, ':\folder\...\name/size', into scratch: depth first, each
+// folder's subfolders and files in byte order of their names, a folder's own
+// files after the subtrees of all its subfolders. Every folder is entered
+// whatever the pattern, hidden ones included; symbolic links, fifos, sockets
+// and devices are left out, and the walk stays on root's file system. A
+// folder that cannot be read or a file whose length cannot be read is
+// skipped and counted. Only a root that cannot be read gives an Error.
+Expected<ScanCounts> DirExplorer(const std::filesystem::path& root, LineWriter& scratch,
+                                 const ExploreOptions& options);
+
+} // namespace vdx

@@ -1,0 +1,70 @@
+#include "scan/FilePattern.h"
+
+#include "text/CaseFold.h"
+
+namespace vdx {
+
+namespace {
+
+// pattern is upper-cased already; name is upper-cased on the fly, so a
+// match costs no allocation.
+bool GlobMatches(std::string_view pattern, std::string_view name)
+{
+    size_t p = 0;
+    size_t n = 0;
+    size_t star = std::string_view::npos;
+    size_t resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == UpperCp1252(name[n]))) {
+            ++p;
+            ++n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+} // namespace
+
+FilePattern::FilePattern(std::string_view patterns)
+{
+    for (;;) {
+        size_t stop = patterns.find(';');
+        std::string_view piece = patterns.substr(0, stop);
+        if (size_t first = piece.find_first_not_of(' '); first != std::string_view::npos) {
+            piece = piece.substr(first, piece.find_last_not_of(' ') + 1 - first);
+            m_patterns.push_back(Upper(piece));
+            if (piece.find_first_not_of('*') == std::string_view::npos || piece == "*.*")
+                m_everyFile = true;
+        }
+        if (stop == std::string_view::npos)
+            break;
+        patterns.remove_prefix(stop + 1);
+    }
+}
+
+bool FilePattern::matches(std::string_view name) const
+{
+    if (m_everyFile)
+        return true;
+    for (const std::string& pattern : m_patterns) {
+        std::string_view whole = pattern;
+        if (GlobMatches(whole, name))
+            return true;
+        if (whole.size() >= 2 && whole.substr(whole.size() - 2) == ".*" &&
+            GlobMatches(whole.substr(0, whole.size() - 2), name))
+            return true;
+    }
+    return false;
+}
+
+} // namespace vdx

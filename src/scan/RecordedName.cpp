@@ -1,0 +1,107 @@
+#include "scan/RecordedName.h"
+
+#include "text/CodePage.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace vdx {
+
+namespace {
+
+char AsciiForLine(char ch)
+{
+    if (ch == '\\')
+        return '-';
+    if (ch == '\r' || ch == '\n')
+        return '?';
+    return ch;
+}
+
+char CodePageByte(char32_t ch)
+{
+    if (ch < 0x80)
+        return AsciiForLine(char(ch));
+    if (ch >= 0xA0 && ch <= 0xFF)
+        return char(ch);
+    for (unsigned byte = 0x80; byte < 0xA0; ++byte)
+        if (Cp1252ToUnicode(static_cast<unsigned char>(byte)) == ch)
+            return char(byte);
+    return '?';
+}
+
+// Decodes one character at text[at]; an invalid or cut-off sequence gives
+// the lead byte as a Windows-1252 character and a length of 1.
+char32_t DecodeLenient(std::string_view text, size_t at, size_t& length)
+{
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    length = 1;
+    size_t follow = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        follow = 1;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        follow = 2;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        follow = 3;
+    else
+        return Cp1252ToUnicode(lead);
+    char32_t ch = lead & (0x3F >> follow);
+    for (size_t i = 1; i <= follow; ++i) {
+        if (at + i >= text.size() || (byte(at + i) & 0xC0) != 0x80)
+            return Cp1252ToUnicode(lead);
+        ch = (ch << 6) | (byte(at + i) & 0x3F);
+    }
+    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (ch < kSmallest[follow] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+        return Cp1252ToUnicode(lead);  // overlong forms and surrogates are not UTF-8
+    length = follow + 1;
+    return ch;
+}
+
+// U+0300..U+036F, the combining marks that composition folds into letters
+// of the code page, are encoded as CC 80 .. CD AF.
+bool HoldsCombiningMark(std::string_view text)
+{
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        unsigned char ch = static_cast<unsigned char>(text[i]);
+        if (ch == 0xCC || (ch == 0xCD && static_cast<unsigned char>(text[i + 1]) <= 0xAF))
+            return true;
+    }
+    return false;
+}
+
+void AppendComposed(std::string_view text, std::string& out)
+{
+    std::vector<char32_t> decoded;
+    for (size_t at = 0, length = 0; at < text.size(); at += length)
+        decoded.push_back(DecodeLenient(text, at, length));
+    const QString composed =
+        QString::fromUcs4(decoded.data(), qsizetype(decoded.size())).normalized(QString::NormalizationForm_C);
+    const std::u32string chars = composed.toStdU32String();
+    for (char32_t ch : chars)
+        out.push_back(CodePageByte(ch));
+}
+
+} // namespace
+
+void AppendRecordedName(std::string_view nativeName, std::string& out)
+{
+    if (HoldsCombiningMark(nativeName)) {
+        AppendComposed(nativeName, out);
+        return;
+    }
+    size_t length = 0;
+    for (size_t at = 0; at < nativeName.size(); at += length) {
+        char ch = nativeName[at];
+        if (static_cast<unsigned char>(ch) < 0x80) {
+            out.push_back(AsciiForLine(ch));
+            length = 1;
+        } else {
+            out.push_back(CodePageByte(DecodeLenient(nativeName, at, length)));
+        }
+    }
+}
+
+} // namespace vdx

@@ -1,0 +1,92 @@
+#include "catalogue/MirrorRemoval.h"
+
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace vdx {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// Lines joined with CR LF, each ended by it.
+std::string Catalogue(std::initializer_list<const char*> lines)
+{
+    std::string text;
+    for (const char* line : lines)
+        text.append(line).append("\r\n");
+    return text;
+}
+
+class MirrorRemovalTest : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directories(m_backups); }
+
+    std::string Remove(const std::string& content, const char* name)
+    {
+        WriteBytes(m_catalogue, content);
+        MaybeError error = RemoveMirror(m_catalogue, m_backups, name);
+        EXPECT_FALSE(error) << error->message;
+        EXPECT_TRUE(std::filesystem::is_empty(m_backups));
+        return ReadBytes(m_catalogue);
+    }
+
+    TempDir m_dir;
+    std::filesystem::path m_catalogue = m_dir / "disks.bup";
+    std::filesystem::path m_backups = m_dir / "app";
+};
+
+TEST_F(MirrorRemovalTest, DropsExactlyTheNamedSections)
+{
+    const std::string three =
+        Catalogue({"/vdx11/", "<A>", ":\\a/1", "<B>", ":\\b/2", ":\\b2/3", "<C>", ":\\c/4", "</end of file/>"});
+    const std::string wild = Catalogue({"/vdx11/", "<a*>", ":\\1/1", "<ab>", ":\\2/1", "<a?>", ":\\3/1", "<[a]>",
+                                        ":\\4/1", "<a>", ":\\5/1", "<#1>", ":\\6/1", "</end of file/>"});
+    struct Case {
+        std::string content;
+        const char* name;
+        std::string left;
+    } const cases[] = {
+        {Catalogue({"/vdx11/", "<Only>", ":\\x/1", "</end of file/>"}), "Only",
+         Catalogue({"/vdx11/", "</end of file/>"})},
+        {three, "A", Catalogue({"/vdx11/", "<B>", ":\\b/2", ":\\b2/3", "<C>", ":\\c/4", "</end of file/>"})},
+        {three, "B", Catalogue({"/vdx11/", "<A>", ":\\a/1", "<C>", ":\\c/4", "</end of file/>"})},
+        {three, "C", Catalogue({"/vdx11/", "<A>", ":\\a/1", "<B>", ":\\b/2", ":\\b2/3", "</end of file/>"})},
+        {wild, "a*", Catalogue({"/vdx11/", "<ab>", ":\\2/1", "<a?>", ":\\3/1", "<[a]>", ":\\4/1", "<a>", ":\\5/1",
+                                "<#1>", ":\\6/1", "</end of file/>"})},
+        {wild, "[a]", Catalogue({"/vdx11/", "<a*>", ":\\1/1", "<ab>", ":\\2/1", "<a?>", ":\\3/1", "<a>", ":\\5/1",
+                                 "<#1>", ":\\6/1", "</end of file/>"})},
+        {wild, "#1", Catalogue({"/vdx11/", "<a*>", ":\\1/1", "<ab>", ":\\2/1", "<a?>", ":\\3/1", "<[a]>", ":\\4/1",
+                                "<a>", ":\\5/1", "</end of file/>"})},
+        {Catalogue({"/vdx11/", "<ABC>", ":\\u/1", "<abc>", ":\\l/1", "</end of file/>"}), "abc",
+         Catalogue({"/vdx11/", "<ABC>", ":\\u/1", "</end of file/>"})},
+        {Catalogue({"/vdx11/", "<dup>", ":\\1/1", "<keep>", ":\\2/1", "<dup>", ":\\3/1", "</end of file/>"}), "dup",
+         Catalogue({"/vdx11/", "<keep>", ":\\2/1", "</end of file/>"})},
+        // A header holding "/" passes the whole-line test and keeps its section.
+        {Catalogue({"/vdx11/", "<x>", ":\\1/1", "<a/b>", ":\\2/1", "</end of file/>"}), "x",
+         Catalogue({"/vdx11/", "<a/b>", ":\\2/1", "</end of file/>"})},
+        // Stray lines before the first header go, even when no mirror does.
+        {Catalogue({"/vdx11/", "stray", "<A>", ":\\a/1", "</end of file/>"}), "none",
+         Catalogue({"/vdx11/", "<A>", ":\\a/1", "</end of file/>"})},
+        // The end line counts as a header, so what follows it stays.
+        {Catalogue({"/vdx11/", "<A>", ":\\a/1", "</end of file/>", "tail"}), "A",
+         Catalogue({"/vdx11/", "</end of file/>", "tail"})},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Remove(c.content, c.name), c.left) << c.name;
+}
+
+TEST_F(MirrorRemovalTest, NoBackupCopyMeansNoChange)
+{
+    const std::string content = Catalogue({"/vdx11/", "<A>", ":\\a/1", "</end of file/>"});
+    WriteBytes(m_catalogue, content);
+    MaybeError error = RemoveMirror(m_catalogue, m_dir / "missing", "A");
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->message.find("was not changed"), std::string::npos) << error->message;
+    EXPECT_EQ(ReadBytes(m_catalogue), content);
+}
+
+} // namespace
+} // namespace vdx

@@ -1,0 +1,126 @@
+#include "scan/MirrorInsertion.h"
+
+#include "catalogue/FileSizeLimit.h"
+#include "scan/ScanTrees.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace vdx {
+namespace {
+
+using testing::MakeScannerExample;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteLines;
+
+std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files.push_back(entry.path());
+    return files;
+}
+
+class MirrorInsertionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(m_work);
+        MakeScannerExample(m_drive);
+        WriteLines(m_catalogue, {"/vdx11/", "</end of file/>"});
+    }
+
+    Expected<ScanCounts> Scan(const std::string& name, const char* patterns = "*.*")
+    {
+        return ScanIntoCatalogue({m_catalogue, m_drive, name, FilePattern(patterns), m_work, {}});
+    }
+
+    TempDir m_dir;
+    std::filesystem::path m_drive = m_dir / "E";
+    std::filesystem::path m_work = m_dir / "app";
+    std::filesystem::path m_catalogue = m_dir / "disks.bup";
+};
+
+TEST_F(MirrorInsertionTest, ANewCatalogueGetsMagicHeaderEntriesEnd)
+{
+    Expected<ScanCounts> counts = Scan("Docs");
+    ASSERT_TRUE(counts) << counts.error().message;
+    EXPECT_EQ(counts->recorded, 3u);
+    EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n<Docs>\r\n:\\docs\\old\\c.txt/5\r\n:\\docs\\b.txt/10\r\n"
+                                      ":\\a.txt/3\r\n</end of file/>\r\n");
+    EXPECT_TRUE(FilesIn(m_work).empty());  // neither scratch file nor backup copy stays
+}
+
+TEST_F(MirrorInsertionTest, ALaterScanStandsFirst)
+{
+    ASSERT_TRUE(Scan("Zeta"));
+    ASSERT_TRUE(Scan("Alpha", "*.mp3"));  // nothing matches: a header without entries
+    ASSERT_TRUE(Scan("Mid", "c.*"));
+    EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n<Mid>\r\n:\\docs\\old\\c.txt/5\r\n<Alpha>\r\n<Zeta>\r\n"
+                                      ":\\docs\\old\\c.txt/5\r\n:\\docs\\b.txt/10\r\n:\\a.txt/3\r\n"
+                                      "</end of file/>\r\n");
+}
+
+TEST_F(MirrorInsertionTest, AFailedWalkLeavesTheCatalogueUntouched)
+{
+    WriteLines(m_catalogue, {"/vdx11/", "<Old>", ":\\x/1", "</end of file/>"});
+    const std::string before = ReadBytes(m_catalogue);
+    std::filesystem::remove_all(m_drive);
+    Expected<ScanCounts> counts = Scan("New");
+    ASSERT_FALSE(counts);
+    EXPECT_NE(counts.error().message.find(m_drive.string()), std::string::npos) << counts.error().message;
+    EXPECT_EQ(ReadBytes(m_catalogue), before);
+    EXPECT_TRUE(FilesIn(m_work).empty());
+}
+
+TEST_F(MirrorInsertionTest, TheScratchFileInsideTheTreeIsNotRecorded)
+{
+    m_work = m_drive / "app";
+    std::filesystem::create_directories(m_work);
+    ASSERT_TRUE(Scan("Self"));
+    EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n<Self>\r\n:\\docs\\old\\c.txt/5\r\n:\\docs\\b.txt/10\r\n"
+                                      ":\\a.txt/3\r\n</end of file/>\r\n");
+    EXPECT_TRUE(FilesIn(m_work).empty());
+}
+
+TEST_F(MirrorInsertionTest, InsertionDropsOnlyTheOldMagicLine)
+{
+    // Line 1 of the old catalogue goes unexamined, whatever it holds.
+    WriteLines(m_catalogue, {"/VDX11/", "<Old>", ":\\x/1"});
+    const std::filesystem::path scratch = WriteLines(m_dir / "tfile", {":\\new/2"});
+    ASSERT_FALSE(InsertMirror(m_catalogue, m_work, scratch, "a>b"));
+    EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n<a>b>\r\n:\\new/2\r\n<Old>\r\n:\\x/1\r\n");
+}
+
+TEST_F(MirrorInsertionTest, AnInsertionThatBreaksOffRestoresTheCatalogue)
+{
+    WriteLines(m_catalogue, {"/vdx11/", "<Old>", ":\\x/1", "</end of file/>"});
+    const std::string before = ReadBytes(m_catalogue);
+    std::string lines;
+    while (lines.size() < 256 * 1024)
+        lines += ":\\folder\\file" + std::to_string(lines.size()) + ".dat/123\r\n";
+    const std::filesystem::path scratch = testing::WriteBytes(m_dir / "tfile", lines);
+
+    MaybeError error;
+    {
+        testing::FileSizeLimit limit(64 * 1024);
+        error = InsertMirror(m_catalogue, m_work, scratch, "New");
+    }
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->message.find("File too large"), std::string::npos) << error->message;
+    EXPECT_EQ(ReadBytes(m_catalogue), before);
+    EXPECT_TRUE(FilesIn(m_work).empty());
+}
+
+TEST_F(MirrorInsertionTest, AMissingScratchFileChangesNothing)
+{
+    const std::string before = ReadBytes(m_catalogue);
+    MaybeError error = InsertMirror(m_catalogue, m_work, m_dir / "tfile", "New");
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->message.find("tfile"), std::string::npos) << error->message;
+    EXPECT_EQ(ReadBytes(m_catalogue), before);
+}
+
+} // namespace
+} // namespace vdx
