@@ -153,16 +153,16 @@ MaybeLanguageLineFailure ApplyLanguageLine(std::string_view line, LanguageSectio
     return std::nullopt;
 }
 
-MaybeError ApplyLanguageFile(const std::filesystem::path& file, LanguageSection& section,
-                             LanguageTarget& target)
+MaybeLanguageFileFailure ApplyLanguageFile(const std::filesystem::path& file, LanguageSection& section,
+                                           LanguageTarget& target)
 {
     LineReader reader;
     if (MaybeError error = reader.open(file))
-        return error;
+        return LanguageFileFailure{true, error->message};
     if (reader.atEnd()) {
         if (reader.error())
-            return reader.error();
-        return Error{"The language file \"" + file.string() + "\" is empty"};
+            return LanguageFileFailure{true, reader.error()->message};
+        return LanguageFileFailure{true, "The language file \"" + file.string() + "\" is empty"};
     }
     std::string_view line;
     for (long lineNumber = 1; reader.next(line); ++lineNumber) {
@@ -176,12 +176,14 @@ MaybeError ApplyLanguageFile(const std::filesystem::path& file, LanguageSection&
             continue;
         else if (MaybeLanguageLineFailure failure = ApplyLanguageLine(line, section, target)) {
             if (failure->lookupFailed)
-                return Error{failure->message};
-            return Error{"The language file \"" + file.string() + "\", line " +
-                         std::to_string(lineNumber) + ": " + failure->message + "."};
+                return LanguageFileFailure{false, failure->message};
+            return LanguageFileFailure{false, "The language file \"" + file.string() + "\", line " +
+                                                  std::to_string(lineNumber) + ": " + failure->message + "."};
         }
     }
-    return reader.error();
+    if (reader.error())
+        return LanguageFileFailure{true, reader.error()->message};
+    return std::nullopt;
 }
 
 } // namespace vdx

@@ -45,12 +45,19 @@ MaybeLanguageLineFailure ApplyLanguageLine(std::string_view line, LanguageSectio
 MaybeLanguageLineFailure ApplyControlCaption(std::string_view key, std::string_view value,
                                              LanguageTarget& target);
 
+// Why a language file could not be applied. A missing, unreadable or empty
+// file fails before anything is applied; a bad line fails with a message
+// naming the file, the line number and the problem (or the lookup's own).
+struct LanguageFileFailure {
+    bool fileUnreadable = false;
+    std::string message;
+};
+using MaybeLanguageFileFailure = std::optional<LanguageFileFailure>;
+
 // Reads a language file and applies it line by line. Empty lines and lines
-// of blanks are passed over. A missing, unreadable or empty file gives an
-// Error before anything is applied; a bad line gives an Error naming the
-// file, the line number and the problem.
-MaybeError ApplyLanguageFile(const std::filesystem::path& file, LanguageSection& section,
-                             LanguageTarget& target);
+// of blanks are passed over.
+MaybeLanguageFileFailure ApplyLanguageFile(const std::filesystem::path& file, LanguageSection& section,
+                                           LanguageTarget& target);
 
 // The two messages of a failed control lookup.
 std::string FormNotFoundMessage(long long formNumber);

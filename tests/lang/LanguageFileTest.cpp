@@ -143,8 +143,9 @@ TEST_F(LanguageFileTest, SectionsCarryOverAndTextsStayAcrossLoads)
                        "Form1.Men2=Open\r\n[Forms]\r\nForm1=Vellumdex\r\n[Vars]\r\n20=Lists need a catalogue\r\n"
                        "[vars]=not a header\r\n \r\n\r\n");
     // "[vars]" is no header: in the Vars section it is a bad key.
-    MaybeError error = ApplyLanguageFile(first, section, windows);
+    MaybeLanguageFileFailure error = ApplyLanguageFile(first, section, windows);
     ASSERT_TRUE(error);
+    EXPECT_FALSE(error->fileUnreadable);
     EXPECT_NE(error->message.find("line 6"), std::string::npos) << error->message;
 
     auto good = write("good.lng",
@@ -167,7 +168,7 @@ TEST_F(LanguageFileTest, HeadersMustStandAloneAndExact)
     FakeWindows windows;
     LanguageSection section = LanguageSection::Vars;
     auto file = write("x.lng", " [Vars]\r\n");
-    MaybeError error = ApplyLanguageFile(file, section, windows);
+    MaybeLanguageFileFailure error = ApplyLanguageFile(file, section, windows);
     ASSERT_TRUE(error);
     EXPECT_NE(error->message.find("x.lng"), std::string::npos);
     EXPECT_NE(error->message.find("line 1"), std::string::npos);
@@ -177,11 +178,13 @@ TEST_F(LanguageFileTest, MissingOrEmptyFilesAreErrors)
 {
     FakeWindows windows;
     LanguageSection section = LanguageSection::Controls;
-    MaybeError missing = ApplyLanguageFile(m_dir / "Klingon.lng", section, windows);
+    MaybeLanguageFileFailure missing = ApplyLanguageFile(m_dir / "Klingon.lng", section, windows);
     ASSERT_TRUE(missing);
+    EXPECT_TRUE(missing->fileUnreadable);
     EXPECT_NE(missing->message.find("Klingon.lng"), std::string::npos);
-    MaybeError empty = ApplyLanguageFile(write("empty.lng", ""), section, windows);
+    MaybeLanguageFileFailure empty = ApplyLanguageFile(write("empty.lng", ""), section, windows);
     ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->fileUnreadable);
     EXPECT_NE(empty->message.find("empty"), std::string::npos);
 }
 

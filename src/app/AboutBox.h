@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/DesignedForm.h"
+
+namespace vdx {
+
+// Form2: the About box, product name and version.
+class AboutBox final : public DesignedForm {
+    Q_OBJECT
+
+public:
+    explicit AboutBox(QWidget* parent = nullptr);
+
+    static FormDesign Design();
+};
+
+} // namespace vdx

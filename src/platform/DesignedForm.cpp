@@ -1,0 +1,213 @@
+#include "platform/DesignedForm.h"
+
+#include "platform/PlainText.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+namespace vdx {
+
+namespace {
+
+constexpr const char* kAutoSizeProperty = "vellumdexAutoSize";
+
+void SetGreyBackground(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, QColor(224, 224, 224));
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+DesignedForm::DesignedForm(const FormDesign& design, QWidget* parent)
+    : QDialog(parent), m_number(design.number)
+{
+    setObjectName(QStringLiteral("Form%1").arg(design.number));
+    // No control box: a title without close, minimise or maximise buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    SetPlainCaption(this, QString::fromUtf8(design.caption));
+
+    for (const ControlDesign& control : design.controls) {
+        QWidget* container = this;
+        if (*control.container)
+            container = findChild<QWidget*>(QString::fromUtf8(control.container));
+        Q_ASSERT(container);
+        createControl(control, container);
+    }
+
+    const TwipsScale twips = scale();
+    const QSize size(twips.xToPixels(design.clientWidth), twips.yToPixels(design.clientHeight));
+    if (design.sizable)
+        resize(size);
+    else
+        setFixedSize(size);
+}
+
+TwipsScale DesignedForm::scale() const
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return {};
+    return {screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()};
+}
+
+void DesignedForm::place(QWidget* widget, const TwipsRect& rect) const
+{
+    widget->setGeometry(scale().toPixels(rect));
+}
+
+void DesignedForm::centreOnScreen()
+{
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QObject* DesignedForm::control(const char* name) const
+{
+    return findChild<QObject*>(QString::fromUtf8(name));
+}
+
+QWidget* DesignedForm::createControl(const ControlDesign& design, QWidget* container)
+{
+    const QString caption = QString::fromUtf8(design.caption);
+    QWidget* widget = nullptr;
+    switch (design.kind) {
+    case ControlKind::Label:
+    case ControlKind::Image: {
+        auto* label = new QLabel(container);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(design.kind == ControlKind::Label && !(design.flags & kAutoSize));
+        label->setAlignment((design.flags & kCentred) ? Qt::AlignHCenter | Qt::AlignTop
+                                                      : Qt::AlignLeft | Qt::AlignTop);
+        label->setText(caption);
+        widget = label;
+        break;
+    }
+    case ControlKind::Button: {
+        auto* button = new QPushButton(caption, container);
+        button->setAutoDefault(false);
+        button->setDefault(design.flags & kDefaultButton);
+        widget = button;
+        break;
+    }
+    case ControlKind::TextBox:
+        if (design.flags & kMultiLine) {
+            auto* box = new QPlainTextEdit(caption, container);
+            box->setReadOnly(design.flags & kLocked);
+            box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            widget = box;
+        } else {
+            auto* box = new QLineEdit(caption, container);
+            box->setReadOnly(design.flags & kLocked);
+            widget = box;
+        }
+        if (design.flags & kGreyBackground)
+            SetGreyBackground(widget);
+        break;
+    case ControlKind::Frame:
+        widget = new QGroupBox(caption, container);
+        break;
+    case ControlKind::OptionButton: {
+        auto* option = new QRadioButton(caption, container);
+        option->setChecked(design.flags & kChosen);
+        widget = option;
+        break;
+    }
+    case ControlKind::CheckBox:
+        widget = new QCheckBox(caption, container);
+        break;
+    case ControlKind::ListBox: {
+        auto* list = new QListView(container);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->setUniformItemSizes(true);
+        widget = list;
+        break;
+    }
+    case ControlKind::DriveList:
+        widget = new QComboBox(container);
+        break;
+    case ControlKind::NonVisual: {
+        auto* object = new QObject(container);
+        object->setObjectName(QString::fromUtf8(design.name));
+        return nullptr;
+    }
+    }
+
+    widget->setObjectName(QString::fromUtf8(design.name));
+    if (design.font.family || design.font.points > 0 || (design.flags & kBold)) {
+        QFont font = widget->font();
+        if (design.font.family)
+            font.setFamily(QString::fromUtf8(design.font.family));
+        if (design.font.points > 0)
+            font.setPointSizeF(design.font.points);
+        font.setBold(design.flags & kBold);
+        widget->setFont(font);
+    }
+    if (design.colour) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::WindowText, QColor::fromRgb(design.colour));
+        palette.setColor(QPalette::Text, QColor::fromRgb(design.colour));
+        widget->setPalette(palette);
+    }
+    place(widget, design.place);
+    if (design.flags & kAutoSize) {
+        widget->setProperty(kAutoSizeProperty, true);
+        widget->adjustSize();
+    }
+    widget->setEnabled(!(design.flags & kDisabled));
+    widget->setVisible(!(design.flags & kHidden));
+    return widget;
+}
+
+bool HasCaption(const QObject* control)
+{
+    if (qobject_cast<const QLabel*>(control))
+        return qobject_cast<const QLabel*>(control)->pixmap().isNull();
+    return qobject_cast<const QAbstractButton*>(control) || qobject_cast<const QGroupBox*>(control) ||
+           qobject_cast<const QMenu*>(control) || qobject_cast<const QAction*>(control);
+}
+
+QString CaptionOf(const QObject* control)
+{
+    if (auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    if (auto* frame = qobject_cast<const QGroupBox*>(control))
+        return frame->title();
+    if (auto* menu = qobject_cast<const QMenu*>(control))
+        return menu->title();
+    if (auto* action = qobject_cast<const QAction*>(control))
+        return action->text();
+    return QString();
+}
+
+void SetCaption(QObject* control, const QString& caption)
+{
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(caption);
+        if (label->property(kAutoSizeProperty).toBool())
+            label->adjustSize();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setText(caption);
+    } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
+        frame->setTitle(caption);
+    } else if (auto* menu = qobject_cast<QMenu*>(control)) {
+        menu->setTitle(caption);
+    } else if (auto* action = qobject_cast<QAction*>(control)) {
+        action->setText(caption);
+    }
+}
+
+} // namespace vdx

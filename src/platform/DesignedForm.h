@@ -1,0 +1,102 @@
+#pragma once
+
+#include "app/Twips.h"
+
+#include <QDialog>
+#include <QRgb>
+
+#include <vector>
+
+namespace vdx {
+
+// The kinds of control a designed window holds.
+enum class ControlKind {
+    Label,         // QLabel, plain text, word-wrapped
+    Button,        // QPushButton
+    TextBox,       // QLineEdit, or QPlainTextEdit with kMultiLine
+    Frame,         // QGroupBox; controls inside it are placed relative to it
+    OptionButton,  // QRadioButton, exclusive within its container
+    CheckBox,      // QCheckBox
+    ListBox,       // QListView; the window gives it a model
+    DriveList,     // QComboBox
+    Image,         // QLabel showing a picture
+    NonVisual,     // a named object without a widget, such as a file dialog
+};
+
+enum ControlFlag : unsigned {
+    kHidden = 1u << 0,
+    kDisabled = 1u << 1,
+    kLocked = 1u << 2,          // text box the user cannot type in
+    kMultiLine = 1u << 3,       // text box of several lines with a vertical scroll bar
+    kAutoSize = 1u << 4,        // label sized to its text
+    kDefaultButton = 1u << 5,   // Enter presses it
+    kChosen = 1u << 6,          // option button chosen at start
+    kGreyBackground = 1u << 7,  // RGB 224, 224, 224
+    kCentred = 1u << 8,         // label text centred
+    kBold = 1u << 9,
+};
+
+struct FontDesign {
+    const char* family = nullptr;  // nullptr: the window's font
+    double points = 0;
+};
+
+struct ControlDesign {
+    ControlKind kind;
+    const char* name;       // object name, such as "Command1"
+    const char* container;  // "" for the window, else a frame's name
+    TwipsRect place;
+    const char* caption;    // design-time caption or text, UTF-8
+    unsigned flags = 0;
+    QRgb colour = 0;        // text colour; 0 keeps the default
+    FontDesign font = {};
+};
+
+struct FormDesign {
+    int number;             // FormN
+    const char* caption;    // design-time caption, UTF-8
+    int clientWidth;        // twips
+    int clientHeight;       // twips
+    bool sizable = false;
+    std::vector<ControlDesign> controls;
+};
+
+// A dialog whose controls are placed as designed, in twips mapped to pixels
+// through the screen's logical resolution. Controls are found by name, which
+// is also how language files address them.
+class DesignedForm : public QDialog {
+    Q_OBJECT
+
+public:
+    DesignedForm(const FormDesign& design, QWidget* parent = nullptr);
+
+    int formNumber() const { return m_number; }
+    TwipsScale scale() const;
+
+    QObject* control(const char* name) const;
+    template <class T>
+    T* control(const char* name) const
+    {
+        return qobject_cast<T*>(control(name));
+    }
+
+    // Places a control at a rectangle given in twips.
+    void place(QWidget* widget, const TwipsRect& rect) const;
+
+    // Centres the window on its screen, as designed windows start.
+    void centreOnScreen();
+
+private:
+    QWidget* createControl(const ControlDesign& design, QWidget* container);
+
+    int m_number;
+};
+
+// Captions that a language file may set: labels, buttons, frames, option
+// buttons, check boxes, menus and menu entries have one; text boxes, lists
+// and pictures do not.
+bool HasCaption(const QObject* control);
+QString CaptionOf(const QObject* control);
+void SetCaption(QObject* control, const QString& caption);
+
+} // namespace vdx
