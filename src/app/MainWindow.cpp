@@ -96,7 +96,8 @@ void MainWindow::setHooks(MainWindowHooks hooks)
 
 void MainWindow::startUp()
 {
-    m_state.appFolder = ProgramFolder();
+    if (m_state.appFolder.empty())
+        m_state.appFolder = ProgramFolder();
 
     const QString language = m_platform.settings.text(
         QStringLiteral("Vellumdex"), QStringLiteral("settings"), QStringLiteral("lng"),

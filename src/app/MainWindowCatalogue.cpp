@@ -4,6 +4,8 @@
 #include "app/MirrorListModel.h"
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/CatalogueFormat.h"
+#include "lang/MessageText.h"
+#include "lang/TextIds.h"
 #include "platform/BusyPointer.h"
 #include "platform/NativePath.h"
 #include "text/CodePage.h"
@@ -43,13 +45,12 @@ void MainWindow::newCatalogue()
     // names another file, which may exist too.
     std::error_code ignored;
     if (path.native() != chosenPath && std::filesystem::exists(path, ignored) &&
-        !m_platform.messages.ask(this, tr("%1 already exists.\nDo you want to replace it?")
-                                           .arg(DisplayPath(path))))
+        !m_platform.messages.ask(this, TextWithArgument(m_state.texts, kTextReplaceQuestion, DisplayPath(path))))
         return;
 
     if (const MaybeError error = CreateEmptyCatalogue(path)) {
         showNoCatalogue();
-        inform(QString::fromStdString(error->message));
+        inform(MessageWithDetail(m_state.texts, kTextCannotCreateCatalogue, error->message));
         return;
     }
     m_state.currentCatalogue = path;
@@ -93,7 +94,7 @@ void MainWindow::openCatalogue(const QString& path)
         return;
     case OpenedCatalogue::Outcome::Unreadable:
         showNoCatalogue();
-        inform(QString::fromStdString(opened.error.message));
+        inform(MessageWithDetail(m_state.texts, kTextCannotOpenCatalogue, opened.error.message));
         return;
     case OpenedCatalogue::Outcome::Opened:
         break;

@@ -1,4 +1,4 @@
-#include "app/AppState.h"
+#include "app/Application.h"
 #include "app/MainWindow.h"
 #include "platform/Platform.h"
 
@@ -12,18 +12,16 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Vellumdex"));
     QApplication::setApplicationVersion(QStringLiteral(VELLUMDEX_VERSION));
 
-    vdx::AppState state;
     vdx::QtPlatform platform;
-    vdx::MainWindow window(state, platform.platform());
-    window.startUp();
-    if (window.programEnded())
-        return 0;
-    window.show();
+    vdx::Application program(platform.platform());
+    if (!program.startUp())
+        return 1;
+    program.mainWindow().show();
 
     // A file manager opens a catalogue by handing its path over.
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1)
-        window.openCatalogue(arguments.at(1));
+        program.mainWindow().openCatalogue(arguments.at(1));
 
     return QApplication::exec();
 }

@@ -42,7 +42,7 @@ NumberedWindows::Lookup NumberedWindows::setControlCaption(int formNumber, std::
     QWidget* form = window(formNumber);
     if (!form)
         return Lookup::NoSuchForm;
-    QObject* found = form->findChild<QObject*>(DecodeCp1252(control));
+    QObject* found = FindControl(form, DecodeCp1252(control));
     if (!found)
         return Lookup::NoSuchControl;
     if (!HasCaption(found))

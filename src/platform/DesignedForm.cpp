@@ -75,7 +75,7 @@ void DesignedForm::centreOnScreen()
 
 QObject* DesignedForm::control(const char* name) const
 {
-    return findChild<QObject*>(QString::fromUtf8(name));
+    return FindControl(this, QString::fromUtf8(name));
 }
 
 QWidget* DesignedForm::createControl(const ControlDesign& design, QWidget* container)
@@ -168,6 +168,37 @@ QWidget* DesignedForm::createControl(const ControlDesign& design, QWidget* conta
     widget->setEnabled(!(design.flags & kDisabled));
     widget->setVisible(!(design.flags & kHidden));
     return widget;
+}
+
+namespace {
+
+// The dialog or main window an object sits on.
+const QObject* OwningForm(const QObject* object)
+{
+    for (const QObject* parent = object->parent(); parent; parent = parent->parent())
+        if (parent->isWidgetType() && static_cast<const QWidget*>(parent)->isWindow() &&
+            !qobject_cast<const QMenu*>(parent))
+            return parent;
+    return nullptr;
+}
+
+} // namespace
+
+QObject* FindControl(const QWidget* form, const QString& name)
+{
+    for (QObject* candidate : form->findChildren<QObject*>(name))
+        if (OwningForm(candidate) == form)
+            return candidate;
+    return nullptr;
+}
+
+QList<QObject*> ControlsOf(const QWidget* form)
+{
+    QList<QObject*> controls;
+    for (QObject* candidate : form->findChildren<QObject*>())
+        if (!candidate->objectName().isEmpty() && OwningForm(candidate) == form)
+            controls.append(candidate);
+    return controls;
 }
 
 bool HasCaption(const QObject* control)

@@ -92,6 +92,12 @@ private:
     int m_number;
 };
 
+// The control of that name on a window, not on a window it owns (dialogs
+// are children of the main window); nullptr when there is none.
+QObject* FindControl(const QWidget* form, const QString& name);
+// Every named object on a window, not on the windows it owns.
+QList<QObject*> ControlsOf(const QWidget* form);
+
 // Captions that a language file may set: labels, buttons, frames, option
 // buttons, check boxes, menus and menu entries have one; text boxes, lists
 // and pictures do not.

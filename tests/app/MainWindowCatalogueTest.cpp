@@ -44,6 +44,9 @@ protected:
         state.texts.setText(16, " mirrors in ");
         state.texts.setText(17, "Status: ");
         state.texts.setText(18, "ready");
+        state.texts.setText(36, "The catalogue cannot be opened.");
+        state.texts.setText(37, "The catalogue cannot be created.");
+        state.texts.setText(38, "%1 already exists. Replace it?");
         MainWindowHooks hooks;
         hooks.loadStartupLanguage = [this](const std::string&) {
             window.setCaption(QStringLiteral("Vellumdex"));

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "lang/LanguageLoader.h"
+#include "platform/Platform.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+namespace vdx {
+
+class MainWindow;
+
+// The whole program: the shared state, the main window, the eight dialogs
+// made by the first language load, and the commands that join them.
+class Application {
+public:
+    explicit Application(Platform platform, AppState initialState = {});
+    ~Application();
+
+    // The main window's start-up. False when the program ended during it
+    // (a language file it cannot go on with).
+    bool startUp();
+
+    // Loads a language file; a failure is shown and ends the program.
+    // Returns false then.
+    bool loadLanguage(const std::string& relativePath, bool atStartUp);
+
+    AppState& state() { return m_state; }
+    MainWindow& mainWindow() { return *m_mainWindow; }
+    NumberedWindows& windows() { return *m_windows; }
+    QWidget* window(int number) { return m_windows->window(number); }
+
+    // Shows a dialog blocking the main window until it is hidden, or beside it.
+    void showModal(int formNumber);
+    void showModeless(int formNumber);
+
+private:
+    void makeDialogs();
+    void connectCommands();
+    void loadStartupLanguage(const std::string& relativePath);
+    void endWithMessage(const QString& message);
+
+    AppState m_state;
+    Platform m_platform;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<NumberedWindows> m_windows;
+    std::unique_ptr<LanguageLoader> m_loader;
+    QString m_startupNotice;
+};
+
+} // namespace vdx

@@ -1,0 +1,25 @@
+#include "lang/MessageText.h"
+
+#include "text/CodePage.h"
+
+namespace vdx {
+
+QString DisplayText(const TextTable& texts, int index)
+{
+    return DecodeCp1252(texts.text(index));
+}
+
+QString MessageWithDetail(const TextTable& texts, int index, const std::string& detail)
+{
+    QString lead = DisplayText(texts, index);
+    if (lead.isEmpty())
+        return QString::fromStdString(detail);
+    return lead + QStringLiteral("\n\n") + QString::fromStdString(detail);
+}
+
+QString TextWithArgument(const TextTable& texts, int index, const QString& argument)
+{
+    return DisplayText(texts, index).replace(QStringLiteral("%1"), argument);
+}
+
+} // namespace vdx

@@ -1,0 +1,67 @@
+#pragma once
+
+namespace vdx {
+
+// Every entry of the text table the program reads, with its role. The
+// language files set them under "[Vars]". Texts from 36 on are this
+// program's own additions; "%1" in them stands for a name or number filled
+// in where the text is shown, and a detail (the file and the reason) may
+// follow on a line of its own.
+enum TextId : int {
+    kTextOpenDialogTitle = 0,
+    kTextNotACatalogue = 1,
+    kTextScanCannotStart = 3,
+    kTextSearchNeedsCatalogue = 4,
+    kTextNewDialogTitle = 5,
+    kTextScanNeedsCatalogue = 6,
+    kTextNoMirrorToRemove = 7,
+    kTextRemoveQuestion = 8,        // followed by " ", the mirror name and "?"
+    kTextConvertSourceTitle = 9,
+    kTextConvertTargetTitle = 10,
+    kTextConvertNamesWrong = 11,    // a name empty, or both the same file
+    kTextAlreadyCurrent = 12,
+    kTextNotBupNames = 13,
+    kTextMirrorListTip = 14,
+    kTextHelpCannotOpen = 15,
+    kTextStatusMirrorsListed = 16,  // after the mirror count
+    kTextStatusStart = 17,          // first piece of every status text
+    kTextStatusReady = 18,
+    kTextStatusTreeShown = 19,
+    kTextListsNeedCatalogue = 20,
+    kTextNoFilters = 21,
+    kTextNoListTarget = 22,
+    kTextListSaveTitle = 23,
+    kTextConversionNotice = 26,
+    kTextInfoCatalogue = 27,        // report texts 27 to 34
+    kTextInfoReading = 28,
+    kTextInfoStartFound = 29,
+    kTextInfoEndFound = 30,
+    kTextInfoSummary = 31,
+    kTextInfoMirrors = 32,
+    kTextInfoFiles = 33,
+    kTextInfoTotalSize = 34,
+    kTextInfoNeedsCatalogue = 35,
+
+    kTextCannotOpenCatalogue = 36,    // detail follows
+    kTextCannotCreateCatalogue = 37,  // detail follows
+    kTextReplaceQuestion = 38,        // %1: the file
+    kTextCatalogueNotChanged = 39,    // detail follows
+    kTextLanguageFallback = 40,       // status; %1: the language file
+    kTextInvalidPattern = 41,         // detail follows
+    kTextInvalidFilter = 42,          // detail follows
+    kTextScanSkipped = 43,            // status; %1: how many
+    kTextListNotWritten = 44,         // detail follows
+    kTextCatalogueUnreadable = 45,    // detail follows
+    kTextConversionFailed = 46,       // detail follows
+    kTextScanProgress = 47,           // %1: files recorded so far
+    kTextWaitForReader = 48,
+    kTextScanFailed = 49,             // detail follows
+};
+
+// The texts a language file must set: those the program reads.
+inline constexpr int kUsedTexts[] = {
+    0,  1,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+    26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
+};
+
+} // namespace vdx
