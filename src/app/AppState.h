@@ -21,7 +21,26 @@ struct AppState {
     // Set by the search dialog's cancel button, tested by long readers.
     bool cancelRequested = false;
 
+    // Readers (a search, a list export) that let the event queue run while
+    // they hold the catalogue open. Commands that replace or rewrite the
+    // catalogue wait until there are none, so no reader sees a half-written
+    // file.
+    int catalogueReaders = 0;
+
     bool catalogueOpen() const { return !currentCatalogue.empty(); }
+    bool catalogueBeingRead() const { return catalogueReaders > 0; }
+};
+
+// Counts a reader for as long as it lives.
+class CatalogueReading {
+public:
+    explicit CatalogueReading(AppState& state) : m_state(state) { ++m_state.catalogueReaders; }
+    ~CatalogueReading() { --m_state.catalogueReaders; }
+    CatalogueReading(const CatalogueReading&) = delete;
+    CatalogueReading& operator=(const CatalogueReading&) = delete;
+
+private:
+    AppState& m_state;
 };
 
 } // namespace vdx

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/AppState.h"
+#include "lang/TextIds.h"
 #include "text/CodePage.h"
 
 #include <QAction>
@@ -62,32 +63,39 @@ void MainWindow::createMenus()
 void MainWindow::connectMenuCommands()
 {
     // The dispatch table: the commands that need an open catalogue name the
-    // text that refuses them without one.
+    // text that refuses them without one. Those that replace or rewrite the
+    // catalogue wait while a search or a list export is reading it.
+    enum Writes : bool { Reads = false, ChangesCatalogue = true };
     struct MenuCommand {
         const char* menu;
         int refusalText;
+        Writes writes;
         std::function<void()> run;
     };
     const MenuCommand commands[] = {
-        {"Men1", kNoPrecondition, [this] { newCatalogue(); }},
-        {"Men2", kNoPrecondition, [this] { openCatalogueFromDialog(); }},
-        {"Men3", kNoPrecondition, [this] { closeCatalogue(); }},
-        {"Men4", kNoPrecondition, [this] { endProgram(); }},
-        {"Men6", 6, [this] { CallHook(m_hooks.showNewMirrorWizard); }},
-        {"Men7", kNoPrecondition, [this] { removeCurrentMirror(); }},
-        {"Men15", 20, [this] { CallHook(m_hooks.showListExport); }},
-        {"Men14", kNoPrecondition, [this] { CallHook(m_hooks.showConverter); }},
-        {"Men16", 35, [this] { CallHook(m_hooks.showStatistics); }},
-        {"Men13", 4, [this] { CallHook(m_hooks.showSearch); }},
-        {"Men9", kNoPrecondition, [this] { CallHook(m_hooks.showSettings); }},
-        {"Men11", kNoPrecondition, [this] { CallHook(m_hooks.showHelp); }},
-        {"Men12", kNoPrecondition, [this] { CallHook(m_hooks.showAbout); }},
+        {"Men1", kNoPrecondition, ChangesCatalogue, [this] { newCatalogue(); }},
+        {"Men2", kNoPrecondition, ChangesCatalogue, [this] { openCatalogueFromDialog(); }},
+        {"Men3", kNoPrecondition, ChangesCatalogue, [this] { closeCatalogue(); }},
+        {"Men4", kNoPrecondition, Reads, [this] { endProgram(); }},
+        {"Men6", kTextScanNeedsCatalogue, ChangesCatalogue, [this] { CallHook(m_hooks.showNewMirrorWizard); }},
+        {"Men7", kNoPrecondition, ChangesCatalogue, [this] { removeCurrentMirror(); }},
+        {"Men15", kTextListsNeedCatalogue, Reads, [this] { CallHook(m_hooks.showListExport); }},
+        {"Men14", kNoPrecondition, ChangesCatalogue, [this] { CallHook(m_hooks.showConverter); }},
+        {"Men16", kTextInfoNeedsCatalogue, Reads, [this] { CallHook(m_hooks.showStatistics); }},
+        {"Men13", kTextSearchNeedsCatalogue, Reads, [this] { CallHook(m_hooks.showSearch); }},
+        {"Men9", kNoPrecondition, Reads, [this] { CallHook(m_hooks.showSettings); }},
+        {"Men11", kNoPrecondition, Reads, [this] { CallHook(m_hooks.showHelp); }},
+        {"Men12", kNoPrecondition, Reads, [this] { CallHook(m_hooks.showAbout); }},
     };
     for (const MenuCommand& command : commands) {
         auto* action = findChild<QAction*>(QLatin1String(command.menu));
         connect(action, &QAction::triggered, this, [this, command] {
             if (command.refusalText != kNoPrecondition && !m_state.catalogueOpen()) {
                 inform(DecodeCp1252(text(command.refusalText)));
+                return;
+            }
+            if (command.writes == ChangesCatalogue && m_state.catalogueBeingRead()) {
+                inform(DecodeCp1252(text(kTextWaitForReader)));
                 return;
             }
             command.run();

@@ -369,3 +369,43 @@ TEST_F(MainWindowShownTest, NarrowingWidensTheWindowBack)
 
 } // namespace
 } // namespace vdx
+
+namespace vdx {
+namespace {
+
+// While a search or a list export reads the catalogue, the commands that
+// would replace or rewrite it wait; the others go on.
+TEST(MainWindowReaderGuard, CommandsThatChangeTheCatalogueWaitForReaders)
+{
+    AppState state;
+    state.texts.setText(48, "Wait for the search.");
+    state.currentCatalogue = "/tmp/open.bup";
+    testing::ScriptedPlatform doubles;
+    MainWindow window(state, doubles.platform());
+    int searches = 0;
+    int wizards = 0;
+    MainWindowHooks hooks;
+    hooks.showSearch = [&] { ++searches; };
+    hooks.showNewMirrorWizard = [&] { ++wizards; };
+    window.setHooks(hooks);
+    auto trigger = [&](const char* menu) { window.findChild<QAction*>(QLatin1String(menu))->trigger(); };
+
+    {
+        CatalogueReading reading(state);
+        for (const char* menu : {"Men1", "Men2", "Men3", "Men6", "Men7", "Men14"})
+            trigger(menu);
+        EXPECT_EQ(doubles.messages.shown.size(), 6u);
+        EXPECT_EQ(doubles.messages.shown.front(), QStringLiteral("Wait for the search."));
+        EXPECT_EQ(state.currentCatalogue, "/tmp/open.bup");
+        EXPECT_EQ(wizards, 0);
+        trigger("Men13");
+        EXPECT_EQ(searches, 1);
+    }
+    trigger("Men6");
+    EXPECT_EQ(wizards, 1);
+    trigger("Men3");
+    EXPECT_TRUE(state.currentCatalogue.empty());
+}
+
+} // namespace
+} // namespace vdx
