@@ -1,6 +1,7 @@
 #include "app/Cli.h"
 
 #include "app/AppFolder.h"
+#include "app/CliTexts.h"
 #include "browse/MirrorTree.h"
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/CatalogueFormat.h"
@@ -416,7 +417,7 @@ const Subcommand kSubcommands[] = {
 
 void PrintUsage(std::ostream& stream)
 {
-    stream << "Usage: vellumdex-cli COMMAND [ARGUMENTS]\n"
+    stream << "Usage: vellumdex-cli [--lang LANGUAGE] COMMAND [ARGUMENTS]\n"
               "       vellumdex-cli --help | --version\n"
               "\n"
               "Commands:\n";
@@ -457,8 +458,25 @@ const Subcommand* FindSubcommand(std::string_view name)
 
 } // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
+           const std::string& rememberedLanguage)
 {
+    // "--lang NAME" may stand anywhere; it picks the language of the messages.
+    std::string language = rememberedLanguage;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--")
+            break;
+        if (args[i].rfind("--lang=", 0) == 0) {
+            language = args[i].substr(7);
+            args.erase(args.begin() + long(i--));
+        } else if (args[i] == "--lang") {
+            if (i + 1 == args.size())
+                return UsageError(err, "option \"--lang\" needs a value");
+            language = args[i + 1];
+            args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+            --i;
+        }
+    }
     if (args.empty())
         return UsageError(err, "no command given");
     if (args[0] == "--help" || args[0] == "-h") {
@@ -473,7 +491,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (!command)
         return UsageError(err, "unknown command \"" + args[0] + "\"");
 
-    const TextTable texts = FallbackTexts();
+    const TextTable texts = LoadCliTexts(ProgramFolder(), language, FallbackTexts());
     Invocation call{{}, {}, {}, out, err, texts};
     bool optionsEnded = false;
     for (size_t i = 1; i < args.size(); ++i) {

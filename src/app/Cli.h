@@ -8,7 +8,9 @@ namespace vdx {
 
 // Runs vellumdex-cli on its arguments (UTF-8, without the program name).
 // Returns the exit code: 0 done, 1 refused (the reason on err), 2 a usage
-// error (the usage on err).
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// error (the usage on err). Messages come from the language file named by
+// "--lang NAME", else from the remembered language, else from English.
+int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
+           const std::string& rememberedLanguage = "English");
 
 } // namespace vdx

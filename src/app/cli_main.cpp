@@ -1,4 +1,5 @@
 #include "app/Cli.h"
+#include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
 
@@ -10,5 +11,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationName("Vellumdex");
     QCoreApplication::setApplicationName("Vellumdex");
     std::vector<std::string> args(argv + 1, argv + argc);
-    return vdx::RunCli(args, std::cout, std::cerr);
+    const QString language = vdx::QtSettingsStore().text(
+        QStringLiteral("Vellumdex"), QStringLiteral("settings"), QStringLiteral("lng"), QStringLiteral("English"));
+    return vdx::RunCli(std::move(args), std::cout, std::cerr, language.toStdString());
 }

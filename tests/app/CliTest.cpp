@@ -1,4 +1,6 @@
 #include "app/Cli.h"
+#include "app/CliTexts.h"
+#include "text/CodePage.h"
 
 #include "catalogue/CatalogueTestFiles.h"
 #include "scan/ScanTrees.h"
@@ -21,6 +23,13 @@ CliRun Invoke(const std::vector<std::string>& args)
     std::ostringstream out, err;
     int exitCode = RunCli(args, out, err);
     return {exitCode, out.str(), err.str()};
+}
+
+// A message as the shipped English language file words it.
+std::string Text(int index)
+{
+    static const TextTable texts = LoadCliTexts(VELLUMDEX_PROGRAM_DIR, "English", {});
+    return DecodeCp1252(texts.text(index)).toStdString();
 }
 
 bool Contains(const std::string& text, const std::string& part)
@@ -265,8 +274,8 @@ TEST_F(CliFileTest, ExportWritesThePageThroughTheTemplates)
     EXPECT_FALSE(Contains(ReadFile(m_dir / "music.htm"), "Holiday"));
 
     const std::pair<std::vector<std::string>, std::string> refusals[] = {
-        {{"export", At("c.bup"), At("x"), "--filter", "", "--templates", templates}, "The filter list is empty.\n"},
-        {{"export", At("c.bup"), "", "--filter", "*", "--templates", templates}, "No target file is chosen.\n"},
+        {{"export", At("c.bup"), At("x"), "--filter", "", "--templates", templates}, Text(21) + "\n"},
+        {{"export", At("c.bup"), "", "--filter", "*", "--templates", templates}, Text(22) + "\n"},
         {{"export", At("c.bup"), At("x"), "--filter", "[a", "--templates", templates}, "The filter \"[a\" is invalid"},
         {{"export", At("c.bup"), At("x"), "--filter", "*", "--templates", At("none")}, At("none")},
     };
@@ -283,9 +292,9 @@ TEST_F(CliFileTest, StatsPrintsTheReport)
     WriteFile(m_dir / "c.bup", kWorkedExample);
     CliRun run = Invoke({"stats", At("c.bup")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "Catalogue: " + At("c.bup") +
-                           "\nReading the catalogue...\nOne dot per mirror:\n.. end of the catalogue\n\n"
-                           "_________________\nSummary\nMirrors: 2\nFiles: 4\nTotal size (GB): 0\n");
+    EXPECT_EQ(run.out, Text(27) + At("c.bup") + "\n" + Text(28) + "\n" + Text(29) + "\n.." + Text(30) +
+                           "\n\n_________________\n" + Text(31) + "\n" + Text(32) + "2\n" + Text(33) + "4\n" +
+                           Text(34) + "0\n");
 
     WriteFile(m_dir / "old.bup", "/qt2/\r\n");
     CliRun refused = Invoke({"stats", At("old.bup")});
@@ -318,11 +327,11 @@ TEST_F(CliFileTest, ConvertChecksLikeTheDialogAndPrintsNothing)
     EXPECT_EQ(ReadFile(m_dir / "new.bup"), "/vdx11/\r\n<Disc1>\r\n:\\a.txt/0\r\n</end of file/>\r\n");
 
     const std::pair<std::vector<std::string>, std::string> refusals[] = {
-        {{"convert", At("c.bup"), At("other.bup")}, "The source file already is a catalogue in the current format.\n"},
-        {{"convert", At("old.bup"), At("noname")}, "Both file names must end in \".bup\".\n"},
+        {{"convert", At("c.bup"), At("other.bup")}, Text(12) + "\n"},
+        {{"convert", At("old.bup"), At("noname")}, Text(13) + "\n"},
         {{"convert", At("old.bup"), At("./old.bup")},
-         "Choose a source and a target file; they must not be the same file.\n"},
-        {{"convert", "", At("other.bup")}, "Choose a source and a target file; they must not be the same file.\n"},
+         Text(11) + "\n"},
+        {{"convert", "", At("other.bup")}, Text(11) + "\n"},
     };
     for (const auto& [args, message] : refusals) {
         CliRun refused = Invoke(args);
@@ -360,7 +369,7 @@ TEST_F(CliFileTest, ScanInsertsTheDriveAsTheNewestMirror)
     for (const std::vector<std::string>& args : refusals) {
         CliRun refused = Invoke(args);
         EXPECT_EQ(refused.exitCode, 1) << args[4];
-        EXPECT_EQ(refused.err, "The mirror name is empty, a number or already in use.\n");
+        EXPECT_EQ(refused.err, Text(3) + "\n");
     }
     CliRun noRoot = Invoke({"scan", At("c.bup"), At("missing"), "--name", "New"});
     EXPECT_EQ(noRoot.exitCode, 1);
@@ -371,6 +380,22 @@ TEST_F(CliFileTest, ScanInsertsTheDriveAsTheNewestMirror)
     CliRun empty = Invoke({"scan", At("empty.bup"), At("E"), "--name", "New"});
     EXPECT_EQ(empty.exitCode, 1);
     EXPECT_EQ(ReadFile(m_dir / "empty.bup"), "");
+}
+
+// Messages come from the language named by --lang, else from English.
+TEST_F(CliFileTest, LangPicksTheLanguageOfTheMessages)
+{
+    WriteFile(m_dir / "c.bup", kWorkedExample);
+    const std::vector<std::string> scan = {"scan", At("c.bup"), At("c.bup"), "--name", "2002"};
+    auto withLang = [&](std::vector<std::string> lang) {
+        std::vector<std::string> args = lang;
+        args.insert(args.end(), scan.begin(), scan.end());
+        return Invoke(args);
+    };
+    EXPECT_EQ(withLang({"--lang", "Svenska"}).err, DecodeCp1252(LoadCliTexts(VELLUMDEX_PROGRAM_DIR, "Svenska", {}).text(3)).toStdString() + "\n");
+    EXPECT_NE(withLang({"--lang=Svenska"}).err, Text(3) + "\n");
+    EXPECT_EQ(withLang({"--lang", "Klingon"}).err, Text(3) + "\n");
+    EXPECT_EQ(Invoke({"mirrors", At("c.bup"), "--lang"}).exitCode, 2);
 }
 
 } // namespace

@@ -1,0 +1,44 @@
+#include "app/CliTexts.h"
+
+#include "app/AppFolder.h"
+#include "lang/LanguageFile.h"
+
+namespace vdx {
+
+namespace {
+
+// Takes the texts; every window and control counts as found, since the
+// tool has none to caption.
+class TextsOnly final : public LanguageTarget {
+public:
+    explicit TextsOnly(TextTable& texts) : m_texts(texts) {}
+    Lookup setControlCaption(int, std::string_view, std::string_view) override { return Lookup::Found; }
+    bool setFormCaption(int, std::string_view) override { return true; }
+    void setText(int index, std::string_view text) override { m_texts.setText(index, std::string(text)); }
+
+private:
+    TextTable& m_texts;
+};
+
+bool LoadInto(TextTable& texts, const std::filesystem::path& programFolder, const std::string& language)
+{
+    TextsOnly target(texts);
+    LanguageSection section = LanguageSection::Controls;
+    return !ApplyLanguageFile(ResolveInFolder(programFolder, "language\\" + language + ".lng"), section, target);
+}
+
+} // namespace
+
+TextTable LoadCliTexts(const std::filesystem::path& programFolder, const std::string& language,
+                       const TextTable& standIns)
+{
+    TextTable texts = standIns;
+    if (LoadInto(texts, programFolder, language))
+        return texts;
+    texts = standIns;
+    if (language != "English" && LoadInto(texts, programFolder, "English"))
+        return texts;
+    return standIns;
+}
+
+} // namespace vdx

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "lang/TextTable.h"
+
+#include <filesystem>
+#include <string>
+
+namespace vdx {
+
+// The command-line tool's messages: the texts of the named language file
+// in the program folder, else of English, else the given stand-ins. Only
+// "[Vars]" lines matter here; captions are passed over.
+TextTable LoadCliTexts(const std::filesystem::path& programFolder, const std::string& language,
+                       const TextTable& standIns);
+
+} // namespace vdx
