@@ -121,11 +121,14 @@ QWidget* DesignedForm::createControl(const ControlDesign& design, QWidget* conta
     case ControlKind::OptionButton: {
         auto* option = new QRadioButton(caption, container);
         option->setChecked(design.flags & kChosen);
+        // Opaque, so a longer caption of a label beneath it does not show through.
+        option->setAutoFillBackground(true);
         widget = option;
         break;
     }
     case ControlKind::CheckBox:
         widget = new QCheckBox(caption, container);
+        widget->setAutoFillBackground(true);
         break;
     case ControlKind::ListBox: {
         auto* list = new QListView(container);
