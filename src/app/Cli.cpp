@@ -21,6 +21,7 @@
 #include "text/WildcardPattern.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -108,8 +109,43 @@ struct Invocation {
 // Catalogue text is Windows-1252; the terminal gets UTF-8.
 std::string ForTerminal(std::string_view catalogueText)
 {
-    return DecodeCp1252(catalogueText).toStdString();
+    std::string text;
+    AppendCp1252AsUtf8(catalogueText, text);
+    return text;
 }
+
+// Lines for the terminal gathered into large writes: a list of a million
+// hits costs a few hundred writes, not a million.
+class LineOutput {
+public:
+    explicit LineOutput(std::ostream& out) : m_out(out) { m_buffer.reserve(kFlushAt + 4096); }
+    LineOutput(const LineOutput&) = delete;
+    LineOutput& operator=(const LineOutput&) = delete;
+    ~LineOutput() { flush(); }
+
+    // Appends catalogue text, turned into UTF-8.
+    LineOutput& text(std::string_view catalogueText)
+    {
+        AppendCp1252AsUtf8(catalogueText, m_buffer);
+        return *this;
+    }
+    void endLine()
+    {
+        m_buffer.push_back('\n');
+        if (m_buffer.size() >= kFlushAt)
+            flush();
+    }
+    void flush()
+    {
+        m_out.write(m_buffer.data(), std::streamsize(m_buffer.size()));
+        m_buffer.clear();
+    }
+
+private:
+    static constexpr size_t kFlushAt = size_t(1) << 20;
+    std::ostream& m_out;
+    std::string m_buffer;
+};
 
 int RunNew(const Invocation& call)
 {
@@ -126,10 +162,12 @@ int RunNew(const Invocation& call)
 }
 
 // Every read of a catalogue starts as Open does: a file that is no
-// catalogue is refused before anything else reads it.
-std::optional<std::vector<std::string>> OpenCatalogue(const Invocation& call, const std::string& path)
+// catalogue is refused before anything else reads it. Commands that need
+// fewer names than all stop reading early (see ReadMirrorNames).
+std::optional<std::vector<std::string>> OpenCatalogue(const Invocation& call, const std::string& path,
+                                                      size_t maxNames = SIZE_MAX)
 {
-    OpenedCatalogue opened = ReadMirrorNames(path);
+    OpenedCatalogue opened = ReadMirrorNames(path, maxNames);
     if (opened.outcome != OpenedCatalogue::Outcome::Opened) {
         call.refuse(opened.error.message);
         return std::nullopt;
@@ -143,14 +181,15 @@ int RunMirrors(const Invocation& call)
     if (!names)
         return kRefused;
     SortMirrorNames(*names);
+    LineOutput out(call.out);
     for (const std::string& name : *names)
-        call.out << ForTerminal(name) << '\n';
+        out.text(name).endLine();
     return kDone;
 }
 
 int RunTree(const Invocation& call)
 {
-    if (!OpenCatalogue(call, call.operands[0]))
+    if (!OpenCatalogue(call, call.operands[0], 0))
         return kRefused;
     Expected<MirrorTree> tree = BuildMirrorTree(call.operands[0], call.catalogueText(1));
     if (!tree)
@@ -186,10 +225,14 @@ struct ListScope {
 };
 
 // Opens the catalogue (operand 0) and takes the scope from --mirror. A name
-// the catalogue lacks is refused, as the list could not hold it.
+// the catalogue lacks is refused, as the list could not hold it. With every
+// mirror in scope the rule only asks whether the list is empty, so one name
+// is enough.
 std::optional<ListScope> OpenWithScope(const Invocation& call)
 {
-    std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
+    const bool selected = !call.values("--mirror").empty();
+    std::optional<std::vector<std::string>> names =
+        OpenCatalogue(call, call.operands[0], selected ? SIZE_MAX : 1);
     if (!names)
         return std::nullopt;
     ListScope scope;
@@ -220,15 +263,25 @@ int RunSearch(const Invocation& call)
                            valid.error().message);
     SearchHooks hooks;
     hooks.mirrorInScope = *scope;
-    SearchHits hits;
-    if (Expected<bool> searched = SearchCatalogue(call.operands[0], pattern, hooks, hits); !searched)
-        return call.refuse(searched.error().message);
     if (call.has("--count")) {
-        call.out << hits.size() << '\n';
+        uint64_t count = 0;
+        Expected<bool> searched = SearchCatalogue(call.operands[0], pattern, hooks,
+                                                  [&count](std::string_view, std::string_view) { ++count; });
+        if (!searched)
+            return call.refuse(searched.error().message);
+        call.out << count << '\n';
         return kDone;
     }
-    for (size_t i = 0; i < hits.size(); ++i)
-        call.out << ForTerminal(hits.hit(i)) << '\n';
+    // Hits are printed as they are found; a read error part-way ends the
+    // list with its message.
+    LineOutput out(call.out);
+    Expected<bool> searched = SearchCatalogue(call.operands[0], pattern, hooks,
+                                              [&out](std::string_view mirrorName, std::string_view path) {
+                                                  out.text(mirrorName).text(path).endLine();
+                                              });
+    out.flush();
+    if (!searched)
+        return call.refuse(searched.error().message);
     return kDone;
 }
 
@@ -276,7 +329,7 @@ int RunExport(const Invocation& call)
 
 int RunStats(const Invocation& call)
 {
-    if (!OpenCatalogue(call, call.operands[0]))
+    if (!OpenCatalogue(call, call.operands[0], 0))
         return kRefused;
     CatalogueInfoTexts texts;
     for (size_t i = 0; i < texts.size(); ++i)

@@ -1,6 +1,7 @@
 #include "catalogue/CatalogueCommands.h"
 
 #include "catalogue/CatalogueFormat.h"
+#include "text/LineBlock.h"
 #include "text/LineReader.h"
 #include "text/WildcardPattern.h"
 
@@ -13,7 +14,7 @@ std::string WithCatalogueExtension(const std::string& chosenPath)
     return chosenPath + ".bup";
 }
 
-OpenedCatalogue ReadMirrorNames(const std::filesystem::path& catalogue)
+OpenedCatalogue ReadMirrorNames(const std::filesystem::path& catalogue, size_t maxNames)
 {
     OpenedCatalogue result;
     const std::string name = catalogue.string();
@@ -39,11 +40,27 @@ OpenedCatalogue ReadMirrorNames(const std::filesystem::path& catalogue)
                              std::string(kMagicLine)};
         return result;
     }
-    while (reader.next(line)) {
-        if (line == kEndLine)
-            break;
-        if (PassesWholeLineTest(line))
-            result.mirrorNames.emplace_back(NameOfHeader(line));
+    // Only a line that begins with "<" can be a header or the end line, so
+    // the others are skipped a block at a time.
+    std::string_view block;
+    bool done = result.mirrorNames.size() >= maxNames;
+    while (!done && reader.nextBlock(block)) {
+        for (size_t at = 0; (at = NextLineBeginningWith(block, at, '<')) < block.size();) {
+            const size_t end = LineEndIn(block, at);
+            line = block.substr(at, end - at);
+            if (line == kEndLine) {
+                done = true;
+                break;
+            }
+            if (PassesWholeLineTest(line)) {
+                result.mirrorNames.emplace_back(NameOfHeader(line));
+                if (result.mirrorNames.size() >= maxNames) {
+                    done = true;
+                    break;
+                }
+            }
+            at = NextLineStart(block, end);
+        }
     }
     if (reader.error())
         return unreadable(*reader.error());

@@ -1,9 +1,8 @@
 #include "search/SearchCatalogue.h"
 
 #include "catalogue/CatalogueFormat.h"
+#include "search/EntryScan.h"
 #include "text/CaseFold.h"
-#include "text/LineReader.h"
-#include "text/WildcardPattern.h"
 
 namespace vdx {
 
@@ -39,42 +38,49 @@ std::string WrapSearchPattern(std::string_view text)
 Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
                                const SearchHooks& hooks, SearchHits& hits)
 {
-    Expected<WildcardPattern> pattern = WildcardPattern::Compile(Upper(wrappedPattern));
-    if (!pattern)
-        return pattern.error();
+    return SearchCatalogue(catalogue, wrappedPattern, hooks,
+                           [&hits](std::string_view mirrorName, std::string_view path) {
+                               hits.append(mirrorName, path);
+                           });
+}
+
+Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
+                               const SearchHooks& hooks, const SearchHitSink& onHit)
+{
+    Expected<WildcardPattern> compiled = WildcardPattern::Compile(Upper(wrappedPattern));
+    if (!compiled)
+        return compiled.error();
+    const EntryPattern pattern(std::move(*compiled));
     LineReader reader;
     if (MaybeError error = reader.open(catalogue))
         return *error;
 
     bool inScope = false;
-    bool cancelled = false;
     std::string mirrorName;
     std::string upperPath;
-    std::string_view line;
-    while (reader.next(line)) {
-        std::string_view path = FirstField(line);
-        if (PassesWholeLineTest(path)) {
+    const bool finished = ScanEntries(
+        reader, pattern.finder(),
+        [&](std::string_view header) -> std::optional<bool> {
             if (hooks.hitsAdded)
                 hooks.hitsAdded();
-            if (hooks.cancelRequested && hooks.cancelRequested()) {
-                cancelled = true;
-                break;
-            }
+            if (hooks.cancelRequested && hooks.cancelRequested())
+                return std::nullopt;
             if (hooks.letEventQueueRun)
                 hooks.letEventQueueRun();
-            mirrorName.assign(NameOfHeader(path));
+            mirrorName.assign(NameOfHeader(header));
             inScope = hooks.mirrorInScope ? hooks.mirrorInScope(mirrorName, inScope) : true;
-        } else if (inScope && !line.empty() && line != kEndLine) {
-            UpperInto(path, upperPath);
-            if (pattern->matches(upperPath))
-                hits.append(mirrorName, path);
-        }
-    }
+            return inScope;
+        },
+        [&](std::string_view line, size_t runAt) {
+            const std::string_view path = FirstField(line);
+            if (pattern.matches(path, runAt, upperPath))
+                onHit(mirrorName, path);
+        });
     if (hooks.hitsAdded)
         hooks.hitsAdded();
     if (reader.error())
         return *reader.error();
-    return cancelled;
+    return !finished;
 }
 
 SplitHit SplitSearchHit(std::string_view hit)

@@ -52,6 +52,12 @@ struct SearchHooks {
 Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
                                const SearchHooks& hooks, SearchHits& hits);
 
+// The same search handing each hit, as the mirror name and the entry's
+// path, to onHit instead of keeping it: a count or a printout needs no list.
+using SearchHitSink = std::function<void(std::string_view mirrorName, std::string_view path)>;
+Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
+                               const SearchHooks& hooks, const SearchHitSink& onHit);
+
 // A hit split into its mirror (the text before the first ":\") and the tree
 // key of its file (the hit with that ":" removed). 'A:B:\x.txt' gives 'A:B'
 // and 'A:B\x.txt'. A hit without ":\" gives itself and an empty key.

@@ -41,6 +41,48 @@ QString DecodeCp1252(std::string_view bytes)
     return text;
 }
 
+namespace {
+
+// The UTF-8 form of the bytes 0x80 to 0xFF: length, then up to 3 bytes.
+struct Utf8Form {
+    unsigned char length;
+    char bytes[3];
+};
+
+std::array<Utf8Form, 128> MakeUtf8Forms()
+{
+    std::array<Utf8Form, 128> forms{};
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        const char16_t ch = Cp1252ToUnicode(static_cast<unsigned char>(byte));
+        Utf8Form& form = forms[size_t(byte - 0x80)];
+        if (ch < 0x800) {
+            form = {2, {char(0xC0 | (ch >> 6)), char(0x80 | (ch & 0x3F)), 0}};
+        } else {
+            form = {3, {char(0xE0 | (ch >> 12)), char(0x80 | ((ch >> 6) & 0x3F)), char(0x80 | (ch & 0x3F))}};
+        }
+    }
+    return forms;
+}
+
+const std::array<Utf8Form, 128> kUtf8Forms = MakeUtf8Forms();
+
+} // namespace
+
+void AppendCp1252AsUtf8(std::string_view bytes, std::string& out)
+{
+    size_t plainFrom = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if (byte < 0x80)
+            continue;
+        out.append(bytes.data() + plainFrom, i - plainFrom);  // ASCII copies through
+        const Utf8Form& form = kUtf8Forms[byte - 0x80];
+        out.append(form.bytes, form.length);
+        plainFrom = i + 1;
+    }
+    out.append(bytes.data() + plainFrom, bytes.size() - plainFrom);
+}
+
 std::string EncodeCp1252(const QString& text)
 {
     std::string bytes;

@@ -11,6 +11,10 @@ namespace vdx {
 // decoded only for display and encoded when typed or scanned text enters.
 QString DecodeCp1252(std::string_view bytes);
 
+// Appends the bytes as UTF-8, the same text DecodeCp1252(bytes).toUtf8()
+// gives, without building a QString: for printing many lines.
+void AppendCp1252AsUtf8(std::string_view bytes, std::string& out);
+
 // Characters that Windows-1252 lacks become "?".
 std::string EncodeCp1252(const QString& text);
 

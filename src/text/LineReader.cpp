@@ -7,10 +7,6 @@
 
 namespace vdx {
 
-namespace {
-constexpr size_t kBlockSize = size_t(1) << 20;
-}
-
 LineReader::~LineReader()
 {
     close();
@@ -23,7 +19,7 @@ MaybeError LineReader::open(const std::filesystem::path& path)
     m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0)
         return m_error = FileError("open", m_path, errno);
-    m_buffer.resize(kBlockSize);
+    m_buffer.resize(m_blockSize);
     return std::nullopt;
 }
 
@@ -110,6 +106,36 @@ bool LineReader::next(std::string_view& line)
         size_t pending = m_end - m_begin;
         if (!fill()) {
             line = std::string_view(m_buffer.data() + m_begin, m_end - m_begin);
+            m_begin = m_end;
+            return true;
+        }
+        scanned = m_begin + pending;  // fill() moved the unread part to the front
+    }
+}
+
+bool LineReader::nextBlock(std::string_view& block)
+{
+    if (atEnd())
+        return false;
+    size_t scanned = m_begin;
+    for (;;) {
+        const char* base = m_buffer.data();
+        const void* cr = ::memrchr(base + scanned, '\r', m_end - scanned);
+        if (cr) {
+            size_t stop = size_t(static_cast<const char*>(cr) - base) + 1;
+            if (stop < m_end) {
+                if (base[stop] == '\n')
+                    ++stop;
+            } else {
+                m_skipLeadingLf = true;  // the LF may start the next block
+            }
+            block = std::string_view(base + m_begin, stop - m_begin);
+            m_begin = stop;
+            return true;
+        }
+        size_t pending = m_end - m_begin;
+        if (!fill()) {
+            block = std::string_view(m_buffer.data() + m_begin, m_end - m_begin);
             m_begin = m_end;
             return true;
         }

@@ -15,7 +15,9 @@ namespace vdx {
 // The returned view stays valid until the next call.
 class LineReader {
 public:
-    LineReader() = default;
+    static constexpr size_t kDefaultBlockSize = size_t(1) << 20;
+
+    explicit LineReader(size_t blockSize = kDefaultBlockSize) : m_blockSize(blockSize) {}
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
     ~LineReader();
@@ -26,6 +28,14 @@ public:
 
     // Returns false at the end of the file or on a read error (see error()).
     bool next(std::string_view& line);
+
+    // Hands out the unread part of the file as a run of whole lines: it
+    // starts where a line starts and ends just after a line terminator, or at
+    // the end of the file after a last line without one. Readers that skip
+    // most lines scan a block at once; LineBlock.h splits it into the same
+    // lines next() gives. The view stays valid until the next call. Returns
+    // false at the end of the file or on a read error (see error()).
+    bool nextBlock(std::string_view& block);
 
     // True once every byte of the file has been handed out.
     bool atEnd();
@@ -38,6 +48,7 @@ public:
 private:
     bool fill();
 
+    size_t m_blockSize;
     int m_fd = -1;
     std::string m_path;
     std::vector<char> m_buffer;

@@ -102,6 +102,45 @@ bool WildcardPattern::matches(std::string_view text) const
     return p == m;
 }
 
+WildcardPattern::LiteralRun WildcardPattern::literalRun() const
+{
+    LiteralRun run;
+    size_t bestStart = 0;
+    size_t bestLength = 0;
+    for (size_t i = 0; i < m_tokens.size();) {
+        if (m_tokens[i].kind != Kind::Literal) {
+            ++i;
+            continue;
+        }
+        size_t start = i;
+        while (i < m_tokens.size() && m_tokens[i].kind == Kind::Literal)
+            ++i;
+        if (i - start > bestLength) {
+            bestStart = start;
+            bestLength = i - start;
+        }
+    }
+    for (size_t i = bestStart; i < bestStart + bestLength; ++i)
+        run.literal.push_back(char(m_tokens[i].literal));
+    if (bestLength == 0)
+        return run;
+
+    // Stars are merged at compile time, so the shapes are token counts.
+    const size_t before = bestStart;
+    const size_t after = m_tokens.size() - bestStart - bestLength;
+    const bool starBefore = before == 1 && m_tokens.front().kind == Kind::Star;
+    const bool starAfter = after == 1 && m_tokens.back().kind == Kind::Star;
+    if (before == 0 && after == 0)
+        run.shape = Shape::Whole;
+    else if (starBefore && starAfter)
+        run.shape = Shape::Anywhere;
+    else if (before == 0 && starAfter)
+        run.shape = Shape::Start;
+    else if (starBefore && after == 0)
+        run.shape = Shape::End;
+    return run;
+}
+
 PatternMatch MatchesPattern(std::string_view text, std::string_view pattern)
 {
     Expected<WildcardPattern> compiled = WildcardPattern::Compile(pattern);

@@ -3,6 +3,7 @@
 #include "text/Error.h"
 
 #include <bitset>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,18 @@ public:
     static Expected<WildcardPattern> Compile(std::string_view pattern);
 
     bool matches(std::string_view text) const;
+
+    // What a search for plain text can tell about the pattern: every text
+    // that matches holds `literal`, the pattern's longest run of plain
+    // characters (empty when it has none). Unless the shape is General, the
+    // literal alone decides: the pattern is "*L*" (Anywhere), "L*" (Start),
+    // "*L" (End) or just "L" (Whole).
+    enum class Shape { General, Anywhere, Start, End, Whole };
+    struct LiteralRun {
+        std::string literal;
+        Shape shape = Shape::General;
+    };
+    LiteralRun literalRun() const;
 
 private:
     enum class Kind : unsigned char { Literal, AnyOne, Star, Set };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vdx {
 namespace {
 
@@ -51,6 +53,8 @@ TEST_F(ReadMirrorNamesTest, ReadsAsOpenDoes)
         {"odd headers", "/vdx11/\r\n<>\r\n<a>b>\r\n<a/b>\r\n< x >\r\n", Outcome::Opened,
          {"", "a>b", "a/b", " x "}},
         {"entries are not names", "/vdx11/\r\n:\\<a>/1\r\n<b>/2\r\n", Outcome::Opened, {}},
+        {"a lone LF ends no line", "/vdx11/\r\n:\\x\n<a>\r\n<b>\r", Outcome::Opened, {"b"}},
+        {"CR line ends", "/vdx11/\r<a>\r:\\x/1\r<b>\r</end of file/>\r<c>\r", Outcome::Opened, {"a", "b"}},
         {"code-page bytes kept", "/vdx11/\r\n<Skivor \xE5\xE4\xF6>\r\n", Outcome::Opened,
          {"Skivor \xE5\xE4\xF6"}},
         {"upper-case magic", "/VDX11/\r\n<a>\r\n", Outcome::NotACatalogue, {}},
@@ -64,6 +68,21 @@ TEST_F(ReadMirrorNamesTest, ReadsAsOpenDoes)
         EXPECT_EQ(opened.outcome, c.outcome) << c.what;
         EXPECT_EQ(opened.mirrorNames, c.names) << c.what;
     }
+}
+
+// Commands that need only some names stop reading once they have them.
+TEST_F(ReadMirrorNamesTest, StopsAfterAsManyNamesAsAskedFor)
+{
+    WriteFile(m_dir / "c.bup", "/vdx11/\r\n<b>\r\n<a>\r\n<c>\r\n</end of file/>\r\n");
+    const std::vector<std::string> all = {"b", "a", "c"};
+    for (size_t wanted : {0, 1, 2, 5}) {
+        OpenedCatalogue opened = ReadMirrorNames(m_dir / "c.bup", wanted);
+        EXPECT_EQ(opened.outcome, Outcome::Opened);
+        const size_t listed = std::min(wanted, all.size());
+        EXPECT_EQ(opened.mirrorNames, std::vector<std::string>(all.begin(), all.begin() + long(listed)));
+    }
+    WriteFile(m_dir / "other.bup", "Hello\r\n<a>\r\n");
+    EXPECT_EQ(ReadMirrorNames(m_dir / "other.bup", 0).outcome, Outcome::NotACatalogue);
 }
 
 TEST_F(ReadMirrorNamesTest, RefusalsNameTheFileAndTheReason)

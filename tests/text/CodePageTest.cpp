@@ -20,6 +20,19 @@ TEST(CodePage, DecodesAndEncodesEveryByte)
     EXPECT_EQ(EncodeCp1252(text), all);
 }
 
+// The fast path for printing gives the bytes Qt's decoding gives.
+TEST(CodePage, AppendsUtf8AsDecodingWould)
+{
+    std::string everyByte;
+    for (int byte = 1; byte < 256; ++byte)
+        everyByte.push_back(char(byte));
+    for (const std::string& text : {everyByte, std::string("plain"), std::string("\x80x\xFF"), std::string()}) {
+        std::string out = "kept ";
+        AppendCp1252AsUtf8(text, out);
+        EXPECT_EQ(out, "kept " + DecodeCp1252(text).toStdString());
+    }
+}
+
 TEST(CodePage, CharactersOutsideTheCodePageBecomeQuestionMarks)
 {
     struct Case {

@@ -1,3 +1,4 @@
+#include "text/LineBlock.h"
 #include "text/LineReader.h"
 #include "text/LineWriter.h"
 
@@ -44,6 +45,21 @@ TEST(LineReader, SplitsLinesAtCrAndCrLf)
         reader.openBuffer(c.content);
         EXPECT_EQ(ReadAll(reader), c.lines) << "content: " << c.content;
     }
+}
+
+// The lines of every block, split with the LineBlock.h helpers.
+std::vector<std::string> ReadAllByBlocks(LineReader& reader)
+{
+    std::vector<std::string> lines;
+    std::string_view block;
+    while (reader.nextBlock(block)) {
+        for (size_t from = 0; from < block.size();) {
+            const size_t end = LineEndIn(block, from);
+            lines.emplace_back(block.substr(from, end - from));
+            from = NextLineStart(block, end);
+        }
+    }
+    return lines;
 }
 
 class LineFileTest : public ::testing::Test {
@@ -107,6 +123,54 @@ TEST_F(LineFileTest, LinesAcrossBlockBoundariesComeBackWhole)
 
     ASSERT_FALSE(reader.open(m_dir / "edge.txt"));
     EXPECT_EQ(ReadAll(reader), (std::vector<std::string>{pad, "next"}));
+}
+
+// Blocks hold whole lines whatever the block size: a CR at a block's end
+// with its LF in the next read, lines longer than a block, a last line
+// without terminator. Switching from next() to blocks loses nothing.
+TEST_F(LineFileTest, BlocksSplitIntoTheSameLinesAsNext)
+{
+    const std::string contents[] = {
+        "", "a", "a\r\n", "a\rb\r", "a\nb\r\n", "a\r\n\r\nb", "\r\n", "a\r\r\n", "a\n",
+        "/vdx11/\r\n<CD1>\r\n:\\a.mp3/1\r:\\b\nc/2\r\n\r\n</end of file/>\r\nno terminator",
+        "\r\n\n\r\r\n\n\n\rx\r\n",
+    };
+    int index = 0;
+    for (const std::string& content : contents) {
+        const std::filesystem::path file = m_dir / ("c" + std::to_string(index++));
+        std::ofstream(file, std::ios::binary) << content;
+        LineReader plain;
+        ASSERT_FALSE(plain.open(file));
+        const std::vector<std::string> expected = ReadAll(plain);
+        for (size_t blockSize : {size_t(1), size_t(2), size_t(3), size_t(5), size_t(8), size_t(64)}) {
+            LineReader blocks(blockSize);
+            ASSERT_FALSE(blocks.open(file));
+            EXPECT_EQ(ReadAllByBlocks(blocks), expected) << "content " << index << ", block " << blockSize;
+
+            // The first line by next(), the rest by blocks.
+            LineReader mixed(blockSize);
+            ASSERT_FALSE(mixed.open(file));
+            std::vector<std::string> lines;
+            std::string_view first;
+            if (mixed.next(first))
+                lines.emplace_back(first);
+            for (const std::string& line : ReadAllByBlocks(mixed))
+                lines.push_back(line);
+            EXPECT_EQ(lines, expected) << "content " << index << ", block " << blockSize;
+        }
+    }
+}
+
+TEST(LineBlock, FindsLineStartsAsTheReaderDoes)
+{
+    const std::string_view block = "<a>\r\nx<b\r<c\n<d\r\n\n<e\r\r\n<f";
+    EXPECT_EQ(NextLineBeginningWith(block, 0, '<'), 0u);
+    EXPECT_EQ(NextLineBeginningWith(block, 5, '<'), 9u);    // "x<b" does not begin with "<"
+    EXPECT_EQ(NextLineBeginningWith(block, 16, '<'), 22u);  // "\n<e" begins with LF, "" after it
+    EXPECT_EQ(NextLineBeginningWith(block, 16, 'q'), block.size());
+    EXPECT_EQ(LineStartOf(block, 0, 7), 5u);
+    EXPECT_EQ(LineStartOf(block, 5, 12), 9u);  // the LF inside "<c\n<d" ends no line
+    EXPECT_EQ(LineStartOf(block, 0, 2), 0u);
 }
 
 TEST_F(LineFileTest, AtEndIsTrueOnlyWhenNothingIsLeft)

@@ -61,6 +61,36 @@ TEST(MatchesPattern, InvalidPatternsSayWhatIsWrong)
     EXPECT_NE(descending.error().message.find("descending"), std::string::npos);
 }
 
+TEST(WildcardPattern, NamesItsLongestPlainRunAndWhetherTheRunDecides)
+{
+    using Shape = WildcardPattern::Shape;
+    struct Case {
+        const char* pattern;
+        const char* literal;
+        Shape shape;
+    } const cases[] = {
+        {"*MP3*", "MP3", Shape::Anywhere},
+        {"**.MP3*", ".MP3", Shape::Anywhere},  // stars run together
+        {"*.MP3", ".MP3", Shape::End},
+        {":\\MUSIC*", ":\\MUSIC", Shape::Start},
+        {"A.TXT", "A.TXT", Shape::Whole},
+        {"*A?B*", "A", Shape::General},
+        {"*AB?CDE*", "CDE", Shape::General},
+        {"*[M]P3*", "P3", Shape::General},
+        {"#*MP3", "MP3", Shape::General},
+        {"**", "", Shape::General},
+        {"", "", Shape::General},
+        {"*?*", "", Shape::General},
+    };
+    for (const Case& c : cases) {
+        Expected<WildcardPattern> compiled = WildcardPattern::Compile(c.pattern);
+        ASSERT_TRUE(compiled) << c.pattern;
+        WildcardPattern::LiteralRun run = compiled->literalRun();
+        EXPECT_EQ(run.literal, c.literal) << c.pattern;
+        EXPECT_EQ(run.shape, c.shape) << c.pattern;
+    }
+}
+
 // Star-heavy patterns must not backtrack exponentially.
 TEST(MatchesPattern, StarHeavyPatternAnswersAtOnce)
 {

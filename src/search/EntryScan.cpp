@@ -1,0 +1,39 @@
+#include "search/EntryScan.h"
+
+#include "text/CaseFold.h"
+
+namespace vdx {
+
+EntryPattern::EntryPattern(WildcardPattern upperPattern) : m_pattern(std::move(upperPattern))
+{
+    WildcardPattern::LiteralRun run = m_pattern.literalRun();
+    m_shape = run.shape;
+    // A run across a line break could never be found inside one line.
+    if (!run.literal.empty() && run.literal.find_first_of("\r\n") == std::string::npos)
+        m_finder.emplace(run.literal);
+}
+
+bool EntryPattern::matches(std::string_view path, size_t runAt, std::string& upper) const
+{
+    if (m_finder) {
+        const size_t length = m_finder->size();
+        switch (m_shape) {
+        case WildcardPattern::Shape::Anywhere:
+            if (runAt == CaseBlindFinder::npos)
+                return m_finder->find(path, 0, path.size()) != CaseBlindFinder::npos;
+            return runAt + length <= path.size();
+        case WildcardPattern::Shape::Start:
+            return path.size() >= length && m_finder->matchesAt(path, 0);
+        case WildcardPattern::Shape::End:
+            return path.size() >= length && m_finder->matchesAt(path, path.size() - length);
+        case WildcardPattern::Shape::Whole:
+            return path.size() == length && m_finder->matchesAt(path, 0);
+        case WildcardPattern::Shape::General:
+            break;
+        }
+    }
+    UpperInto(path, upper);
+    return m_pattern.matches(upper);
+}
+
+} // namespace vdx

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "catalogue/CatalogueFormat.h"
+#include "text/CaseBlindFinder.h"
+#include "text/LineBlock.h"
+#include "text/LineReader.h"
+#include "text/WildcardPattern.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vdx {
+
+// A compiled, upper-cased pattern for entry paths, with the cheap test that
+// comes first: a path can only match when it holds the pattern's longest
+// plain run, so lines without that run are never split or upper-cased, and
+// for "*L*", "L*", "*L" and "L" the run alone decides.
+class EntryPattern {
+public:
+    explicit EntryPattern(WildcardPattern upperPattern);
+
+    // Null when every line has to be matched in full (no plain run, or one
+    // holding a line break).
+    const CaseBlindFinder* finder() const { return m_finder ? &*m_finder : nullptr; }
+
+    // Whether path (an entry's field 0) matches after upper-casing; runAt is
+    // where the first occurrence of this finder's run starts in the line, as
+    // ScanEntries reports it, or npos when not known. upper is scratch
+    // space, reused.
+    bool matches(std::string_view path, size_t runAt, std::string& upper) const;
+
+private:
+    WildcardPattern m_pattern;
+    WildcardPattern::Shape m_shape;
+    std::optional<CaseBlindFinder> m_finder;
+};
+
+// The first line at or after the line start `from` whose first field passes
+// the first-field test, or the block's size.
+inline size_t NextHeaderLine(std::string_view block, size_t from, size_t& lineEnd)
+{
+    for (size_t at = from; (at = NextLineBeginningWith(block, at, '<')) < block.size();) {
+        lineEnd = LineEndIn(block, at);
+        if (PassesWholeLineTest(FirstField(block.substr(at, lineEnd - at))))
+            return at;
+        at = NextLineStart(block, lineEnd);
+    }
+    return block.size();
+}
+
+// The reading the search and the list export share. Each line whose first
+// field passes the first-field test goes, in file order, to
+// onHeader(firstField), which returns the scope decision for the lines
+// after it, or nothing to stop reading. Each other line that is in scope,
+// not empty and not the end line goes to onEntry(line, runAt). With a
+// finder, lines that do not hold its run are passed over and runAt is where
+// the first occurrence starts; without one runAt is npos. Returns false when
+// onHeader stopped the reading.
+template <class OnHeader, class OnEntry>
+bool ScanEntries(LineReader& reader, const CaseBlindFinder* finder, OnHeader&& onHeader, OnEntry&& onEntry)
+{
+    bool inScope = false;
+    std::string_view block;
+    while (reader.nextBlock(block)) {
+        size_t pos = 0;
+        while (pos < block.size()) {
+            size_t headerEnd = 0;
+            const size_t header = NextHeaderLine(block, pos, headerEnd);
+            if (inScope && finder) {
+                for (size_t from = pos;;) {
+                    const size_t at = finder->find(block, from, header);
+                    if (at == CaseBlindFinder::npos)
+                        break;
+                    const size_t start = LineStartOf(block, from, at);
+                    const size_t end = LineEndIn(block, at + finder->size());
+                    const std::string_view line = block.substr(start, end - start);
+                    if (line != kEndLine)
+                        onEntry(line, at - start);
+                    from = NextLineStart(block, end);
+                }
+            } else if (inScope) {
+                for (size_t from = pos; from < header;) {
+                    const size_t end = LineEndIn(block, from);
+                    const std::string_view line = block.substr(from, end - from);
+                    if (!line.empty() && line != kEndLine)
+                        onEntry(line, CaseBlindFinder::npos);
+                    from = NextLineStart(block, end);
+                }
+            }
+            if (header == block.size())
+                break;
+            const std::optional<bool> decision =
+                onHeader(FirstField(block.substr(header, headerEnd - header)));
+            if (!decision)
+                return false;
+            inScope = *decision;
+            pos = NextLineStart(block, headerEnd);
+        }
+    }
+    return true;
+}
+
+} // namespace vdx

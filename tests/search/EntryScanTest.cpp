@@ -1,0 +1,165 @@
+#include "search/EntryScan.h"
+
+#include "search/SearchCatalogue.h"
+#include "support/TestFiles.h"
+#include "text/CaseFold.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vdx {
+namespace {
+
+using vdx::testing::TempDir;
+using vdx::testing::WriteBytes;
+
+// Lines that the literal prefilter and the header skipping could get wrong:
+// the run in sizes, in mirror names and in "<" lines that are no headers,
+// case pairs of the code page, CR-only ends, a lone LF inside a line, the
+// end line in the middle, lines before the first header, a line without
+// "/" and a last line without terminator.
+const std::string kCatalogue =
+    "/vdx11/\r\n"
+    ":\\before\\first.mp3/1\r\n"
+    "<MP3 Disc>\r\n"
+    ":\\music\\A.mp3/1\r\n"
+    ":\\mp3s\\notes.txt/2\r"
+    ":\\a.mp3.bak/3\r\n"
+    "\r\n"
+    ":\\sizes\\x.txt/3333\r\n"
+    ":\\two\\mp3 and MP3.Mp3/4\r\n"
+    ":\\lf\\in\nname.mp3/5\r\n"
+    "<a/b.mp3>\r\n"
+    ":\\after a slashed header.MP3/6\r\n"
+    "<CD2>\r"
+    ":\\\xE5ngest\\\xC5SA.MP3/7\r\n"
+    ":\\\x9Akoda\\\xFF.mp3/8\r\n"
+    ":\\stra\xDF" "e\\STRASSE.mp3/9\r\n"
+    ":\\no size mp3\r\n"
+    "</end of file/>\r\n"
+    ":\\after the end line.mp3/10\r\n"
+    "<skip me>\r\n"
+    ":\\skipped.mp3/11\r\n"
+    "<CD3>\r\n"
+    ":\\x\\\xE9t\xE9.MP3/12\r\n"
+    ":\\last without terminator.mp3/13";
+
+const char* const kPatterns[] = {
+    "*MP3*", "**.mp3*", "*.mp3", "*.MP3", ":\\MUSIC*", ":\\x\\\xC9T\xC9.mp3", "*[M]P3*", "*M?3*", "*#*",
+    "**", "*\xC5SA*", "*\x8A*", "*\x9F*", "*\xDF*", "*SS*", "*/*", "*<*", "*END*", "*\n*", "*IN\nNAME*",
+    "[!:]*", "*3", "*A.MP3*", "*MP3 AND*", "*.BAK*",
+};
+
+struct Hit {
+    std::string mirror;
+    std::string path;
+    bool operator==(const Hit& other) const { return mirror == other.mirror && path == other.path; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Hit& hit)
+{
+    return out << hit.mirror << " | " << hit.path;
+}
+
+// The rule as written: every line, field 0 upper-cased, the full match.
+std::vector<Hit> PlainSearch(const std::filesystem::path& file, std::string_view pattern,
+                             bool (*inScope)(std::string_view))
+{
+    WildcardPattern compiled = *WildcardPattern::Compile(Upper(pattern));
+    LineReader reader;
+    EXPECT_FALSE(reader.open(file));
+    std::vector<Hit> hits;
+    bool scope = false;
+    std::string mirror;
+    std::string_view line;
+    while (reader.next(line)) {
+        std::string_view path = FirstField(line);
+        if (PassesWholeLineTest(path)) {
+            mirror = NameOfHeader(path);
+            scope = inScope(mirror);
+        } else if (scope && !line.empty() && line != kEndLine && compiled.matches(Upper(path))) {
+            hits.push_back({mirror, std::string(path)});
+        }
+    }
+    return hits;
+}
+
+std::vector<Hit> ScannedSearch(const std::filesystem::path& file, std::string_view pattern,
+                               bool (*inScope)(std::string_view), size_t blockSize)
+{
+    EntryPattern compiled(*WildcardPattern::Compile(Upper(pattern)));
+    LineReader reader(blockSize);
+    EXPECT_FALSE(reader.open(file));
+    std::vector<Hit> hits;
+    std::string mirror;
+    std::string upper;
+    ScanEntries(
+        reader, compiled.finder(),
+        [&](std::string_view header) -> std::optional<bool> {
+            mirror = NameOfHeader(header);
+            return inScope(mirror);
+        },
+        [&](std::string_view line, size_t runAt) {
+            std::string_view path = FirstField(line);
+            if (compiled.matches(path, runAt, upper))
+                hits.push_back({mirror, std::string(path)});
+        });
+    return hits;
+}
+
+bool EveryMirror(std::string_view)
+{
+    return true;
+}
+
+bool NotSkipMe(std::string_view name)
+{
+    return name != "skip me" && name != "CD2";
+}
+
+// The prefilter and the header skipping change nothing: for every pattern,
+// scope and block size the hits are those of the plain line-by-line rule.
+TEST(EntryScan, FindsWhatThePlainMatchFinds)
+{
+    TempDir dir;
+    const auto file = WriteBytes(dir / "c.bup", kCatalogue);
+    for (const char* pattern : kPatterns) {
+        for (auto scope : {&EveryMirror, &NotSkipMe}) {
+            const std::vector<Hit> expected = PlainSearch(file, pattern, scope);
+            for (size_t blockSize : {size_t(1), size_t(7), size_t(64), LineReader::kDefaultBlockSize})
+                EXPECT_EQ(ScannedSearch(file, pattern, scope, blockSize), expected)
+                    << "pattern '" << pattern << "', block " << blockSize;
+        }
+    }
+    // The table is not vacuous.
+    EXPECT_EQ(PlainSearch(file, "*MP3*", &EveryMirror).size(), 14u);
+}
+
+// A larger file, so the wide compare loop and whole blocks are used, with
+// the runs at every offset of a line.
+TEST(EntryScan, AgreesOnALargeCatalogue)
+{
+    TempDir dir;
+    std::string content = "/vdx11/\r\n";
+    for (int mirror = 0; mirror < 5; ++mirror) {
+        content += "<m" + std::to_string(mirror) + (mirror == 3 ? "mp3>\r\n" : ">\r\n");
+        for (int entry = 0; entry < 3000; ++entry) {
+            std::string path = ":\\" + std::string(size_t(entry % 41), 'a' + char(entry % 26));
+            path += entry % 3 == 0 ? ".mP3" : entry % 5 == 0 ? "mp.3" : ".txt";
+            content += path + "/" + std::to_string(entry * 37) + (entry % 4 == 0 ? "\r" : "\r\n");
+        }
+    }
+    content += "</end of file/>\r\n";
+    const auto file = WriteBytes(dir / "big.bup", content);
+    for (const char* pattern : {"*MP3*", "*.mp3", "*P.3*", "*3*", "*A.M*"}) {
+        const std::vector<Hit> expected = PlainSearch(file, pattern, &EveryMirror);
+        EXPECT_EQ(ScannedSearch(file, pattern, &EveryMirror, 4096), expected) << pattern;
+        EXPECT_EQ(ScannedSearch(file, pattern, &EveryMirror, LineReader::kDefaultBlockSize), expected)
+            << pattern;
+    }
+}
+
+} // namespace
+} // namespace vdx
