@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueFormat.h"
 #include "reports/CatalogueInfo.h"
+#include "search/EntryScan.h"
 #include "text/CaseFold.h"
 #include "text/CodePage.h"
 #include "text/LineReader.h"
@@ -12,8 +13,13 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace vdx {
@@ -58,7 +64,11 @@ struct RowValues {
 
 class PageWriter {
 public:
-    PageWriter(LineWriter& out, const std::vector<std::string>& tokens) : m_out(out), m_tokens(tokens) {}
+    PageWriter(LineWriter& out, const std::vector<std::string>& tokens) : m_out(out), m_tokens(tokens)
+    {
+        for (const std::string& token : tokens)
+            m_kinds.push_back(KindOf(token));
+    }
 
     void headerRow()
     {
@@ -71,12 +81,12 @@ public:
 
     void row(const RowValues& values)
     {
-        for (const std::string& token : m_tokens) {
-            switch (KindOf(token)) {
+        for (size_t i = 0; i < m_tokens.size(); ++i) {
+            switch (m_kinds[i]) {
             case Token::File: writeValue(values.file); break;
             case Token::Drive: writeValue(values.drive); break;
             case Token::SizeMb: writeValue(values.sizeMb); break;
-            case Token::Literal: m_out.writeLine(token); break;
+            case Token::Literal: m_out.writeLine(m_tokens[i]); break;
             }
         }
     }
@@ -105,18 +115,23 @@ public:
 private:
     void writeValue(std::string_view value)
     {
-        m_escaped = EscapeHtml(value);
+        if (!NeedsEscaping(value)) {
+            m_out.writeLine(value);
+            return;
+        }
+        m_escaped.clear();
+        AppendEscapedHtml(value, m_escaped);
         m_out.writeLine(m_escaped);
     }
 
     LineWriter& m_out;
     const std::vector<std::string>& m_tokens;
+    std::vector<Token> m_kinds;
     std::string m_escaped;
 };
 
 void AppendTagged(std::string& tagged, const std::vector<std::string>& tokens, const RowValues& values)
 {
-    tagged.clear();
     for (const std::string& token : tokens) {
         std::string_view tag = "T";
         std::string_view value = token;
@@ -130,22 +145,222 @@ void AppendTagged(std::string& tagged, const std::vector<std::string>& tokens, c
     }
 }
 
-// Sorted case-blind in the user's locale; equal rows stay, in their order.
-void SortTaggedRows(std::vector<std::string>& rows)
+// The rows of a sorted export, kept as their values: file names and size
+// texts in one block, mirror names once per mirror. A tagged row is made
+// again from them whenever it is needed, so a million rows cost no million
+// allocations.
+class SortedRows {
+public:
+    explicit SortedRows(const std::vector<std::string>& tokens) : m_tokens(tokens) {}
+
+    void add(const RowValues& values)
+    {
+        if (m_mirrors.empty() || m_mirrors.back() != values.drive)
+            m_mirrors.emplace_back(values.drive);
+        m_rows.push_back({m_values.size(), uint32_t(m_mirrors.size() - 1), uint32_t(values.file.size()),
+                          uint32_t(values.sizeMb.size())});
+        m_values.append(values.file).append(values.sizeMb);
+    }
+    size_t size() const { return m_rows.size(); }
+    const std::vector<std::string>& tokens() const { return m_tokens; }
+
+    RowValues values(size_t index) const
+    {
+        const Row& row = m_rows[index];
+        const std::string_view text = std::string_view(m_values).substr(row.offset, row.fileLength + row.sizeLength);
+        return {text.substr(0, row.fileLength), m_mirrors[row.mirror], text.substr(row.fileLength)};
+    }
+
+    // The tagged row of the spec's sorted list box (see AppendTagged).
+    void tagged(size_t index, std::string& out) const
+    {
+        out.clear();
+        AppendTagged(out, m_tokens, values(index));
+    }
+
+private:
+    struct Row {
+        size_t offset;
+        uint32_t mirror;
+        uint32_t fileLength;
+        uint32_t sizeLength;
+    };
+    const std::vector<std::string>& m_tokens;
+    std::string m_values;
+    std::vector<std::string> m_mirrors;
+    std::vector<Row> m_rows;
+};
+
+// Each byte as the rank of its case-folded character among all folded
+// characters of the code page: comparing ranks byte by byte is comparing
+// the folded characters one by one.
+std::array<unsigned char, 256> FoldedRanks()
+{
+    std::array<char16_t, 256> folded{};
+    for (size_t byte = 0; byte < 256; ++byte)
+        folded[byte] = QChar(Cp1252ToUnicode(static_cast<unsigned char>(byte))).toCaseFolded().unicode();
+    std::array<char16_t, 256> distinct = folded;
+    std::sort(distinct.begin(), distinct.end());
+    auto last = std::unique(distinct.begin(), distinct.end());
+    std::array<unsigned char, 256> rank{};
+    for (size_t byte = 0; byte < 256; ++byte)
+        rank[byte] = static_cast<unsigned char>(std::lower_bound(distinct.begin(), last, folded[byte]) - distinct.begin());
+    return rank;
+}
+
+// The sort key of a row: its tagged row (AppendTagged) in ranks, from its
+// first value on, since every tagged row begins with the same tags and
+// literal tokens. The key is put together from the ranks of the template's
+// fixed pieces, worked out once, and of the row's values.
+class FoldedKeyMaker {
+public:
+    explicit FoldedKeyMaker(const std::vector<std::string>& tokens) : m_rank(FoldedRanks())
+    {
+        static const std::string_view kTags[] = {"F", "D", "S", "T"};
+        bool started = false;
+        for (const std::string& token : tokens) {
+            const Token kind = KindOf(token);
+            if (!started && kind == Token::Literal)
+                continue;  // the same in every row
+            if (started)
+                addFixed(kTags[int(kind)]).addFixed(kTagSeparator);
+            started = true;
+            if (kind == Token::Literal)
+                addFixed(token);
+            else
+                m_pieces.push_back({kind, {}});
+            addFixed(kTagSeparator);
+        }
+    }
+
+    size_t length(const RowValues& values) const
+    {
+        size_t length = 0;
+        for (const Piece& piece : m_pieces)
+            length += piece.kind == Token::Literal ? piece.fixed.size() : valueOf(values, piece.kind).size();
+        return length;
+    }
+    void make(const RowValues& values, unsigned char* key) const
+    {
+        for (const Piece& piece : m_pieces) {
+            if (piece.kind == Token::Literal) {
+                std::memcpy(key, piece.fixed.data(), piece.fixed.size());
+                key += piece.fixed.size();
+            } else {
+                for (char ch : valueOf(values, piece.kind))
+                    *key++ = m_rank[static_cast<unsigned char>(ch)];
+            }
+        }
+    }
+
+private:
+    struct Piece {
+        Token kind;         // a value, or Literal for fixed text
+        std::string fixed;  // in ranks
+    };
+    FoldedKeyMaker& addFixed(std::string_view text)
+    {
+        if (m_pieces.empty() || m_pieces.back().kind != Token::Literal)
+            m_pieces.push_back({Token::Literal, {}});
+        for (char ch : text)
+            m_pieces.back().fixed.push_back(char(m_rank[static_cast<unsigned char>(ch)]));
+        return *this;
+    }
+    static std::string_view valueOf(const RowValues& values, Token kind)
+    {
+        return kind == Token::File ? values.file : kind == Token::Drive ? values.drive : values.sizeMb;
+    }
+
+    std::array<unsigned char, 256> m_rank;
+    std::vector<Piece> m_pieces;
+};
+
+// Case-blind order in the C locale, where QCollator compares the
+// case-folded characters one by one, a shorter text first (its sort keys
+// there would ignore the case setting). Row keys are byte strings of ranks
+// in one block; their first sixteen bytes, as two numbers, settle most
+// comparisons, and equal rows keep their order.
+std::vector<size_t> CaseFoldedOrder(const SortedRows& rows)
+{
+    const FoldedKeyMaker maker(rows.tokens());
+    std::vector<size_t> keyStart(rows.size() + 1, 0);
+    for (size_t i = 0; i < rows.size(); ++i)
+        keyStart[i + 1] = keyStart[i] + maker.length(rows.values(i));
+    std::unique_ptr<unsigned char[]> keys(new unsigned char[keyStart.back() + 1]);
+
+    struct Entry {
+        uint64_t head[2];
+        size_t row;
+    };
+    std::vector<Entry> order(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        unsigned char* key = keys.get() + keyStart[i];
+        const size_t length = keyStart[i + 1] - keyStart[i];
+        maker.make(rows.values(i), key);
+        Entry& entry = order[i];
+        entry.row = i;
+        for (size_t k = 0; k < 16; ++k)
+            entry.head[k / 8] = (entry.head[k / 8] << 8) | (k < length ? key[k] : 0u);
+    }
+    auto keyOf = [&](size_t row) {
+        return std::string_view(reinterpret_cast<const char*>(keys.get()) + keyStart[row],
+                                keyStart[row + 1] - keyStart[row]);
+    };
+    std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+        if (a.head[0] != b.head[0])
+            return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1])
+            return a.head[1] < b.head[1];
+        const int byKey = keyOf(a.row).compare(keyOf(b.row));
+        return byKey != 0 ? byKey < 0 : a.row < b.row;
+    });
+    std::vector<size_t> sorted(rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        sorted[i] = order[i].row;
+    return sorted;
+}
+
+// The order of the sorted list box: case-blind in the user's locale, equal
+// rows in the order they were added.
+std::vector<size_t> SortedOrder(const SortedRows& rows)
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    if (collator.locale().language() == QLocale::C)
+        return CaseFoldedOrder(rows);
     std::vector<std::pair<QCollatorSortKey, size_t>> keys;
     keys.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        keys.emplace_back(collator.sortKey(DecodeCp1252(rows[i])), i);
+    std::string tagged;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows.tagged(i, tagged);
+        keys.emplace_back(collator.sortKey(DecodeCp1252(tagged)), i);
+    }
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
-    std::vector<std::string> sorted;
+    std::vector<size_t> sorted;
     sorted.reserve(rows.size());
-    for (auto& key : keys)
-        sorted.push_back(std::move(rows[key.second]));
-    rows.swap(sorted);
+    for (const auto& key : keys)
+        sorted.push_back(key.second);
+    return sorted;
+}
+
+// Writes the rows in sorted order. A tagged row cut at its separators gives
+// back the row as the unsorted export writes it, unless a template token
+// holds the separator itself; only then is the tagged row cut.
+void WriteSorted(const SortedRows& rows, PageWriter& page)
+{
+    const bool plain = std::none_of(rows.tokens().begin(), rows.tokens().end(), [](const std::string& token) {
+        return token.find(kTagSeparator) != std::string::npos;
+    });
+    std::string tagged;
+    for (size_t index : SortedOrder(rows)) {
+        if (plain) {
+            page.row(rows.values(index));
+        } else {
+            rows.tagged(index, tagged);
+            page.taggedRow(tagged);
+        }
+    }
 }
 
 } // namespace
@@ -180,25 +395,68 @@ Expected<HtmlListTemplates> HtmlListTemplates::Load(const std::filesystem::path&
     return FromText(*frame, *row);
 }
 
+// bytes / 1024 / 1000 rounded half-even to n hundredths, as RoundHalfEven
+// does it; n / 100 has at most 15 significant digits for any 64-bit size,
+// so the general form of that value is the decimal text of n with two
+// decimals and without trailing zeros.
+void AppendSizeMbText(int64_t bytes, char decimalSeparator, std::string& out)
+{
+    const double hundredths = std::nearbyint(double(bytes) / 1024.0 / 1000.0 * 100.0);
+    const int64_t n = int64_t(hundredths);
+    const uint64_t magnitude = n < 0 ? uint64_t(0) - uint64_t(n) : uint64_t(n);
+    if (n < 0)
+        out.push_back('-');
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, magnitude / 100).ptr);
+    const unsigned fraction = unsigned(magnitude % 100);
+    if (fraction != 0) {
+        out.push_back(decimalSeparator);
+        out.push_back(char('0' + fraction / 10));
+        if (fraction % 10 != 0)
+            out.push_back(char('0' + fraction % 10));
+    }
+    out.append("Mb");
+}
+
 std::string SizeMbText(int64_t bytes, char decimalSeparator)
 {
-    double megabytes = double(bytes) / 1024.0 / 1000.0;
-    return FormatDouble(RoundHalfEven(megabytes, 2), decimalSeparator) + "Mb";
+    std::string text;
+    AppendSizeMbText(bytes, decimalSeparator, text);
+    return text;
+}
+
+bool NeedsEscaping(std::string_view text)
+{
+    static const std::array<bool, 256> kSpecial = [] {
+        std::array<bool, 256> special{};
+        for (unsigned char ch : std::string_view("&<>\""))
+            special[ch] = true;
+        return special;
+    }();
+    for (char ch : text)
+        if (kSpecial[static_cast<unsigned char>(ch)])
+            return true;
+    return false;
+}
+
+void AppendEscapedHtml(std::string_view text, std::string& out)
+{
+    for (char ch : text) {
+        switch (ch) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out.push_back(ch);
+        }
+    }
 }
 
 std::string EscapeHtml(std::string_view text)
 {
     std::string escaped;
     escaped.reserve(text.size());
-    for (char ch : text) {
-        switch (ch) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped.push_back(ch);
-        }
-    }
+    AppendEscapedHtml(text, escaped);
     return escaped;
 }
 
@@ -211,13 +469,13 @@ std::string WithHtmExtension(const std::string& chosenPath)
 
 MaybeError ExportHtmlList(const HtmlListRequest& request, const HtmlListHooks& hooks)
 {
-    std::vector<WildcardPattern> filters;
+    std::vector<EntryPattern> filters;
     for (const std::string& filter : request.filters) {
         Expected<WildcardPattern> compiled = WildcardPattern::Compile(Upper(filter));
         if (!compiled)
             return Error{"The filter \"" + DecodeCp1252(filter).toStdString() + "\" is invalid: " +
                          compiled.error().message};
-        filters.push_back(std::move(*compiled));
+        filters.emplace_back(std::move(*compiled));
     }
 
     LineReader reader;
@@ -233,56 +491,53 @@ MaybeError ExportHtmlList(const HtmlListRequest& request, const HtmlListHooks& h
     out.writeLine(request.templates.head);
     page.headerRow();
 
+    // With one filter, lines without its plain run are skipped unread.
+    const CaseBlindFinder* finder = filters.size() == 1 ? filters.front().finder() : nullptr;
     bool inScope = false;
     std::string mirrorName;
-    std::string upperPath;
+    UpperCasedPath upperPath;
     std::string sizeText;
-    std::string tagged;
-    std::vector<std::string> taggedRows;
-    std::string_view line;
-    while (reader.next(line) && !out.failed()) {
-        std::string_view path = FirstField(line);
-        if (PassesWholeLineTest(path)) {
-            if (hooks.cancelRequested && hooks.cancelRequested())
-                break;
+    SortedRows sortedRows(request.templates.rowTokens);
+    ScanEntries(
+        reader, finder,
+        [&](std::string_view header) -> std::optional<bool> {
+            if (out.failed() || (hooks.cancelRequested && hooks.cancelRequested()))
+                return std::nullopt;
             if (hooks.letEventQueueRun)
                 hooks.letEventQueueRun();
-            mirrorName.assign(NameOfHeader(path));
+            mirrorName.assign(NameOfHeader(header));
             inScope = hooks.mirrorInScope ? hooks.mirrorInScope(mirrorName, inScope) : true;
-            continue;
-        }
-        if (!inScope || line.empty() || line == kEndLine)
-            continue;
-        UpperInto(path, upperPath);
-        bool valuesReady = false;
-        RowValues values;
-        for (const WildcardPattern& filter : filters) {
-            if (!filter.matches(upperPath))
-                continue;
-            if (!valuesReady) {
-                int64_t bytes = 0;
-                ReadEntrySize(SplitEntry(line).size, bytes);
-                sizeText = SizeMbText(bytes, request.decimalSeparator);
-                size_t lastSep = path.rfind('\\');
-                values = {lastSep == std::string_view::npos ? path : path.substr(lastSep + 1), mirrorName,
-                          sizeText};
-                valuesReady = true;
+            return inScope;
+        },
+        [&](std::string_view line, size_t runAt) {
+            const std::string_view path = FirstField(line);
+            upperPath.reset(path);
+            bool valuesReady = false;
+            RowValues values;
+            for (const EntryPattern& filter : filters) {
+                if (!filter.matches(upperPath, finder ? runAt : CaseBlindFinder::npos))
+                    continue;
+                if (!valuesReady) {
+                    int64_t bytes = 0;
+                    ReadEntrySize(SplitEntry(line).size, bytes);
+                    sizeText.clear();
+                    AppendSizeMbText(bytes, request.decimalSeparator, sizeText);
+                    size_t lastSep = path.rfind('\\');
+                    values = {lastSep == std::string_view::npos ? path : path.substr(lastSep + 1), mirrorName,
+                              sizeText};
+                    valuesReady = true;
+                }
+                if (request.sorted)
+                    sortedRows.add(values);
+                else
+                    page.row(values);
             }
-            if (request.sorted) {
-                AppendTagged(tagged, request.templates.rowTokens, values);
-                taggedRows.push_back(tagged);
-            } else {
-                page.row(values);
-            }
-        }
-    }
+        });
     MaybeError readError = reader.error();
     reader.close();
     if (!readError) {
         if (request.sorted) {
-            SortTaggedRows(taggedRows);
-            for (const std::string& row : taggedRows)
-                page.taggedRow(row);
+            WriteSorted(sortedRows, page);
         }
         out.writeLine(request.templates.tail);
     }

@@ -2,6 +2,7 @@
 
 #include "text/Error.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -26,9 +27,12 @@ struct HtmlListTemplates {
 
 // "0.5Mb": bytes / 1024 / 1000, two decimals with halves to even.
 std::string SizeMbText(int64_t bytes, char decimalSeparator);
+void AppendSizeMbText(int64_t bytes, char decimalSeparator, std::string& out);
 
 // "&", "<", ">" and '"' as HTML entities.
 std::string EscapeHtml(std::string_view text);
+bool NeedsEscaping(std::string_view text);
+void AppendEscapedHtml(std::string_view text, std::string& out);
 
 // The dialog's target rule: a name matching "*.htm" stays, others get ".htm".
 std::string WithHtmExtension(const std::string& chosenPath);

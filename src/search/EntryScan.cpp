@@ -13,8 +13,18 @@ EntryPattern::EntryPattern(WildcardPattern upperPattern) : m_pattern(std::move(u
         m_finder.emplace(run.literal);
 }
 
-bool EntryPattern::matches(std::string_view path, size_t runAt, std::string& upper) const
+std::string_view UpperCasedPath::upper()
 {
+    if (!m_ready) {
+        UpperInto(m_path, m_upper);
+        m_ready = true;
+    }
+    return m_upper;
+}
+
+bool EntryPattern::matches(UpperCasedPath& entry, size_t runAt) const
+{
+    const std::string_view path = entry.path();
     if (m_finder) {
         const size_t length = m_finder->size();
         switch (m_shape) {
@@ -32,8 +42,7 @@ bool EntryPattern::matches(std::string_view path, size_t runAt, std::string& upp
             break;
         }
     }
-    UpperInto(path, upper);
-    return m_pattern.matches(upper);
+    return m_pattern.matches(entry.upper());
 }
 
 } // namespace vdx

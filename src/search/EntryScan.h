@@ -12,6 +12,24 @@
 
 namespace vdx {
 
+// An entry's path and its upper case, made only when a pattern needs it and
+// then only once however many patterns ask.
+class UpperCasedPath {
+public:
+    void reset(std::string_view path)
+    {
+        m_path = path;
+        m_ready = false;
+    }
+    std::string_view path() const { return m_path; }
+    std::string_view upper();
+
+private:
+    std::string_view m_path;
+    std::string m_upper;  // reused from line to line
+    bool m_ready = false;
+};
+
 // A compiled, upper-cased pattern for entry paths, with the cheap test that
 // comes first: a path can only match when it holds the pattern's longest
 // plain run, so lines without that run are never split or upper-cased, and
@@ -24,11 +42,10 @@ public:
     // holding a line break).
     const CaseBlindFinder* finder() const { return m_finder ? &*m_finder : nullptr; }
 
-    // Whether path (an entry's field 0) matches after upper-casing; runAt is
-    // where the first occurrence of this finder's run starts in the line, as
-    // ScanEntries reports it, or npos when not known. upper is scratch
-    // space, reused.
-    bool matches(std::string_view path, size_t runAt, std::string& upper) const;
+    // Whether the path (an entry's field 0) matches after upper-casing;
+    // runAt is where the first occurrence of this finder's run starts in the
+    // line, as ScanEntries reports it, or npos when not known.
+    bool matches(UpperCasedPath& path, size_t runAt) const;
 
 private:
     WildcardPattern m_pattern;

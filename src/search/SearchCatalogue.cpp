@@ -57,7 +57,7 @@ Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::stri
 
     bool inScope = false;
     std::string mirrorName;
-    std::string upperPath;
+    UpperCasedPath entry;
     const bool finished = ScanEntries(
         reader, pattern.finder(),
         [&](std::string_view header) -> std::optional<bool> {
@@ -72,9 +72,9 @@ Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::stri
             return inScope;
         },
         [&](std::string_view line, size_t runAt) {
-            const std::string_view path = FirstField(line);
-            if (pattern.matches(path, runAt, upperPath))
-                onHit(mirrorName, path);
+            entry.reset(FirstField(line));
+            if (pattern.matches(entry, runAt))
+                onHit(mirrorName, entry.path());
         });
     if (hooks.hitsAdded)
         hooks.hitsAdded();

@@ -2,9 +2,13 @@
 
 #include "search/MirrorScope.h"
 #include "support/TestFiles.h"
+#include "text/NumberText.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 
 namespace vdx {
@@ -87,6 +91,52 @@ TEST_F(HtmlListExportTest, SortedRowsFollowTheFirstValue)
               Page({Row("a.mp3", "CD1", "2Mb"), Row("b.mp3", "CD1", "3.42Mb"), Row("c.MP3", "CD2", "0.5Mb")}));
 }
 
+// Sets the locale the sorted list follows for as long as it lives.
+class DefaultLocale {
+public:
+    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(m_saved); }
+
+private:
+    QLocale m_saved;
+};
+
+// Letters compare without regard to case in every locale, the C locale
+// included; rows equal but for case keep their catalogue order.
+TEST_F(HtmlListExportTest, SortedRowsIgnoreCase)
+{
+    m_request.sorted = true;
+    m_request.catalogue = WriteLines(m_dir / "c.bup", {
+        "/vdx11/", "<CD1>", ":\\Zebra.mp3/0", ":\\b.mp3/0", ":\\\xC4pple.mp3/0", ":\\apple.mp3/0",
+        ":\\A.mp3/0", ":\\X.mp3/0", ":\\x.mp3/0"});
+    {
+        DefaultLocale c(QLocale::c());
+        EXPECT_EQ(Export(), Page({Row("A.mp3", "CD1", "0Mb"), Row("apple.mp3", "CD1", "0Mb"),
+                                  Row("b.mp3", "CD1", "0Mb"), Row("X.mp3", "CD1", "0Mb"),
+                                  Row("x.mp3", "CD1", "0Mb"), Row("Zebra.mp3", "CD1", "0Mb"),
+                                  Row("\xC4pple.mp3", "CD1", "0Mb")}));
+    }
+    {
+        DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+        EXPECT_EQ(Export(), Page({Row("A.mp3", "CD1", "0Mb"), Row("apple.mp3", "CD1", "0Mb"),
+                                  Row("\xC4pple.mp3", "CD1", "0Mb"), Row("b.mp3", "CD1", "0Mb"),
+                                  Row("X.mp3", "CD1", "0Mb"), Row("x.mp3", "CD1", "0Mb"),
+                                  Row("Zebra.mp3", "CD1", "0Mb")}));
+    }
+}
+
+// Sorted rows are tagged rows cut at "{(/!\)}": a template token that holds
+// the separator itself is cut too, as the sorted list box would have it.
+TEST_F(HtmlListExportTest, SortedRowsAreCutAtTheTagSeparator)
+{
+    m_request.sorted = true;
+    m_request.templates = HtmlListTemplates::FromText("[LISTINPUT]", "a{(/!\\)}b{|}file");
+    m_request.catalogue = WriteLines(m_dir / "c.bup", {"/vdx11/", "<CD1>", ":\\x.mp3/0"});
+    EXPECT_EQ(Export(), (std::vector<std::string>{"", "a{(/!\\)}b", "<b>File:</b>", "a", "F", "", ""}));
+    m_request.sorted = false;
+    EXPECT_EQ(Export(), (std::vector<std::string>{"", "a{(/!\\)}b", "<b>File:</b>", "a{(/!\\)}b", "x.mp3", ""}));
+}
+
 TEST_F(HtmlListExportTest, EveryMatchingFilterGivesARow)
 {
     m_request.filters = {"*b.mp3", "*"};
@@ -139,9 +189,26 @@ TEST(HtmlListExport, SizeTextAndTargetName)
     EXPECT_EQ(SizeMbText(0, '.'), "0Mb");
     EXPECT_EQ(SizeMbText(128000, '.'), "0.12Mb");
     EXPECT_EQ(SizeMbText(3500000, ','), "3,42Mb");
+    EXPECT_EQ(SizeMbText(-3500000, '.'), "-3.42Mb");
     EXPECT_EQ(WithHtmExtension("/lists/music"), "/lists/music.htm");
     EXPECT_EQ(WithHtmExtension("/lists/music.HTM"), "/lists/music.HTM.htm");
     EXPECT_EQ(WithHtmExtension("/lists/music.htm"), "/lists/music.htm");
+}
+
+// The size text is the general form of the value rounded half-even, for
+// every size a 64-bit field can hold.
+TEST(HtmlListExport, SizeTextIsTheGeneralFormOfTheRoundedValue)
+{
+    std::vector<int64_t> sizes = {0, 1, 5119, 5120, 5121, 15360, 128000, 512000, 2047999, 2048000,
+                                  INT32_MAX, int64_t(INT32_MAX) + 1, int64_t(1) << 40, INT64_MAX, INT64_MIN + 1};
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 20000; ++i)
+        sizes.push_back(int64_t(random() >> (random() % 64)) * (i % 5 == 0 ? -1 : 1));
+    for (int64_t bytes : sizes)
+        for (char separator : {'.', ','})
+            ASSERT_EQ(SizeMbText(bytes, separator),
+                      FormatDouble(RoundHalfEven(double(bytes) / 1024.0 / 1000.0, 2), separator) + "Mb")
+                << bytes;
 }
 
 TEST_F(HtmlListExportTest, FailuresLeaveTheOldPageAlone)

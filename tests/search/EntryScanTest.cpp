@@ -87,24 +87,24 @@ std::vector<Hit> PlainSearch(const std::filesystem::path& file, std::string_view
 }
 
 std::vector<Hit> ScannedSearch(const std::filesystem::path& file, std::string_view pattern,
-                               bool (*inScope)(std::string_view), size_t blockSize)
+                               bool (*inScope)(std::string_view), size_t blockSize, bool prefilter = true)
 {
     EntryPattern compiled(*WildcardPattern::Compile(Upper(pattern)));
     LineReader reader(blockSize);
     EXPECT_FALSE(reader.open(file));
     std::vector<Hit> hits;
     std::string mirror;
-    std::string upper;
+    UpperCasedPath entry;
     ScanEntries(
-        reader, compiled.finder(),
+        reader, prefilter ? compiled.finder() : nullptr,
         [&](std::string_view header) -> std::optional<bool> {
             mirror = NameOfHeader(header);
             return inScope(mirror);
         },
         [&](std::string_view line, size_t runAt) {
-            std::string_view path = FirstField(line);
-            if (compiled.matches(path, runAt, upper))
-                hits.push_back({mirror, std::string(path)});
+            entry.reset(FirstField(line));
+            if (compiled.matches(entry, runAt))
+                hits.push_back({mirror, std::string(entry.path())});
         });
     return hits;
 }
@@ -131,6 +131,8 @@ TEST(EntryScan, FindsWhatThePlainMatchFinds)
             for (size_t blockSize : {size_t(1), size_t(7), size_t(64), LineReader::kDefaultBlockSize})
                 EXPECT_EQ(ScannedSearch(file, pattern, scope, blockSize), expected)
                     << "pattern '" << pattern << "', block " << blockSize;
+            // As the export reads with several filters: every line, no run position.
+            EXPECT_EQ(ScannedSearch(file, pattern, scope, 64, false), expected) << "pattern '" << pattern << "'";
         }
     }
     // The table is not vacuous.
