@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/LargeArray.h"
 #include "text/Error.h"
 
 #include <cstdint>
@@ -59,18 +60,28 @@ private:
         Picture picture;
     };
 
-    uint64_t hashOf(NodeId parent, std::string_view text) const;
+    static uint32_t hashOf(NodeId parent, std::string_view text);
+    bool slotHolds(uint64_t slot, uint32_t hash, NodeId parent, std::string_view wanted) const;
     void growTable();
 
-    std::string m_texts;
-    std::vector<Node> m_nodes;
-    std::vector<NodeId> m_table;  // open addressing; kNone marks a free slot
+    LargeArray<char> m_texts;
+    LargeArray<Node> m_nodes;
+    // Open addressing: hash << 32 | node. The root is never in the table, so
+    // 0 marks a free slot.
+    static constexpr uint64_t kFreeSlot = 0;
+    LargeArray<uint64_t> m_table;
 
     // Children by parent in one array, made on first use after nodes were
     // added, so child(node, row) is a direct lookup.
     void indexChildren() const;
-    mutable std::vector<NodeId> m_children;
-    mutable std::vector<uint32_t> m_childStart;
+    mutable LargeArray<NodeId> m_children;
+    mutable LargeArray<uint32_t> m_childStart;
+
+    // The last entry path added, where each of its folders ends (its "\")
+    // and their nodes, by depth.
+    std::string m_previousPath;
+    std::vector<size_t> m_previousEnds;
+    std::vector<NodeId> m_previousFolders;
 };
 
 // Builds the tree of one mirror from a catalogue: the lines after the header

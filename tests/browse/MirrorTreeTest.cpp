@@ -40,6 +40,46 @@ std::vector<NodeRow> Rows(const MirrorTree& tree)
     return rows;
 }
 
+// The rule as written: every folder of every path looked up from the root.
+void AddByKeys(MirrorTree& tree, std::string_view path)
+{
+    size_t sep = path.find('\\');
+    if (sep == std::string_view::npos) {
+        tree.addChild(MirrorTree::kRoot, path, Picture::File);
+        return;
+    }
+    MirrorTree::NodeId at = MirrorTree::kRoot;
+    for (size_t start = sep + 1;; start = sep + 1) {
+        sep = path.find('\\', start);
+        if (sep == std::string_view::npos) {
+            tree.addChild(at, path.substr(start), Picture::File);
+            return;
+        }
+        at = tree.addChild(at, path.substr(start, sep - start), Picture::Folder);
+    }
+}
+
+// Folders reused from the entry before give the tree that looking every
+// folder up gives: names that are prefixes of each other, a file and a
+// folder of one name, repeats, a drive part that differs, paths without "\\".
+TEST(MirrorTree, FoldersSharedWithThePreviousEntryAreTheSameNodes)
+{
+    const std::vector<std::string> paths = {
+        ":\\a\\b\\c\\f1", ":\\a\\b\\c\\f2", ":\\a\\b\\cd\\f1", ":\\a\\b\\c\\f3", ":\\a\\bb\\c\\f1",
+        ":\\a\\b", ":\\a\\b\\c\\f1", ":\\a\\b\\c\\f1", ":\\ab\\x", ":\\a\\x", "x:\\a\\b\\c\\f4",
+        "nothing", ":\\a\\b\\c\\f5", ":\\a\\b\\c\\d\\e\\f\\g\\h\\i", ":\\a\\b\\c\\d\\e\\f\\g\\h\\j",
+        ":\\a\\b\\c\\d\\e\\z", ":\\", ":\\\\", ":\\\\empty folder name", ":\\a\\b\\c",
+        ":\\a\\b\\c\\f6", ":\\0123456789abcdef\\x", ":\\0123456789abcdeg\\x", ":\\0123456789abcdef\\y",
+    };
+    MirrorTree reused("M");
+    MirrorTree lookedUp("M");
+    for (const std::string& path : paths) {
+        reused.addEntryPath(path);
+        AddByKeys(lookedUp, path);
+        ASSERT_EQ(Rows(reused), Rows(lookedUp)) << "after " << path;
+    }
+}
+
 TEST(MirrorTree, WorkedExampleGivesSixNodesInEntryOrder)
 {
     TempDir dir;
