@@ -349,15 +349,15 @@ int RunStats(const Invocation& call)
 
 int RunRemove(const Invocation& call)
 {
-    std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
-    if (!names)
+    if (!OpenCatalogue(call, call.operands[0], 0))
         return kRefused;
-    const std::string name = call.catalogueText(1);
-    if (std::find(names->begin(), names->end(), name) == names->end())
+    // Refused, untouched, when the mirror list would not hold the name.
+    Expected<bool> removed = RemoveListedMirror(call.operands[0], WorkFolder(ProgramFolder()), call.catalogueText(1));
+    if (!removed)
+        return call.refuse(removed.error().message);
+    if (!*removed)
         return call.refuse("The catalogue \"" + call.operands[0] + "\" has no mirror named exactly \"" +
                            call.operands[1] + "\"; nothing was changed.");
-    if (MaybeError error = RemoveMirror(call.operands[0], WorkFolder(ProgramFolder()), name))
-        return call.refuse(error->message);
     return kDone;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 namespace vdx {
@@ -62,9 +63,15 @@ Expected<std::filesystem::path> ReserveBackupName(const std::filesystem::path& f
     }
 }
 
-MaybeError RewriteThroughBackup(const std::filesystem::path& catalogue,
-                                const std::filesystem::path& backupFolder,
-                                const WriteNewContent& writeNewContent)
+namespace {
+
+// The steps every rewrite shares: the backup copy named by the time of day,
+// the catalogue kept up to unchangedPrefix() and written on by write, the
+// catalogue restored from the copy when anything fails, the copy deleted.
+// makeCopy fills the reserved backup file; rewrite() may still decline.
+Expected<bool> Rewrite(const std::filesystem::path& catalogue, const std::filesystem::path& backupFolder,
+                       const std::function<MaybeError(const std::filesystem::path& backup)>& makeCopy,
+                       RewritePlan& plan)
 {
     const std::string timeText =
         FormatSingle(SecondsSinceMidnight(), NumberLocale::System().decimalSeparator);
@@ -73,44 +80,99 @@ MaybeError RewriteThroughBackup(const std::filesystem::path& catalogue,
         return Unchanged(reserved.error(), catalogue);
     const std::filesystem::path backup = *reserved;
 
-    // The copy reaches the disk before the catalogue is emptied, so a crash
-    // in between never loses the old content.
-    if (MaybeError error = CopyWholeFile(catalogue, backup, true)) {
+    // The old content stays whole in the backup copy until the new one is
+    // written and closed. Neither is forced to the disk: that would make a
+    // rewrite cost several times a plain copy of the file.
+    if (MaybeError error = makeCopy(backup)) {
         RemoveQuietly(backup);
         return Unchanged(*error, catalogue);
     }
-    LineReader oldContent;
-    if (MaybeError error = oldContent.open(backup)) {
+    if (!plan.rewrite()) {
         RemoveQuietly(backup);
-        return Unchanged(*error, catalogue);
+        return false;
     }
     LineWriter newContent;
-    if (MaybeError error = newContent.open(catalogue)) {
+    if (MaybeError error = newContent.openKeeping(catalogue, plan.unchangedPrefix())) {
         RemoveQuietly(backup);
         return Unchanged(*error, catalogue);
     }
 
     MaybeError failure;
     try {
-        writeNewContent(oldContent, newContent);
+        failure = plan.write(backup, newContent);
     } catch (const Error& error) {
         failure = error;
     } catch (...) {
         newContent.close();
-        oldContent.close();
         RestoreFromBackup(catalogue, backup, Error{"The rewrite broke off"});
         throw;
     }
-    if (!failure)
-        failure = oldContent.error();
-    oldContent.close();
-    MaybeError closeError = newContent.close(true);
+    MaybeError closeError = newContent.close();
     if (!failure)
         failure = closeError;
     if (failure)
         return RestoreFromBackup(catalogue, backup, *failure);
     RemoveQuietly(backup);
-    return std::nullopt;
+    return true;
+}
+
+// A rewrite that only writes lines from the start of the backup copy on.
+class WholeRewrite final : public RewritePlan {
+public:
+    WholeRewrite(const WriteNewContent& write, uint64_t unchangedPrefix)
+        : m_write(write), m_unchangedPrefix(unchangedPrefix)
+    {
+    }
+    void scan(std::string_view, uint64_t) override {}
+    uint64_t unchangedPrefix() const override { return m_unchangedPrefix; }
+    MaybeError write(const std::filesystem::path& backup, LineWriter& catalogue) override
+    {
+        LineReader oldContent;
+        if (MaybeError error = oldContent.open(backup, m_unchangedPrefix))
+            return error;
+        m_write(oldContent, catalogue);
+        return oldContent.error();
+    }
+
+private:
+    const WriteNewContent& m_write;
+    uint64_t m_unchangedPrefix;
+};
+
+} // namespace
+
+MaybeError RewriteThroughBackup(const std::filesystem::path& catalogue,
+                                const std::filesystem::path& backupFolder,
+                                const WriteNewContent& writeNewContent, uint64_t unchangedPrefix)
+{
+    WholeRewrite plan(writeNewContent, unchangedPrefix);
+    Expected<bool> done = Rewrite(
+        catalogue, backupFolder,
+        [&catalogue](const std::filesystem::path& backup) { return CopyWholeFile(catalogue, backup, false); },
+        plan);
+    return done ? MaybeError() : MaybeError(done.error());
+}
+
+Expected<bool> RewriteThroughBackup(const std::filesystem::path& catalogue,
+                                    const std::filesystem::path& backupFolder, RewritePlan& plan)
+{
+    // One reading of the catalogue both makes the copy and feeds the plan.
+    auto copyAndScan = [&](const std::filesystem::path& backup) -> MaybeError {
+        LineWriter copy;
+        if (MaybeError error = copy.openKeeping(backup, 0))  // reserved, so empty
+            return error;
+        LineReader reader;
+        if (MaybeError error = reader.open(catalogue))
+            return error;
+        reader.setReadTap([&copy](std::string_view bytes) { copy.write(bytes); });
+        std::string_view block;
+        while (reader.nextBlock(block) && !copy.failed())
+            plan.scan(block, reader.position() - block.size());
+        if (reader.error())
+            return reader.error();
+        return copy.close();
+    };
+    return Rewrite(catalogue, backupFolder, copyAndScan, plan);
 }
 
 } // namespace vdx

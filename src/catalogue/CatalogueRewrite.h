@@ -4,6 +4,7 @@
 #include "text/LineReader.h"
 #include "text/LineWriter.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -20,9 +21,34 @@ using WriteNewContent = std::function<void(LineReader& backupCopy, LineWriter& c
 // rewrite fails part-way the catalogue is restored from the copy, and the copy
 // is deleted only once the catalogue is whole again. The Error names the file
 // and the reason.
+//
+// When the new content begins with the first unchangedPrefix bytes of the
+// old (whole lines), the catalogue keeps those bytes, and writeNewContent
+// reads the backup copy from there on and writes only what follows them.
 MaybeError RewriteThroughBackup(const std::filesystem::path& catalogue,
                                 const std::filesystem::path& backupFolder,
-                                const WriteNewContent& writeNewContent);
+                                const WriteNewContent& writeNewContent, uint64_t unchangedPrefix = 0);
+
+// A rewrite that reads the old content once, while the backup copy is made,
+// and plans from it what to write.
+class RewritePlan {
+public:
+    virtual ~RewritePlan() = default;
+    // Each block of whole lines of the old content (LineReader::nextBlock),
+    // in order, with the offset of its first byte.
+    virtual void scan(std::string_view block, uint64_t offset) = 0;
+    // Asked once the copy is made: false leaves the catalogue as it is.
+    virtual bool rewrite() const { return true; }
+    // The bytes at the start of the catalogue that stay as they are.
+    virtual uint64_t unchangedPrefix() const { return 0; }
+    // Writes what follows them, reading the old content from the backup copy.
+    virtual MaybeError write(const std::filesystem::path& backupCopy, LineWriter& catalogue) = 0;
+};
+
+// The rewrite through a backup copy as above, planned while the copy is
+// made. Returns whether the catalogue was rewritten.
+Expected<bool> RewriteThroughBackup(const std::filesystem::path& catalogue,
+                                    const std::filesystem::path& backupFolder, RewritePlan& plan);
 
 // Creates the empty file that a backup copy goes into: folder / timeText, or,
 // when that name is taken (two rewrites in one second, an old leftover),

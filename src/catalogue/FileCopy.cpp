@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <memory>
 #include <unistd.h>
 
@@ -51,6 +52,19 @@ int WriteAll(int fd, const char* data, size_t size)
     return 0;
 }
 
+MaybeError Finish(FileDescriptor& out, const std::string& target, bool durable)
+{
+    const off_t end = ::lseek(out.get(), 0, SEEK_CUR);
+    struct stat info {};
+    if (end < 0 || ::fstat(out.get(), &info) != 0 || (info.st_size > end && ::ftruncate(out.get(), end) != 0))
+        return FileError("write", target, errno);
+    if (durable && ::fsync(out.get()) != 0)
+        return FileError("write", target, errno);
+    if (int failure = out.close())
+        return FileError("write", target, failure);
+    return std::nullopt;
+}
+
 } // namespace
 
 MaybeError CopyWholeFile(const std::filesystem::path& from, const std::filesystem::path& to,
@@ -61,10 +75,25 @@ MaybeError CopyWholeFile(const std::filesystem::path& from, const std::filesyste
     FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
         return FileError("open", source, errno);
-    FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // Written over and cut to size at the end rather than emptied on
+    // opening, which on ext4 would push the data to the disk at close.
+    FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
     if (out.get() < 0)
         return FileError("create", target, errno);
 
+    // In the kernel when it can: no copy through this process.
+    for (;;) {
+        ssize_t copied = ::copy_file_range(in.get(), nullptr, out.get(), nullptr, kBlockSize * 64, 0);
+        if (copied > 0)
+            continue;
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied == 0)
+            return Finish(out, target, durable);
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            return FileError("write", target, errno);
+        break;  // not between these files: read and write below, from where it stopped
+    }
     std::unique_ptr<char[]> block(new char[kBlockSize]);
     for (;;) {
         ssize_t got = ::read(in.get(), block.get(), kBlockSize);
@@ -77,11 +106,7 @@ MaybeError CopyWholeFile(const std::filesystem::path& from, const std::filesyste
         if (int failure = WriteAll(out.get(), block.get(), size_t(got)))
             return FileError("write", target, failure);
     }
-    if (durable && ::fsync(out.get()) != 0)
-        return FileError("write", target, errno);
-    if (int failure = out.close())
-        return FileError("write", target, failure);
-    return std::nullopt;
+    return Finish(out, target, durable);
 }
 
 } // namespace vdx

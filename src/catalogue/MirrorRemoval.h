@@ -15,4 +15,10 @@ namespace vdx {
 MaybeError RemoveMirror(const std::filesystem::path& catalogue, const std::filesystem::path& backupFolder,
                         std::string_view mirrorName);
 
+// The same, but only when the mirror list that Open makes would hold the
+// name (a header "<" & name & ">" before the end line); otherwise the
+// catalogue is left as it is and the result is false.
+Expected<bool> RemoveListedMirror(const std::filesystem::path& catalogue,
+                                  const std::filesystem::path& backupFolder, std::string_view mirrorName);
+
 } // namespace vdx

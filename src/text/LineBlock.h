@@ -47,6 +47,11 @@ inline bool StartsLine(std::string_view block, size_t from, size_t at)
     return before == '\r' || (before == '\n' && at - 1 > from && block[at - 2] == '\r');
 }
 
+// The first CR in [from, to) that is not followed by an LF inside the
+// block (a CR-only line end, or a CR whose LF would be past the block), or
+// `to` when every CR there is part of a CR LF.
+size_t FirstLoneCr(std::string_view block, size_t from, size_t to);
+
 // The first line at or after the line start `from` that begins with `first`,
 // or the block's size when there is none.
 inline size_t NextLineBeginningWith(std::string_view block, size_t from, char first)

@@ -12,13 +12,20 @@ LineReader::~LineReader()
     close();
 }
 
-MaybeError LineReader::open(const std::filesystem::path& path)
+MaybeError LineReader::open(const std::filesystem::path& path, uint64_t startAt)
 {
     close();
     m_path = path.string();
     m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0)
         return m_error = FileError("open", m_path, errno);
+    m_position = startAt;
+    if (startAt > 0 && ::lseek(m_fd, off_t(startAt), SEEK_SET) < 0) {
+        m_error = FileError("read", m_path, errno);
+        ::close(m_fd);
+        m_fd = -1;
+        return m_error;
+    }
     m_buffer.resize(m_blockSize);
     return std::nullopt;
 }
@@ -28,6 +35,7 @@ void LineReader::openBuffer(std::string_view content)
     close();
     m_buffer.assign(content.begin(), content.end());
     m_end = content.size();
+    m_position = content.size();
     m_eof = true;
 }
 
@@ -37,6 +45,7 @@ void LineReader::close()
         ::close(m_fd);
     m_fd = -1;
     m_begin = m_end = 0;
+    m_position = 0;
     m_eof = false;
     m_skipLeadingLf = false;
     m_error.reset();
@@ -56,7 +65,10 @@ bool LineReader::fill()
     for (;;) {
         ssize_t got = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
         if (got > 0) {
+            if (m_tap)
+                m_tap(std::string_view(m_buffer.data() + m_end, size_t(got)));
             m_end += size_t(got);
+            m_position += uint64_t(got);
             return true;
         }
         if (got < 0 && errno == EINTR)
@@ -120,9 +132,25 @@ bool LineReader::nextBlock(std::string_view& block)
     size_t scanned = m_begin;
     for (;;) {
         const char* base = m_buffer.data();
-        const void* cr = ::memrchr(base + scanned, '\r', m_end - scanned);
+        const char* cr = static_cast<const char*>(::memrchr(base + scanned, '\r', m_end - scanned));
+        if (cr == base + m_end - 1 && !m_eof) {
+            // The LF of this CR may come with the next read. End the block at
+            // the line before, or read on when there is none.
+            const char* earlier = static_cast<const char*>(::memrchr(base + m_begin, '\r', m_end - 1 - m_begin));
+            if (earlier) {
+                cr = earlier;
+            } else {
+                const size_t pending = m_end - m_begin;
+                if (fill()) {
+                    scanned = m_begin + pending - 1;
+                    continue;
+                }
+                base = m_buffer.data();
+                cr = base + m_end - 1;
+            }
+        }
         if (cr) {
-            size_t stop = size_t(static_cast<const char*>(cr) - base) + 1;
+            size_t stop = size_t(cr - base) + 1;
             if (stop < m_end) {
                 if (base[stop] == '\n')
                     ++stop;

@@ -2,7 +2,9 @@
 
 #include "text/Error.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,14 +17,15 @@ namespace vdx {
 // The returned view stays valid until the next call.
 class LineReader {
 public:
-    static constexpr size_t kDefaultBlockSize = size_t(1) << 20;
+    static constexpr size_t kDefaultBlockSize = size_t(256) << 10;
 
     explicit LineReader(size_t blockSize = kDefaultBlockSize) : m_blockSize(blockSize) {}
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
     ~LineReader();
 
-    MaybeError open(const std::filesystem::path& path);
+    // Reading starts at byte startAt, which must be where a line starts.
+    MaybeError open(const std::filesystem::path& path, uint64_t startAt = 0);
     void close();
     bool isOpen() const { return m_fd >= 0; }
 
@@ -37,6 +40,14 @@ public:
     // false at the end of the file or on a read error (see error()).
     bool nextBlock(std::string_view& block);
 
+    // The offset in the file of the next byte not yet handed out.
+    uint64_t position() const { return m_position - (m_end - m_begin); }
+
+    // Called with the bytes of every read from the file, in order, before
+    // they are split into lines: a copy of the file made while it is read.
+    using ReadTap = std::function<void(std::string_view bytes)>;
+    void setReadTap(ReadTap tap) { m_tap = std::move(tap); }
+
     // True once every byte of the file has been handed out.
     bool atEnd();
 
@@ -49,6 +60,7 @@ private:
     bool fill();
 
     size_t m_blockSize;
+    uint64_t m_position = 0;  // of the byte after the last one read
     int m_fd = -1;
     std::string m_path;
     std::vector<char> m_buffer;
@@ -57,6 +69,7 @@ private:
     bool m_eof = false;
     bool m_skipLeadingLf = false;
     MaybeError m_error;
+    ReadTap m_tap;
 };
 
 // Reads a whole text file. Used for small files such as templates.

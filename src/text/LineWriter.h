@@ -2,6 +2,7 @@
 
 #include "text/Error.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -19,9 +20,17 @@ public:
 
     // Creates or empties the file.
     MaybeError open(const std::filesystem::path& path);
+    // Keeps the first keptBytes of an existing file and writes after them;
+    // close() cuts the file where the writing ended. Unlike emptying a file
+    // on opening, this never makes ext4 push the data to the disk at close
+    // (its guard for files rewritten from empty).
+    MaybeError openKeeping(const std::filesystem::path& path, uint64_t keptBytes);
 
     void writeLine(std::string_view line);
     void write(std::string_view text);   // raw text, no terminator added
+    // Appends length bytes of another file from offset on, in the kernel
+    // where it can.
+    void copyFrom(const std::filesystem::path& file, uint64_t offset, uint64_t length);
 
     // Flushes to the file system and, when durable is set, to the disk.
     MaybeError close(bool durable = false);
@@ -29,11 +38,13 @@ public:
 
 private:
     void flushBuffer();
+    void writeAll(const char* data, size_t size);
 
     int m_fd = -1;
     std::string m_path;
     std::string m_buffer;
     MaybeError m_error;
+    bool m_cutAtClose = false;
 };
 
 } // namespace vdx

@@ -1,6 +1,7 @@
 #include "catalogue/MirrorRemoval.h"
 
 #include "support/TestFiles.h"
+#include "text/LineReader.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,80 @@ TEST_F(MirrorRemovalTest, DropsExactlyTheNamedSections)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Remove(c.content, c.name), c.left) << c.name;
+}
+
+// The rule applied to every line, as the removal states it.
+std::string RemovedByTheRule(const std::string& content, const std::string& name)
+{
+    LineReader reader;
+    reader.openBuffer(content);
+    std::string out;
+    bool keep = false;
+    std::string_view line;
+    while (reader.next(line)) {
+        if (line == "<" + name + ">") {
+            keep = false;
+        } else if (line.size() >= 2 && line.front() == '<' && line.back() == '>') {
+            out.append(line).append("\r\n");
+            keep = true;
+        } else if (line == "/vdx11/" || keep) {
+            out.append(line).append("\r\n");
+        }
+    }
+    return out;
+}
+
+// The start of the file that the removal leaves in place ends where a line
+// would come out differently: CR-only or LF-holding lines, stray lines, a
+// last line without terminator, block boundaries. The result is always
+// that of the rule applied to every line.
+TEST_F(MirrorRemovalTest, KeepsOnlyWhatTheRuleWritesBackUnchanged)
+{
+    std::string big = "/vdx11/\r\n";
+    for (int mirror = 0; mirror < 4; ++mirror) {
+        big += "<m" + std::to_string(mirror) + ">\r\n";
+        for (int entry = 0; entry < 9000; ++entry)
+            big += ":\\folder\\file " + std::to_string(entry) + (entry == 7000 && mirror == 2 ? "/1\r" : "/1\r\n");
+    }
+    big += "</end of file/>\r\n";
+    const std::string contents[] = {
+        "/vdx11/\r\n<A>\r\n:\\a/1\r:\\a2/1\r\n<B>\r\n:\\b/2\r\n</end of file/>\r\n",
+        "/vdx11/\r\n<A>\r\n:\\a/1\r\n<B>\r\n:\\b/2\r:\\b3\n/3\r\n<C>\r\n</end of file/>",
+        "/vdx11/\r/vdx11/\r\n<A>\r\n<B>\r\n",
+        "/vdx11/\r\n/vdx11/\r\n<A>\r\n:\\a/1\r\n<B>\r\n",
+        "stray\r\n/vdx11/\r\n<A>\r\n<B>\r\n",
+        "/vdx11/\r\nstray\r\n<A>\r\n:\\a/1\r\n<B>\r\n:\\b/1",
+        "/vdx11/\r\n<A>\r\n:\\a/1\r\n<B>\r\n:\\b/1",
+        "/vdx11/\r\n<B>\r\n:\\b/1\r\n<A>\r\n:\\a/1\r\n<B>\r\n",
+        "/vdx11/\r\n<A>\r\n\r\n\n\r\n<B>\r\n",
+        big,
+    };
+    for (const std::string& content : contents) {
+        for (const char* name : {"A", "B", "C", "m0", "m2", "m3", "none"}) {
+            WriteBytes(m_catalogue, content);
+            ASSERT_FALSE(RemoveMirror(m_catalogue, m_backups, name));
+            ASSERT_EQ(ReadBytes(m_catalogue), RemovedByTheRule(content, name)) << name << " from " << content.substr(0, 80);
+        }
+    }
+}
+
+// As the command line refuses it: only a name the mirror list would hold.
+TEST_F(MirrorRemovalTest, ListedRemovalLeavesUnlistedNamesAlone)
+{
+    const std::string content =
+        Catalogue({"/vdx11/", "stray", "<A>", ":\\a/1", "</end of file/>", "<B>", ":\\b/1"});
+    for (const char* name : {"B", "a", "none"}) {
+        WriteBytes(m_catalogue, content);
+        Expected<bool> removed = RemoveListedMirror(m_catalogue, m_backups, name);
+        ASSERT_TRUE(removed);
+        EXPECT_FALSE(*removed) << name;
+        EXPECT_EQ(ReadBytes(m_catalogue), content) << name;
+        EXPECT_TRUE(std::filesystem::is_empty(m_backups));
+    }
+    Expected<bool> removed = RemoveListedMirror(m_catalogue, m_backups, "A");
+    ASSERT_TRUE(removed);
+    EXPECT_TRUE(*removed);
+    EXPECT_EQ(ReadBytes(m_catalogue), Catalogue({"/vdx11/", "</end of file/>", "<B>", ":\\b/1"}));
 }
 
 TEST_F(MirrorRemovalTest, NoBackupCopyMeansNoChange)

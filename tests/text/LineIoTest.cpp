@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -110,7 +111,7 @@ TEST_F(LineFileTest, LinesAcrossBlockBoundariesComeBackWhole)
     expected.push_back(longLine);
     content += longLine + "\r\n";
     // A CR as the last byte of the first block, its LF as the first of the next.
-    std::string pad(size_t(1 << 20) - 1, 'p');
+    std::string pad(LineReader::kDefaultBlockSize - 1, 'p');
     std::string crAtBlockEnd = pad + "\r\nnext";
     {
         std::ofstream(m_dir / "big.txt", std::ios::binary) << content;
@@ -171,6 +172,36 @@ TEST(LineBlock, FindsLineStartsAsTheReaderDoes)
     EXPECT_EQ(LineStartOf(block, 0, 7), 5u);
     EXPECT_EQ(LineStartOf(block, 5, 12), 9u);  // the LF inside "<c\n<d" ends no line
     EXPECT_EQ(LineStartOf(block, 0, 2), 0u);
+}
+
+TEST(LineBlock, FindsTheFirstCrWithoutItsLf)
+{
+    const std::string crLf = [] {
+        std::string lines;
+        for (int i = 0; i < 20; ++i)
+            lines += "line " + std::to_string(i) + "\r\n";
+        return lines;
+    }();
+    struct Case {
+        std::string block;
+        size_t lone;  // npos: none
+    } const cases[] = {
+        {crLf, std::string::npos},
+        {crLf + "x\ry\r\n", crLf.size() + 1},
+        {"a\rb" + crLf, 1},
+        {crLf + "z\r", crLf.size() + 1},  // its LF would lie past the block
+        {crLf + "\n\n\r\n" + crLf, std::string::npos},
+        {std::string(40, 'q') + "\r" + crLf, 40},
+    };
+    for (const Case& c : cases) {
+        const size_t expected = c.lone == std::string::npos ? c.block.size() : c.lone;
+        EXPECT_EQ(FirstLoneCr(c.block, 0, c.block.size()), expected) << c.block;
+        for (size_t from = 0; from < c.block.size(); from += 7) {
+            const size_t to = std::min(c.block.size(), from + 23);
+            const size_t inside = expected >= from && expected < to ? expected : to;
+            EXPECT_EQ(FirstLoneCr(c.block, from, to), inside) << c.block << " " << from;
+        }
+    }
 }
 
 TEST_F(LineFileTest, AtEndIsTrueOnlyWhenNothingIsLeft)
