@@ -1,6 +1,7 @@
 #include "reports/CatalogueInfo.h"
 
 #include "catalogue/CatalogueFormat.h"
+#include "text/LineBlock.h"
 #include "text/LineReader.h"
 #include "text/NumberText.h"
 
@@ -33,8 +34,7 @@ Expected<CatalogueInfo> GatherCatalogueInfo(const std::filesystem::path& catalog
     LineReader reader;
     if (MaybeError error = reader.open(catalogue))
         return *error;
-    std::string_view line;
-    while (reader.next(line)) {
+    auto count = [&](std::string_view line) {
         if (line == kMagicLine) {
             report.append(texts[2]).append("\r\n");
             showProgress(report);
@@ -52,6 +52,15 @@ Expected<CatalogueInfo> GatherCatalogueInfo(const std::filesystem::path& catalog
             int64_t bytes = 0;
             if (ReadEntrySize(size, bytes))
                 info.totalSize += double(bytes) / 1024000000.0;
+        }
+    };
+    // Block by block: the work per entry line is its split and its size.
+    std::string_view block;
+    while (reader.nextBlock(block)) {
+        for (size_t from = 0; from < block.size();) {
+            const size_t end = LineEndIn(block, from);
+            count(block.substr(from, end - from));
+            from = NextLineStart(block, end);
         }
     }
     if (reader.error())
