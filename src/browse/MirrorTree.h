@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browse/LargeArray.h"
+#include "text/LargeArray.h"
 #include "text/Error.h"
 
 #include <cstdint>

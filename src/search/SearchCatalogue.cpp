@@ -14,8 +14,8 @@ void SearchHits::clear()
 
 void SearchHits::append(std::string_view mirrorName, std::string_view path)
 {
-    m_text.append(mirrorName);
-    m_text.append(path);
+    m_text.append(mirrorName.data(), mirrorName.size());
+    m_text.append(path.data(), path.size());
     m_ends.push_back(m_text.size());
 }
 

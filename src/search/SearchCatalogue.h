@@ -2,6 +2,7 @@
 
 #include "search/MirrorScope.h"
 #include "text/Error.h"
+#include "text/LargeArray.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -22,8 +23,8 @@ public:
     std::string_view hit(size_t index) const;
 
 private:
-    std::string m_text;
-    std::vector<uint64_t> m_ends;
+    LargeArray<char> m_text;
+    LargeArray<uint64_t> m_ends;
 };
 
 // "mp3" becomes "*mp3*": unless the text begins and ends with "*" (and has

@@ -11,9 +11,10 @@
 
 namespace vdx {
 
-// A growing array of plain values for the tree of a mirror of millions of
-// entries. Touching fresh memory costs a page fault per 4 KiB page, which on
-// virtual machines costs more than the tree's own work, so large arrays live
+// A growing array of plain values for what grows with a catalogue: the tree
+// of a mirror, the hits of a search. Touching fresh memory costs a page fault
+// per 4 KiB page, which on virtual machines costs more than building a tree
+// of millions of entries, so large arrays live
 // in their own mapping: on huge pages where the system allows it, grown in
 // place by mremap (no copy, no page touched twice), and starting as zeros.
 template <class T>
