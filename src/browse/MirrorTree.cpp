@@ -13,6 +13,7 @@ MirrorTree::MirrorTree(std::string_view mirrorName)
 {
     m_texts.append(mirrorName.data(), mirrorName.size());
     m_nodes.push_back({0, uint32_t(mirrorName.size()), kNone, 0, 0, Picture::Mirror});
+    m_path.push_back({kRoot, 0, true, std::vector<uint64_t>(16, kFreeSlot)});
     m_table.resizeZeroed(1024);
 }
 
@@ -86,67 +87,133 @@ uint32_t MirrorTree::hashOf(NodeId parent, std::string_view text)
     return uint32_t(hash ^ (hash >> 32));
 }
 
-// A slot holds the key's hash in its upper half and the node in its lower
-// half, so most slots are told apart without touching the node.
-bool MirrorTree::slotHolds(uint64_t slot, uint32_t hash, NodeId parent, std::string_view wanted) const
+namespace {
+
+void ResetZeroed(std::vector<uint64_t>& slots, size_t size)
 {
-    if (uint32_t(slot >> 32) != hash)
-        return false;
-    const NodeId at = NodeId(slot);
-    return m_nodes[at].parent == parent && text(at) == wanted;
+    slots.assign(size, 0);
+}
+
+void ResetZeroed(LargeArray<uint64_t>& slots, size_t size)
+{
+    LargeArray<uint64_t> fresh;
+    fresh.resizeZeroed(size);  // a new mapping: zero, and touched only where used
+    slots.swap(fresh);
+}
+
+} // namespace
+
+// Most slots are told apart by their hash half without touching the node.
+template <class Slots>
+MirrorTree::NodeId MirrorTree::lookUp(const Slots& slots, uint32_t hash, NodeId parent,
+                                      std::string_view wanted) const
+{
+    const size_t mask = slots.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const uint64_t entry = slots[slot];
+        if (entry == kFreeSlot)
+            return kNone;
+        const NodeId at = NodeId(entry);
+        if (uint32_t(entry >> 32) == hash && m_nodes[at].parent == parent && text(at) == wanted)
+            return at;
+    }
+}
+
+template <class Slots>
+void MirrorTree::insert(Slots& slots, uint64_t entry)
+{
+    const size_t mask = slots.size() - 1;
+    size_t slot = uint32_t(entry >> 32) & mask;
+    while (slots[slot] != kFreeSlot)
+        slot = (slot + 1) & mask;
+    slots[slot] = entry;
+}
+
+template <class Slots>
+void MirrorTree::grow(Slots& slots)
+{
+    Slots old;
+    std::swap(old, slots);
+    ResetZeroed(slots, old.size() * 2);
+    for (size_t i = 0; i < old.size(); ++i)
+        if (old[i] != kFreeSlot)
+            insert(slots, old[i]);
+}
+
+MirrorTree::NodeId MirrorTree::appendNode(NodeId parent, std::string_view childText, Picture picture)
+{
+    const NodeId node = NodeId(m_nodes.size());
+    const uint32_t row = m_nodes[parent].childCount++;
+    m_nodes.push_back({uint32_t(m_texts.size()), uint32_t(childText.size()), parent, row, 0, picture});
+    m_texts.append(childText.data(), childText.size());
+    m_childStart.clear();
+    return node;
+}
+
+void MirrorTree::indexAll() const
+{
+    if (m_indexed == m_nodes.size())
+        return;
+    if (m_nodes.size() * 2 > m_table.size()) {
+        size_t size = 1024;
+        while (size < m_nodes.size() * 2)
+            size *= 2;
+        ResetZeroed(m_table, size);
+        m_indexed = 1;
+    }
+    for (NodeId node = NodeId(m_indexed); node < m_nodes.size(); ++node)
+        insert(m_table, (uint64_t(hashOf(m_nodes[node].parent, text(node))) << 32) | node);
+    m_indexed = m_nodes.size();
 }
 
 MirrorTree::NodeId MirrorTree::findChild(NodeId parent, std::string_view wanted) const
 {
-    const uint32_t hash = hashOf(parent, wanted);
-    const size_t mask = m_table.size() - 1;
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const uint64_t entry = m_table[slot];
-        if (entry == kFreeSlot)
-            return kNone;
-        if (slotHolds(entry, hash, parent, wanted))
-            return NodeId(entry);
+    if (m_indexed > 1)
+        indexAll();  // the hash is in use: keep it so
+    if (m_indexed == m_nodes.size())
+        return lookUp(m_table, hashOf(parent, wanted), parent, wanted);
+    for (size_t row = 0; row < childCount(parent); ++row) {
+        const NodeId at = child(parent, row);
+        if (text(at) == wanted)
+            return at;
     }
-}
-
-void MirrorTree::growTable()
-{
-    LargeArray<uint64_t> bigger;
-    bigger.resizeZeroed(m_table.size() * 2);  // zero: every slot free
-    const size_t mask = bigger.size() - 1;
-    for (size_t i = 0; i < m_table.size(); ++i) {
-        const uint64_t entry = m_table[i];
-        if (entry == kFreeSlot)
-            continue;
-        size_t slot = uint32_t(entry >> 32) & mask;
-        while (bigger[slot] != kFreeSlot)
-            slot = (slot + 1) & mask;
-        bigger[slot] = entry;
-    }
-    m_table.swap(bigger);
+    return kNone;
 }
 
 MirrorTree::NodeId MirrorTree::addChild(NodeId parent, std::string_view childText, Picture picture)
 {
-    const uint32_t hash = hashOf(parent, childText);
-    size_t mask = m_table.size() - 1;
-    size_t slot = hash & mask;
-    for (; m_table[slot] != kFreeSlot; slot = (slot + 1) & mask)
-        if (slotHolds(m_table[slot], hash, parent, childText))
-            return NodeId(m_table[slot]);
-    if ((m_nodes.size() + 1) * 2 > m_table.size()) {
-        growTable();
-        mask = m_table.size() - 1;
-        for (slot = hash & mask; m_table[slot] != kFreeSlot; slot = (slot + 1) & mask) {
-        }
-    }
+    indexAll();
+    const NodeId existing = lookUp(m_table, hashOf(parent, childText), parent, childText);
+    if (existing != kNone)
+        return existing;
+    // The parent's set, if it is on the path, no longer holds every child.
+    for (size_t depth = 0; depth < m_pathDepth; ++depth)
+        if (m_path[depth].node == parent)
+            m_path[depth].complete = false;
+    return appendNode(parent, childText, picture);
+}
 
-    NodeId node = NodeId(m_nodes.size());
-    uint32_t row = m_nodes[parent].childCount++;
-    m_nodes.push_back({uint32_t(m_texts.size()), uint32_t(childText.size()), parent, row, 0, picture});
-    m_texts.append(childText.data(), childText.size());
-    m_childStart.clear();
-    m_table[slot] = (uint64_t(hash) << 32) | node;
+MirrorTree::NodeId MirrorTree::childOnPath(PathFolder& folder, std::string_view childText, Picture picture,
+                                           bool& added)
+{
+    added = false;
+    if (!folder.complete) {
+        indexAll();
+        const NodeId existing = lookUp(m_table, hashOf(folder.node, childText), folder.node, childText);
+        if (existing != kNone)
+            return existing;
+        added = true;
+        return appendNode(folder.node, childText, picture);
+    }
+    const uint32_t hash = hashOf(folder.node, childText);
+    const NodeId existing = lookUp(folder.children, hash, folder.node, childText);
+    if (existing != kNone)
+        return existing;
+    if ((m_nodes[folder.node].childCount + 1) * 2 > folder.children.size())
+        grow(folder.children);
+    const NodeId node = appendNode(folder.node, childText, picture);
+    insert(folder.children, (uint64_t(hash) << 32) | node);
+    added = true;
     return node;
 }
 
@@ -195,27 +262,24 @@ size_t CommonPrefixLength(std::string_view a, std::string_view b)
 
 void MirrorTree::addEntryPath(std::string_view path)
 {
-    // Entries come folder by folder, so most share their first folders with
-    // the entry before: a folder whose closing "\" lies inside the bytes both
-    // paths share is the same node, and only the folders after it are
-    // looked up.
+    // A folder whose closing "\\" lies inside the bytes this path shares with
+    // the last one is the same node: only the folders after it are looked up.
     const size_t shared = CommonPrefixLength(path, m_previousPath);
-    size_t depth = 0;
-    while (depth < m_previousEnds.size() && m_previousEnds[depth] < shared)
+    size_t depth = 1;
+    while (depth < m_pathDepth && m_path[depth].end < shared)
         ++depth;
-    m_previousEnds.resize(depth);
-    m_previousFolders.resize(depth);
+    m_pathDepth = depth;  // the folders after those leave the path, and their sets
     m_previousPath.assign(path);
 
-    NodeId at = depth > 0 ? m_previousFolders.back() : kRoot;
     size_t start = 0;
-    if (depth > 0) {
-        start = m_previousEnds.back() + 1;
+    if (depth > 1) {
+        start = m_path[depth - 1].end + 1;
     } else {
         const size_t firstSep = path.find('\\');
+        bool added = false;
         if (firstSep == std::string_view::npos) {
-            // No "\" at all: the whole path is a file under the root.
-            addChild(kRoot, path, Picture::File);
+            // No "\\" at all: the whole path is a file under the root.
+            childOnPath(m_path[0], path, Picture::File, added);
             return;
         }
         start = firstSep + 1;  // part 0 is the drive's ":"
@@ -224,12 +288,27 @@ void MirrorTree::addEntryPath(std::string_view path)
         const size_t end = path.find('\\', start);
         if (end == std::string_view::npos)
             break;
-        at = addChild(at, path.substr(start, end - start), Picture::Folder);
-        m_previousEnds.push_back(end);
-        m_previousFolders.push_back(at);
+        bool added = false;
+        const NodeId folder = childOnPath(m_path[depth - 1], path.substr(start, end - start), Picture::Folder, added);
+        if (m_path.size() <= depth)
+            m_path.emplace_back();
+        PathFolder& level = m_path[depth];
+        level.node = folder;
+        level.end = end;
+        // A folder made just now gets all its children while on the path; one
+        // met again may have children from before, which only the hash knows.
+        level.complete = added;
+        if (added) {
+            if (level.children.size() > 64)
+                std::vector<uint64_t>(16, kFreeSlot).swap(level.children);
+            else
+                level.children.assign(16, kFreeSlot);
+        }
+        m_pathDepth = ++depth;
         start = end + 1;
     }
-    addChild(at, path.substr(start), Picture::File);
+    bool added = false;
+    childOnPath(m_path[depth - 1], path.substr(start), Picture::File, added);
 }
 
 Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std::string_view mirrorName)

@@ -12,9 +12,15 @@
 namespace vdx {
 
 // One mirror as a folder tree, kept compact for mirrors of millions of
-// entries: nodes in arrays, their texts in one block, and a hash from
-// (parent, text) to node, which is the same as a hash from key to node since
-// a node's key is its parent's key, "\" and its text.
+// entries: nodes in arrays, their texts in one block. A node is found by
+// (parent, text), which is the same as by key since a node's key is its
+// parent's key, "\" and its text.
+//
+// Entries come folder by folder, so while the tree is built each folder on
+// the path of the last entry keeps a small set of its children: a folder
+// made during that path's run has all its children there, and looking them
+// up costs no trip through memory. A hash over all nodes is made only when
+// something else asks (a folder met again after its run, addChild).
 class MirrorTree {
 public:
     using NodeId = uint32_t;
@@ -41,7 +47,8 @@ public:
     // The node with that key, or kNone.
     NodeId find(std::string_view key) const;
 
-    // The child of parent with that text, or kNone.
+    // The child of parent with that text, or kNone. Goes through the
+    // parent's children unless the hash over all nodes is up to date.
     NodeId findChild(NodeId parent, std::string_view text) const;
 
     // Adds a child unless one with that text exists; returns the node either way.
@@ -60,16 +67,25 @@ private:
         Picture picture;
     };
 
+    // Open addressing over uint64 slots: hash << 32 | node. The root is never
+    // in a table, so 0 marks a free slot.
+    static constexpr uint64_t kFreeSlot = 0;
+    template <class Slots>
+    NodeId lookUp(const Slots& slots, uint32_t hash, NodeId parent, std::string_view text) const;
+    template <class Slots>
+    static void insert(Slots& slots, uint64_t entry);
+    template <class Slots>
+    static void grow(Slots& slots);
+
     static uint32_t hashOf(NodeId parent, std::string_view text);
-    bool slotHolds(uint64_t slot, uint32_t hash, NodeId parent, std::string_view wanted) const;
-    void growTable();
+    NodeId appendNode(NodeId parent, std::string_view text, Picture picture);
+    // Brings the hash over all nodes up to date.
+    void indexAll() const;
 
     LargeArray<char> m_texts;
     LargeArray<Node> m_nodes;
-    // Open addressing: hash << 32 | node. The root is never in the table, so
-    // 0 marks a free slot.
-    static constexpr uint64_t kFreeSlot = 0;
-    LargeArray<uint64_t> m_table;
+    mutable LargeArray<uint64_t> m_table;  // every node below m_indexed
+    mutable size_t m_indexed = 1;
 
     // Children by parent in one array, made on first use after nodes were
     // added, so child(node, row) is a direct lookup.
@@ -77,11 +93,20 @@ private:
     mutable LargeArray<NodeId> m_children;
     mutable LargeArray<uint32_t> m_childStart;
 
-    // The last entry path added, where each of its folders ends (its "\")
-    // and their nodes, by depth.
+    // The root and the folders of the last entry path added, by depth:
+    // where each folder's name ends in that path (its "\"), and, while all
+    // its children are known, their set.
+    struct PathFolder {
+        NodeId node;
+        size_t end;
+        bool complete;
+        std::vector<uint64_t> children;  // slots as in m_table
+    };
+    // The child of a folder on the path with that text, added when missing.
+    NodeId childOnPath(PathFolder& folder, std::string_view text, Picture picture, bool& added);
     std::string m_previousPath;
-    std::vector<size_t> m_previousEnds;
-    std::vector<NodeId> m_previousFolders;
+    std::vector<PathFolder> m_path;  // [0] is the root
+    size_t m_pathDepth = 1;          // entries of m_path in use
 };
 
 // Builds the tree of one mirror from a catalogue: the lines after the header

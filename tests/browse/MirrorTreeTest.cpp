@@ -78,6 +78,18 @@ TEST(MirrorTree, FoldersSharedWithThePreviousEntryAreTheSameNodes)
         AddByKeys(lookedUp, path);
         ASSERT_EQ(Rows(reused), Rows(lookedUp)) << "after " << path;
     }
+    // A child added by hand under a folder of the last path is seen there.
+    for (const char* path : {":\\p\\q\\f", "+g", ":\\p\\q\\g", ":\\p\\q\\h"}) {
+        if (path[0] == '+') {
+            reused.addChild(reused.find("M\\p\\q"), path + 1, Picture::File);
+            lookedUp.addChild(lookedUp.find("M\\p\\q"), path + 1, Picture::File);
+        } else {
+            reused.addEntryPath(path);
+            AddByKeys(lookedUp, path);
+        }
+    }
+    EXPECT_EQ(Rows(reused), Rows(lookedUp));
+    EXPECT_EQ(reused.find("M\\p\\q\\g") + 1, reused.nodeCount() - 1);  // g once, then h
 }
 
 TEST(MirrorTree, WorkedExampleGivesSixNodesInEntryOrder)
