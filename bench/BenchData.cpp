@@ -9,6 +9,7 @@
 // search for MP3 finds about 570,000 of 2,000,000 entries. Trees are real
 // folders of N files with hidden files and folders, empty folders, empty
 // files and sparse files over 2 GiB.
+#include "text/CaseFold.h"
 #include "text/CodePage.h"
 #include "text/LineWriter.h"
 
@@ -25,6 +26,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -93,6 +95,22 @@ void AppendName(Random& random, const std::vector<std::string>& words, std::stri
     }
 }
 
+// Names in one folder of a real drive differ, also in letter case: a name
+// already taken there gets " (2)", " (3)", ... before its extension.
+class FolderNames {
+public:
+    void add(std::string& name, size_t extensionLength)
+    {
+        const std::string base = name.substr(0, name.size() - extensionLength);
+        const std::string extension = name.substr(base.size());
+        for (int copy = 2; !m_taken.insert(vdx::Upper(name)).second; ++copy)
+            name = base + " (" + std::to_string(copy) + ")" + extension;
+    }
+
+private:
+    std::unordered_set<std::string> m_taken;
+};
+
 // Bytes: 2% empty, a few over 2 GiB, mp3 files of some MB, others spread
 // from bytes to hundreds of MB.
 uint64_t FileSize(Random& random, bool mp3)
@@ -123,19 +141,23 @@ public:
         uint64_t rootFiles = std::min<uint64_t>(entries, m_random.below(12));
         m_left = entries - rootFiles;
         std::string prefix = ":\\";
+        FolderNames rootNames;
         while (m_left > 0)
-            folder(prefix, 1);
-        files(prefix, rootFiles);
+            folder(prefix, 1, rootNames);
+        files(prefix, rootFiles, rootNames);
     }
 
 private:
     // A folder at depth (1 = a folder in the root): its subfolders first,
     // then its own files, until the mirror's budget is spent.
-    void folder(std::string& prefix, int depth)
+    void folder(std::string& prefix, int depth, FolderNames& siblings)
     {
         const size_t length = prefix.size();
-        AppendName(m_random, m_words, prefix);
-        prefix.push_back('\\');
+        std::string name;
+        AppendName(m_random, m_words, name);
+        siblings.add(name, 0);
+        prefix.append(name).push_back('\\');
+        FolderNames children;
         if (depth < 8) {
             // Bushy near the root, thinning out below: most files lie 3 to
             // 5 folders deep, a few 8 deep.
@@ -144,25 +166,28 @@ private:
                                   : depth <= 3 ? roll * 2 / 5
                                                : (roll < 6 ? 0 : roll < 9 ? 1 : 2);
             for (uint64_t i = 0; i < subfolders && m_left > 0; ++i)
-                folder(prefix, depth + 1);
+                folder(prefix, depth + 1, children);
         }
         uint64_t own = m_random.chance(100) ? 0 : 1 + m_random.below(25);
         own = std::min(own, m_left);
         m_left -= own;
-        files(prefix, own);
+        files(prefix, own, children);
         prefix.resize(length);
     }
 
-    void files(std::string& prefix, uint64_t count)
+    void files(std::string& prefix, uint64_t count, FolderNames& siblings)
     {
         const size_t length = prefix.size();
+        std::string name;
         for (uint64_t i = 0; i < count; ++i) {
             bool mp3 = m_random.chance(285);
-            AppendName(m_random, m_words, prefix);
-            if (mp3)
-                prefix.append(m_random.chance(150) ? ".MP3" : ".mp3");
-            else
-                prefix.append(kOtherExtensions[m_random.below(kOtherExtensionCount)]);
+            name.clear();
+            AppendName(m_random, m_words, name);
+            const char* extension = mp3 ? (m_random.chance(150) ? ".MP3" : ".mp3")
+                                        : kOtherExtensions[m_random.below(kOtherExtensionCount)];
+            name.append(extension);
+            siblings.add(name, std::strlen(extension));
+            prefix.append(name);
             prefix.push_back('/');
             char digits[24];
             auto end = std::to_chars(digits, digits + sizeof digits, FileSize(m_random, mp3)).ptr;

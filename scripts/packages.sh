@@ -17,5 +17,7 @@ ensure_packages() {
 
 # What building the program needs.
 VELLUMDEX_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core xdg-utils)
+# What bench/run.sh needs on top (the benchmarks build only when it asks).
+VELLUMDEX_BENCH_PACKAGES=(libbenchmark-dev hyperfine time python3)
 # What the tests need on top.
 VELLUMDEX_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xauth)

@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Writes bench/RESULTS.md from the figures bench/run.sh gathered.
+
+Usage: report.py RESULTS-FOLDER ROUNDS > RESULTS.md
+"""
+import glob
+import json
+import os
+import statistics
+import sys
+
+# name, what is timed, baseline as the issue words it, target ratio
+OPERATIONS = [
+    ("search-count", "`search --count CAT MP3`", "`LC_ALL=C grep -c -i -F mp3 CAT`", 1.0),
+    ("search-list", "`search CAT MP3 >/dev/null`", "`LC_ALL=C grep -i -F mp3 CAT >/dev/null`", 1.5),
+    ("mirrors", "`mirrors CAT`", "`cat CAT >/dev/null`", 3.0),
+    ("stats", "`stats CAT`", "`LC_ALL=C grep -c -i -F mp3 CAT`", 1.5),
+    ("export", "`export CAT OUT --filter '*.mp3'`", "`LC_ALL=C grep -i -F .mp3 CAT >/dev/null`", 1.5),
+    ("export-sorted", "`export ... --sorted`", "the same grep piped into `sort -f`", 1.5),
+    ("remove", "`remove CAT NAME`", "`cp CAT COPY`", 2.5),
+    ("scan", "`scan` of a 200,000-file tree into an empty catalogue",
+     "`find ROOT -printf '%P/%s\\n' >/dev/null`", 1.0),
+    ("tree-count", "`tree --count` of a 1,000,000-entry mirror (2-mirror, 2,000,000-entry catalogue)",
+     "`LC_ALL=C grep -c -i -F mp3` on that catalogue", 3.0),
+]
+
+MEMORY_LIMIT_KB = 32 * 1024
+TREE_LIMIT_KB = 250 * 1024
+
+
+def read_tsv(path):
+    with open(path, encoding="utf-8") as f:
+        return [line.rstrip("\n").split("\t") for line in f if line.strip()]
+
+
+def times(folder, name):
+    ours, baseline = [], []
+    for path in sorted(glob.glob(os.path.join(folder, name + ".*.json"))):
+        with open(path, encoding="utf-8") as f:
+            for result in json.load(f)["results"]:
+                (ours if result["command"] == "ours" else baseline).extend(result["times"])
+    return ours, baseline
+
+
+def seconds(value):
+    return f"{value:.3f} s"
+
+
+def main():
+    folder, rounds = sys.argv[1], int(sys.argv[2])
+    machine = dict(read_tsv(os.path.join(folder, "machine.tsv")))
+    commands = {row[0]: (row[1], row[2]) for row in read_tsv(os.path.join(folder, "commands.tsv"))}
+    out = []
+    w = out.append
+
+    w("# Benchmark results")
+    w("")
+    w("Written by `bench/run.sh`; every figure below comes from one run of it.")
+    w("")
+    w("## Machine")
+    w("")
+    w("| | |")
+    w("|---|---|")
+    w(f"| CPU | {machine.get('cpu', '?')} |")
+    w(f"| cores | {machine.get('cores', '?')} |")
+    w(f"| memory | {machine.get('memory', '?')} |")
+    w(f"| kernel | {machine.get('kernel', '?')} |")
+    w(f"| compiler | {machine.get('compiler', '?')} |")
+    w(f"| Qt | {machine.get('qt', '?')} |")
+    w(f"| tools | {machine.get('tools', '?')} |")
+    w(f"| load average when the run ended | {machine.get('load', '?')} |")
+    w(f"| date | {machine.get('date', '?')} |")
+    w("")
+    w("## Operations against their baselines")
+    w("")
+    w("Data: `cat.bup`, 50 mirrors and 2,000,000 entries (about 124 MB); `cat2m.bup`, 2 mirrors of "
+      "1,000,000 entries; a real tree of 200,000 files. All made by `vellumdex-bench-data` and read "
+      "from a warm cache.")
+    w("")
+    w(f"Each operation is timed as a whole `vellumdex-cli` process beside its baseline in {rounds} "
+      "hyperfine rounds of two timed runs each (after a warm-up run), the order of the two swapped "
+      "every round, so both sides share the slow spells of a busy machine. The figures are the "
+      "medians of all runs, and the ratio is ours / baseline (lower is better).")
+    w("")
+    w("| operation | baseline | ours (median) | baseline (median) | ratio | target | met |")
+    w("|---|---|---|---|---|---|---|")
+    unmet = []
+    for name, what, baseline_text, target in OPERATIONS:
+        ours, baseline = times(folder, name)
+        if not ours or not baseline:
+            w(f"| {what} | {baseline_text} | not run | | | {target:g} | |")
+            unmet.append(name)
+            continue
+        o, b = statistics.median(ours), statistics.median(baseline)
+        ratio = o / b
+        met = ratio <= target
+        if not met:
+            unmet.append(name)
+        w(f"| {what} | {baseline_text} | {seconds(o)} | {seconds(b)} | {ratio:.2f} | {target:g} | "
+          f"{'yes' if met else '**no**'} |")
+    w("")
+    w("Every ratio meets its target." if not unmet else f"Targets not met: {', '.join(unmet)}.")
+    w("")
+    w("How the commands ran (paths shortened):")
+    w("")
+    w("| operation | ours | baseline |")
+    w("|---|---|---|")
+    for name, _, _, _ in OPERATIONS:
+        if name in commands:
+            ours_cmd, base_cmd = (c.replace(os.path.dirname(folder) + "/", "") for c in commands[name])
+            w(f"| {name} | `{ours_cmd}` | `{base_cmd}` |")
+    w("")
+    w("Output: where the issue's baseline writes to `/dev/null`, both sides write into a pipe that "
+      "hyperfine empties (`--output=pipe`). GNU grep notices a standard output of `/dev/null` and then "
+      "stops at the first match, even with `-c`, which would time nothing. `cat`, `cp`, `find` and "
+      "`remove`/`scan` run with their output on `/dev/null`. Before each `remove` run (and each `cp` "
+      "run) a fresh copy of the catalogue is made and `sync` runs; before each `scan` run (and each "
+      "`find` run) an empty catalogue is made.")
+    w("")
+    w("## Peak memory")
+    w("")
+    w("Maximum resident set size from `/usr/bin/time -v`'s counter (`%M`). `1x` is `cat.bup`, `4x` a "
+      "catalogue four times larger (50 mirrors, 8,000,000 entries, about 500 MB). Insertion is a `scan` "
+      "of a 2,000-file tree into a copy of that catalogue.")
+    w("")
+    memory = read_tsv(os.path.join(folder, "memory.tsv"))
+    by_name = {}
+    for name, size, kb in memory:
+        by_name.setdefault(name, {})[size] = int(kb)
+    w("| operation | catalogue | peak memory | limit | met |")
+    w("|---|---|---|---|---|")
+    for name, sizes in by_name.items():
+        limit = TREE_LIMIT_KB if name.startswith("tree") else MEMORY_LIMIT_KB
+        for size, kb in sizes.items():
+            w(f"| {name} | {size} | {kb / 1024:.1f} MB | {limit // 1024} MB | "
+              f"{'yes' if kb <= limit else '**no**'} |")
+    w("")
+    growth = []
+    for name, sizes in by_name.items():
+        if "1x" in sizes and "4x" in sizes:
+            growth.append(f"{name} {sizes['4x'] / sizes['1x']:.2f}x")
+    if growth:
+        w("Growth from 1x to 4x: " + ", ".join(growth) + ".")
+        w("")
+    for title, file, intro in (
+        ("Window", "window.txt",
+         "`vellumdex-window-bench` under `QT_QPA_PLATFORM=offscreen`; each figure must stay within 1.5 s."),
+        ("Micro-benchmarks", "micro.txt", "`vellumdex-microbench` (Google Benchmark), 3 repetitions."),
+    ):
+        w(f"## {title}")
+        w("")
+        path = os.path.join(folder, file)
+        if not os.path.exists(path):
+            w("Not run.")
+            w("")
+            continue
+        w(intro)
+        w("")
+        w("```")
+        with open(path, encoding="utf-8") as f:
+            w(f.read().rstrip())
+        w("```")
+        w("")
+    print("\n".join(out))
+
+
+if __name__ == "__main__":
+    main()

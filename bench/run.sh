@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Times vellumdex-cli side by side with the tools users compare it with and
+# writes bench/RESULTS.md: medians of paired, alternating runs, the ratio
+# ours/baseline, peak memory, the window figures and the micro-benchmarks.
+#   bench/run.sh            everything
+#   ROUNDS=3 bench/run.sh   fewer rounds (each round times both sides twice)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+source scripts/packages.sh
+ensure_packages "${VELLUMDEX_BUILD_PACKAGES[@]}" "${VELLUMDEX_BENCH_PACKAGES[@]}"
+
+ROUNDS=${ROUNDS:-6}
+BUILD=$ROOT/build-release
+DATA=$ROOT/bench/data
+WORK=$DATA/work
+OUT=$DATA/results
+CLI=$BUILD/bin/vellumdex-cli
+MAKE_DATA=$BUILD/bin/vellumdex-bench-data
+
+echo "== Building (Release)"
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLUMDEX_BUILD_TESTS=OFF \
+    -DVELLUMDEX_BUILD_BENCH=ON >/dev/null
+cmake --build "$BUILD"
+
+echo "== Data (made once, kept in bench/data)"
+mkdir -p "$DATA" "$WORK"
+rm -rf "$OUT"
+mkdir -p "$OUT"
+generator_id=$(sha1sum bench/BenchData.cpp | cut -c1-12)
+# make NAME KIND ARGS...: runs the generator unless NAME was made by this
+# generator with these arguments.
+make_data() {
+    local name=$1
+    shift
+    local stamp="$DATA/.$name.made"
+    local want="$generator_id $*"
+    if [ -e "$DATA/$name" ] && [ "$(cat "$stamp" 2>/dev/null)" = "$want" ]; then
+        return
+    fi
+    echo "making $name"
+    rm -rf "${DATA:?}/$name"
+    "$MAKE_DATA" "$1" "$DATA/$name" "${@:2}"
+    echo "$want" >"$stamp"
+}
+make_data cat.bup catalogue --mirrors 50 --entries 2000000
+make_data cat4x.bup catalogue --mirrors 50 --entries 8000000
+make_data cat2m.bup catalogue --mirrors 2 --entries 2000000
+make_data tree200k tree --files 200000
+make_data tree2k tree --files 2000 --seed 3
+
+CAT=$DATA/cat.bup
+CAT4=$DATA/cat4x.bup
+CAT2=$DATA/cat2m.bup
+TREE=$DATA/tree200k
+SMALL_TREE=$DATA/tree2k
+MIDDLE="Disk 25"  # a mirror in the middle of cat.bup
+TEMPLATES=$ROOT/bench/templates  # the worked example's list templates
+TREE_MIRROR="Disk 01"  # the second of cat2m.bup's two mirrors: the whole file is read
+
+echo "== Warming the cache"
+cat "$CAT" "$CAT4" "$CAT2" >/dev/null
+find "$TREE" "$SMALL_TREE" -printf '%s\n' >/dev/null
+"$CLI" --version >/dev/null
+
+# compare NAME OUTPUT OURS BASELINE [PREPARE]: ROUNDS hyperfine runs of two
+# timings each, the order swapped every round, so slow spells of a shared
+# machine fall on both sides. OUTPUT is hyperfine's --output: "pipe" where a
+# grep baseline would otherwise see /dev/null and stop at its first match.
+compare() {
+    local name=$1 output=$2 ours=$3 baseline=$4 prepare=${5:-}
+    echo "-- $name"
+    printf '%s\t%s\t%s\n' "$name" "$ours" "$baseline" >>"$OUT/commands.tsv"
+    local round
+    for round in $(seq 1 "$ROUNDS"); do
+        local first=("-n" "ours" "$ours") second=("-n" "baseline" "$baseline")
+        if [ $((round % 2)) -eq 0 ]; then
+            first=("-n" "baseline" "$baseline")
+            second=("-n" "ours" "$ours")
+        fi
+        local extra=()
+        [ -n "$prepare" ] && extra=(--prepare "$prepare")
+        hyperfine -N --style none --warmup 1 --runs 2 --output="$output" "${extra[@]}" \
+            --export-json "$OUT/$name.$round.json" "${first[@]}" "${second[@]}" >/dev/null
+    done
+}
+
+echo "== Timing ($ROUNDS rounds per operation)"
+: >"$OUT/commands.tsv"
+compare search-count pipe "$CLI search --count $CAT MP3" "env LC_ALL=C grep -c -i -F mp3 $CAT"
+compare search-list pipe "$CLI search $CAT MP3" "env LC_ALL=C grep -i -F mp3 $CAT"
+compare mirrors null "$CLI mirrors $CAT" "cat $CAT"
+compare stats pipe "$CLI stats $CAT" "env LC_ALL=C grep -c -i -F mp3 $CAT"
+compare export pipe "$CLI export $CAT $WORK/list.htm --filter *.mp3 --templates $TEMPLATES" \
+    "env LC_ALL=C grep -i -F .mp3 $CAT"
+compare export-sorted pipe "$CLI export $CAT $WORK/sorted.htm --filter *.mp3 --sorted --templates $TEMPLATES" \
+    "sh -c 'LC_ALL=C grep -i -F .mp3 $CAT | sort -f'"
+compare remove null "$CLI remove $WORK/remove.bup \"$MIDDLE\"" "cp $WORK/remove.bup $WORK/copy.bup" \
+    "sh -c 'cp $CAT $WORK/remove.bup; rm -f $WORK/copy.bup; sync'"
+compare scan null "$CLI scan $WORK/scan.bup $TREE --name Bench" "find $TREE -printf '%P/%s\\n'" \
+    "sh -c '$CLI new $WORK/scan.bup --force >/dev/null; sync'"
+compare tree-count pipe "$CLI tree --count $CAT2 \"$TREE_MIRROR\"" "env LC_ALL=C grep -c -i -F mp3 $CAT2"
+
+echo "== Peak memory"
+# memory NAME CATALOGUE-SIZE COMMAND...: the maximum resident set, in KB.
+memory() {
+    local name=$1 size=$2
+    shift 2
+    /usr/bin/time -o "$OUT/time.tmp" -f '%M' "$@" >/dev/null 2>&1
+    local kb
+    kb=$(tail -1 "$OUT/time.tmp")
+    printf '%s\t%s\t%s\n' "$name" "$size" "$kb" >>"$OUT/memory.tsv"
+    echo "$name ($size): $kb KB"
+}
+: >"$OUT/memory.tsv"
+for size in 1x 4x; do
+    catalogue=$CAT
+    [ "$size" = 4x ] && catalogue=$CAT4
+    memory mirrors "$size" "$CLI" mirrors "$catalogue"
+    memory "search --count" "$size" "$CLI" search --count "$catalogue" MP3
+    memory stats "$size" "$CLI" stats "$catalogue"
+    memory export "$size" "$CLI" export "$catalogue" "$WORK/list.htm" --filter '*.mp3' --templates "$TEMPLATES"
+    cp "$catalogue" "$WORK/remove.bup"
+    memory remove "$size" "$CLI" remove "$WORK/remove.bup" "$MIDDLE"
+    cp "$catalogue" "$WORK/insert.bup"
+    memory "scan (insertion)" "$size" "$CLI" scan "$WORK/insert.bup" "$SMALL_TREE" --name Inserted
+done
+"$CLI" new "$WORK/scan.bup" --force >/dev/null
+memory "scan of 200,000 files" "empty" "$CLI" scan "$WORK/scan.bup" "$TREE" --name Bench
+memory "tree --count, 1,000,000 entries" "2-mirror" "$CLI" tree --count "$CAT2" "$TREE_MIRROR"
+rm -f "$WORK"/*.bup "$WORK"/*.htm
+
+echo "== Window"
+XDG_RUNTIME_DIR=$(mktemp -d)
+chmod 700 "$XDG_RUNTIME_DIR"
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR \
+    "$BUILD/bin/vellumdex-window-bench" "$CAT" "$CAT2" "$TREE_MIRROR" MP3 | tee "$OUT/window.txt"
+rm -rf "$XDG_RUNTIME_DIR"
+
+echo "== Micro-benchmarks"
+"$BUILD/bin/vellumdex-microbench" --benchmark_min_time=0.2 --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true 2>/dev/null | tee "$OUT/micro.txt"
+
+echo "== Machine"
+{
+    echo "cpu	$(lscpu | sed -n 's/^Model name: *//p' | head -1)"
+    echo "cores	$(nproc)"
+    echo "memory	$(free -h | awk '/^Mem:/ {print $2}')"
+    echo "kernel	$(uname -sr)"
+    echo "compiler	$(c++ --version | head -1)"
+    echo "qt	$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null)"
+    echo "tools	$(grep --version | head -1); $(find --version | head -1); $(sort --version | head -1); $(hyperfine --version)"
+    echo "load	$(cut -d' ' -f1-3 /proc/loadavg)"
+    echo "date	$(date -u '+%Y-%m-%d %H:%M UTC')"
+} >"$OUT/machine.tsv"
+
+python3 bench/report.py "$OUT" "$ROUNDS" >bench/RESULTS.md
+echo "== Wrote bench/RESULTS.md"
