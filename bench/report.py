@@ -24,6 +24,21 @@ OPERATIONS = [
      "`LC_ALL=C grep -c -i -F mp3` on that catalogue", 3.0),
 ]
 
+NOTES = [
+    "The tree and search figures of the window benchmark go through the core operations and stand-in "
+    "models shown in the real views (the main window's `Tree1`, the search dialog's `List1`), because the "
+    "windows' own tree and search code was being written on another branch. They must be measured again "
+    "once that work is merged. The stand-ins use uniform row sizes and tell the hit list of new hits at most "
+    "four times a second; laying out half a million rows at each of the fifty mirror headers took 0.8 s.",
+    "Rewrites (removal, insertion) no longer force the backup copy and the new catalogue to the disk "
+    "(`fsync`): that alone cost about ten times `cp`. The backup copy still holds the whole old content until "
+    "the new one is written and closed.",
+    "Sorted export in the C locale compares case-folded characters, as `QCollator::compare` does there; "
+    "QCollator's sort keys ignore the case setting in the C locale, which sorted 'Zebra' before 'apple'.",
+    "Timings come from a shared 2-core machine on which others were compiling; the load average above "
+    "says how busy it was. Every ratio is taken from runs of both sides interleaved in the same rounds.",
+]
+
 MEMORY_LIMIT_KB = 32 * 1024
 TREE_LIMIT_KB = 250 * 1024
 
@@ -73,9 +88,16 @@ def main():
     w("")
     w("## Operations against their baselines")
     w("")
-    w("Data: `cat.bup`, 50 mirrors and 2,000,000 entries (about 124 MB); `cat2m.bup`, 2 mirrors of "
-      "1,000,000 entries; a real tree of 200,000 files. All made by `vellumdex-bench-data` and read "
-      "from a warm cache.")
+    data = os.path.dirname(folder)
+
+    def size(name):
+        path = os.path.join(data, name)
+        return f"{os.path.getsize(path) / 1e6:.0f} MB" if os.path.exists(path) else "?"
+
+    w(f"Data, made by `vellumdex-bench-data` and read from a warm cache: `cat.bup`, 50 mirrors and "
+      f"2,000,000 entries ({size('cat.bup')}); `cat2m.bup`, 2 mirrors of 1,000,000 entries "
+      f"({size('cat2m.bup')}); `cat4x.bup`, 50 mirrors and 8,000,000 entries ({size('cat4x.bup')}); "
+      "a real tree of 200,000 files (`tree200k`) and one of 2,000 (`tree2k`).")
     w("")
     w(f"Each operation is timed as a whole `vellumdex-cli` process beside its baseline in {rounds} "
       "hyperfine rounds of two timed runs each (after a warm-up run), the order of the two swapped "
@@ -105,9 +127,11 @@ def main():
     w("")
     w("| operation | ours | baseline |")
     w("|---|---|---|")
+    data = os.path.dirname(folder)
+    root = os.path.dirname(os.path.dirname(data))
     for name, _, _, _ in OPERATIONS:
         if name in commands:
-            ours_cmd, base_cmd = (c.replace(os.path.dirname(folder) + "/", "") for c in commands[name])
+            ours_cmd, base_cmd = (c.replace(data + "/", "").replace(root + "/", "") for c in commands[name])
             w(f"| {name} | `{ours_cmd}` | `{base_cmd}` |")
     w("")
     w("Output: where the issue's baseline writes to `/dev/null`, both sides write into a pipe that "
@@ -161,6 +185,10 @@ def main():
             w(f.read().rstrip())
         w("```")
         w("")
+    w("## Notes")
+    w("")
+    for note in NOTES:
+        w(f"- {note}")
     print("\n".join(out))
 
 

@@ -138,8 +138,10 @@ QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR \
 rm -rf "$XDG_RUNTIME_DIR"
 
 echo "== Micro-benchmarks"
+# The median of three repetitions of each, under the usual header.
 "$BUILD/bin/vellumdex-microbench" --benchmark_min_time=0.2 --benchmark_repetitions=3 \
-    --benchmark_report_aggregates_only=true 2>/dev/null | tee "$OUT/micro.txt"
+    --benchmark_report_aggregates_only=true 2>/dev/null |
+    grep -E '^(-|Benchmark|Run on|Load)|_median' | sed 's/_median/       /' | tee "$OUT/micro.txt"
 
 echo "== Machine"
 {
