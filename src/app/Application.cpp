@@ -63,22 +63,22 @@ void Application::connectCommands()
     m_mainWindow->setHooks(std::move(hooks));
 }
 
+// Modal without a nested event loop: the main window takes no input until
+// the dialog is hidden again.
 void Application::showModal(int formNumber)
 {
-    if (QWidget* dialog = m_windows->window(formNumber)) {
-        // Modal without a nested event loop: the main window takes no input
-        // until the dialog is hidden again.
-        dialog->setWindowModality(Qt::ApplicationModal);
-        dialog->show();
-        dialog->raise();
-        dialog->activateWindow();
-    }
+    showWindow(formNumber, Qt::ApplicationModal);
 }
 
 void Application::showModeless(int formNumber)
 {
+    showWindow(formNumber, Qt::NonModal);
+}
+
+void Application::showWindow(int formNumber, Qt::WindowModality modality)
+{
     if (QWidget* dialog = m_windows->window(formNumber)) {
-        dialog->setWindowModality(Qt::NonModal);
+        dialog->setWindowModality(modality);
         dialog->show();
         dialog->raise();
         dialog->activateWindow();

@@ -38,6 +38,7 @@ public:
     void showModeless(int formNumber);
 
 private:
+    void showWindow(int formNumber, Qt::WindowModality modality);
     void makeDialogs();
     void connectCommands();
     void loadStartupLanguage(const std::string& relativePath);

@@ -1,6 +1,8 @@
 #include "text/LineReader.h"
 #include "text/LineWriter.h"
 
+#include "support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,15 +50,7 @@ TEST(LineReader, SplitsLinesAtCrAndCrLf)
 
 class LineFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("vdx-lineio-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-    std::filesystem::path m_dir;
+    vdx::testing::TempDir m_dir;
 };
 
 TEST_F(LineFileTest, WrittenLinesEndInCrLfAndReadBack)
