@@ -53,6 +53,7 @@ void Application::connectCommands()
 {
     MainWindowHooks hooks;
     hooks.loadStartupLanguage = [this](const std::string& path) { loadStartupLanguage(path); };
+    hooks.showMirrorTree = [this](const std::string& mirrorName) { m_mainWindow->showMirrorTree(mirrorName, {}); };
     hooks.showNewMirrorWizard = [this] { showModal(5); };
     hooks.showListExport = [this] { showModeless(8); };
     hooks.showConverter = [this] { showModal(7); };
