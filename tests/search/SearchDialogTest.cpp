@@ -41,9 +41,8 @@ const Hits kAllHits = {
     "CD2:\\a.mp3.bak",    "CD3:\\x.txt",           "CD3:\\y.mp3",
 };
 
-void SendMouse(QWidget* receiver, QEvent::Type type, Qt::MouseButton button)
+void SendMouse(QWidget* receiver, QEvent::Type type, Qt::MouseButton button, QPointF at = {5, 5})
 {
-    const QPointF at(5, 5);
     QMouseEvent event(type, at, receiver->mapToGlobal(at), button, button, Qt::NoModifier);
     QCoreApplication::sendEvent(receiver, &event);
 }
@@ -121,8 +120,9 @@ public:
     void doubleClickHit(int row)
     {
         auto* list = control<QListView>("List1");
-        list->setCurrentIndex(list->model()->index(row, 0));
-        SendMouse(list->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton);
+        const QModelIndex hit = list->model()->index(row, 0);
+        list->setCurrentIndex(hit);
+        SendMouse(list->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton, list->visualRect(hit).center());
     }
 
     MirrorTreeModel* tree()
@@ -250,7 +250,8 @@ TEST_F(SearchDialogTest, CancelIsSeenAtTheHeaderAfterTheClickIsHandled)
 TEST_F(SearchDialogTest, DoubleClickOnAHitShowsItsPlaceInTheTree)
 {
     search("");
-    SendMouse(control<QListView>("List1")->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton);
+    QWidget* viewport = control<QListView>("List1")->viewport();
+    SendMouse(viewport, QEvent::MouseButtonDblClick, Qt::LeftButton, QPointF(5, viewport->height() - 5));
     EXPECT_FALSE(tree()->hasTree()) << "no hit selected";
 
     doubleClickHit(2);
