@@ -87,6 +87,16 @@ TEST_F(SearchTest, MatchesPathsCaseBlindAnywhere)
     EXPECT_EQ(Search("", Hooks()).size(), 5u);
 }
 
+TEST_F(SearchTest, AnEmptyCatalogueHasNoHitsAndNoHeaders)
+{
+    m_catalogue = WriteLines(m_dir / "empty.bup", {"/vdx11/", "</end of file/>"});
+    int yields = 0;
+    SearchHooks hooks = Hooks();
+    hooks.letEventQueueRun = [&] { return ++yields > 0; };
+    EXPECT_TRUE(Search("", hooks).empty());
+    EXPECT_EQ(yields, 0);
+}
+
 TEST_F(SearchTest, ScopeComesFromTheMainWindowsList)
 {
     EXPECT_TRUE(Search("", Hooks(MirrorScope::SelectedMirrors)).empty());

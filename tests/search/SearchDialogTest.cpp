@@ -186,8 +186,13 @@ TEST_F(SearchDialogTest, SearchingStateLastsUntilTheEnd)
 
         SendMouse(control("Command3"), QEvent::MouseMove, Qt::NoButton);
         EXPECT_EQ(control("Command3")->cursor().shape(), Qt::ArrowCursor);
+
+        // One search at a time: a second press is passed over.
+        control<QPushButton>("Command1")->click();
+        EXPECT_EQ(doubles.events.yields, 2);
     });
     EXPECT_TRUE(checked);
+    EXPECT_EQ(listed(), (Hits{kAllHits[0], kAllHits[1], kAllHits[2], kAllHits[3], kAllHits[5]}));
     expectIdle();
 }
 
