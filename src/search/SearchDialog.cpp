@@ -117,7 +117,9 @@ std::optional<QString> SearchDialog::readCatalogue(const std::string& pattern)
     hooks.mirrorInScope = [this](std::string_view name, bool previous) {
         const MirrorScope scope =
             m_allMirrors->isChecked() ? MirrorScope::AllMirrors : MirrorScope::SelectedMirrors;
-        const std::vector<MirrorListItem> list = m_hooks.mirrorList ? m_hooks.mirrorList() : std::vector<MirrorListItem>();
+        std::vector<MirrorListItem> list;
+        if (m_hooks.mirrorList)
+            list = m_hooks.mirrorList();
         return MirrorInScope(name, scope, list, previous);
     };
     hooks.hitsAdded = [this] { m_hits->showAdded(); };

@@ -131,7 +131,8 @@ public:
     }
     QString selectedNode()
     {
-        return main().findChild<QTreeView*>(QStringLiteral("Tree1"))->currentIndex().data(MirrorTreeModel::KeyRole).toString();
+        const QModelIndex current = main().findChild<QTreeView*>(QStringLiteral("Tree1"))->currentIndex();
+        return current.data(MirrorTreeModel::KeyRole).toString();
     }
 
     testing::TempDir dir;
