@@ -40,7 +40,17 @@ void Application::makeDialogs()
 {
     QWidget* owner = m_mainWindow.get();
     m_windows->setFactory(2, [owner] { return new AboutBox(owner); });
-    m_windows->setFactory(3, [owner] { return new SearchDialog(owner); });
+    m_windows->setFactory(3, [this, owner] {
+        auto* search = new SearchDialog(m_state, m_platform, owner);
+        SearchDialogHooks hooks;
+        hooks.mirrorList = [this] { return m_mainWindow->mirrorListItems(); };
+        hooks.showMirrorTree = [this](const std::string& mirrorName, const std::string& nodeKey) {
+            m_mainWindow->showMirrorTree(mirrorName, nodeKey);
+        };
+        hooks.programEnded = [this] { return m_mainWindow->programEnded(); };
+        search->setHooks(std::move(hooks));
+        return search;
+    });
     m_windows->setFactory(4, [owner] { return new ScanProgressWindow(owner); });
     m_windows->setFactory(5, [owner] { return new NewMirrorWizard(owner); });
     m_windows->setFactory(6, [owner] { return new SettingsDialog(owner); });
@@ -53,6 +63,7 @@ void Application::connectCommands()
 {
     MainWindowHooks hooks;
     hooks.loadStartupLanguage = [this](const std::string& path) { loadStartupLanguage(path); };
+    hooks.showMirrorTree = [this](const std::string& mirrorName) { m_mainWindow->showMirrorTree(mirrorName, {}); };
     hooks.showNewMirrorWizard = [this] { showModal(5); };
     hooks.showListExport = [this] { showModeless(8); };
     hooks.showConverter = [this] { showModal(7); };

@@ -3,8 +3,10 @@
 #include "app/AppFolder.h"
 #include "app/AppState.h"
 #include "app/MirrorListModel.h"
+#include "browse/MirrorTreeModel.h"
 #include "platform/NativePath.h"
 #include "platform/PlainText.h"
+#include "search/MirrorScope.h"
 #include "text/CodePage.h"
 
 #include <QApplication>
@@ -14,7 +16,6 @@
 #include <QListView>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStandardItemModel>
 #include <QStyle>
 #include <QThread>
 #include <QTreeView>
@@ -70,11 +71,13 @@ void MainWindow::createControls()
     m_list->viewport()->setMouseTracking(true);
     m_list->viewport()->installEventFilter(this);
 
-    m_treeModel = new QStandardItemModel(this);
+    m_treeModel = new MirrorTreeModel(this);
     m_tree = new QTreeView(client);
     m_tree->setObjectName(QStringLiteral("Tree1"));
     m_tree->setModel(m_treeModel);
     m_tree->setHeaderHidden(true);
+    // Lets a folder of a million files open without measuring each row.
+    m_tree->setUniformRowHeights(true);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->viewport()->setMouseTracking(true);
     m_tree->viewport()->installEventFilter(this);
@@ -149,6 +152,17 @@ std::optional<int> MainWindow::currentMirrorRow() const
     if (!current.isValid())
         return std::nullopt;
     return current.row();
+}
+
+std::vector<MirrorListItem> MainWindow::mirrorListItems() const
+{
+    std::vector<MirrorListItem> items;
+    items.reserve(size_t(m_mirrorList->count()));
+    for (const std::string& name : m_mirrorList->names())
+        items.push_back({name, false});
+    for (const QModelIndex& selected : m_list->selectionModel()->selectedRows())
+        items[size_t(selected.row())].selected = true;
+    return items;
 }
 
 void MainWindow::clearTree()

@@ -9,19 +9,22 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QFrame;
 class QLineEdit;
 class QListView;
 class QMenu;
+class QModelIndex;
 class QMouseEvent;
-class QStandardItemModel;
 class QTreeView;
 
 namespace vdx {
 
 struct AppState;
+struct MirrorListItem;
 class MirrorListModel;
+class MirrorTreeModel;
 
 // Where the parts of the program that bring their own windows plug into the
 // main window. Texts are code-page bytes. An empty hook does nothing.
@@ -82,10 +85,19 @@ public:
     // event loop runs.
     bool programEnded() const { return m_programEnded; }
 
+    // ShowMirrorTree: fills Tree1 with the mirror of that name from the open
+    // catalogue, opens the root one level, and when a key is given selects
+    // that node, brings it into view and gives this window the focus. The
+    // status line reports the time taken. Texts are code-page bytes.
+    void showMirrorTree(const std::string& mirrorName, const std::string& selectKey);
+
     // For the commands that keep the list, the tree and the status line in
     // step with the catalogue.
     MirrorListModel& mirrorList() { return *m_mirrorList; }
     std::optional<int> currentMirrorRow() const;
+    // The list as the scope rule sees it now: names in list order, each
+    // with its selected flag.
+    std::vector<MirrorListItem> mirrorListItems() const;
     void clearTree();
     void setStatusLine(const std::string& text);
     QString caption() const;
@@ -110,6 +122,9 @@ private:
     void createMenus();
     void connectMenuCommands();
 
+    // MainWindowTree.cpp
+    void bringIntoView(const QModelIndex& node);
+
     // MainWindowLayout.cpp
     TwipsScale scale() const;
     WindowExtent extent() const;
@@ -125,7 +140,7 @@ private:
     MainWindowGeometry m_geometry;
 
     MirrorListModel* m_mirrorList = nullptr;
-    QStandardItemModel* m_treeModel = nullptr;
+    MirrorTreeModel* m_treeModel = nullptr;
     QListView* m_list = nullptr;
     QFrame* m_splitter = nullptr;
     QTreeView* m_tree = nullptr;

@@ -3,7 +3,6 @@
 #include "catalogue/CatalogueFormat.h"
 #include "text/CaseFold.h"
 #include "text/LineReader.h"
-#include "text/WildcardPattern.h"
 
 namespace vdx {
 
@@ -36,10 +35,15 @@ std::string WrapSearchPattern(std::string_view text)
     return wrapped;
 }
 
+Expected<WildcardPattern> CompileSearchPattern(std::string_view wrappedPattern)
+{
+    return WildcardPattern::Compile(Upper(wrappedPattern));
+}
+
 Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
                                const SearchHooks& hooks, SearchHits& hits)
 {
-    Expected<WildcardPattern> pattern = WildcardPattern::Compile(Upper(wrappedPattern));
+    Expected<WildcardPattern> pattern = CompileSearchPattern(wrappedPattern);
     if (!pattern)
         return pattern.error();
     LineReader reader;
@@ -60,8 +64,10 @@ Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::stri
                 cancelled = true;
                 break;
             }
-            if (hooks.letEventQueueRun)
-                hooks.letEventQueueRun();
+            if (hooks.letEventQueueRun && !hooks.letEventQueueRun()) {
+                cancelled = true;
+                break;
+            }
             mirrorName.assign(NameOfHeader(path));
             inScope = hooks.mirrorInScope ? hooks.mirrorInScope(mirrorName, inScope) : true;
         } else if (inScope && !line.empty() && line != kEndLine) {
