@@ -51,8 +51,15 @@ void Application::makeDialogs()
         search->setHooks(std::move(hooks));
         return search;
     });
-    m_windows->setFactory(4, [owner] { return new ScanProgressWindow(owner); });
-    m_windows->setFactory(5, [owner] { return new NewMirrorWizard(owner); });
+    m_windows->setFactory(4, [this, owner] {
+        return new ScanProgressWindow(m_state, m_platform, *m_mainWindow, owner);
+    });
+    m_windows->setFactory(5, [this, owner] {
+        auto* progress = static_cast<ScanProgressWindow*>(m_windows->window(4));
+        auto* wizard = new NewMirrorWizard(m_state, m_platform, m_mainWindow->mirrorList(), owner);
+        wizard->setStartHandler([progress, wizard](const ScanOrder& order) { progress->Starta(order, *wizard); });
+        return wizard;
+    });
     m_windows->setFactory(6, [owner] { return new SettingsDialog(owner); });
     m_windows->setFactory(7, [owner] { return new ConverterDialog(owner); });
     m_windows->setFactory(8, [owner] { return new ListExportDialog(owner); });
