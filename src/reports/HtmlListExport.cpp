@@ -148,6 +148,16 @@ void SortTaggedRows(std::vector<std::string>& rows)
     rows.swap(sorted);
 }
 
+// The page is written under a scratch name the user never chose: report
+// failures under the target's name.
+Error AboutTarget(Error error, const std::filesystem::path& partial, const std::filesystem::path& target)
+{
+    const std::string scratch = partial.string();
+    if (size_t at = error.message.find(scratch); at != std::string::npos)
+        error.message.replace(at, scratch.size(), target.string());
+    return error;
+}
+
 } // namespace
 
 HtmlListTemplates HtmlListTemplates::FromText(std::string_view frame, std::string_view row)
@@ -202,6 +212,15 @@ std::string EscapeHtml(std::string_view text)
     return escaped;
 }
 
+Expected<WildcardPattern> CompileListFilter(std::string_view filter)
+{
+    Expected<WildcardPattern> compiled = WildcardPattern::Compile(Upper(filter));
+    if (!compiled)
+        return Error{"The filter \"" + DecodeCp1252(filter).toStdString() + "\" is invalid: " +
+                     compiled.error().message};
+    return compiled;
+}
+
 std::string WithHtmExtension(const std::string& chosenPath)
 {
     if (MatchesPattern(chosenPath, "*.htm") == PatternMatch::Match)
@@ -213,10 +232,9 @@ MaybeError ExportHtmlList(const HtmlListRequest& request, const HtmlListHooks& h
 {
     std::vector<WildcardPattern> filters;
     for (const std::string& filter : request.filters) {
-        Expected<WildcardPattern> compiled = WildcardPattern::Compile(Upper(filter));
+        Expected<WildcardPattern> compiled = CompileListFilter(filter);
         if (!compiled)
-            return Error{"The filter \"" + DecodeCp1252(filter).toStdString() + "\" is invalid: " +
-                         compiled.error().message};
+            return compiled.error();
         filters.push_back(std::move(*compiled));
     }
 
@@ -228,7 +246,7 @@ MaybeError ExportHtmlList(const HtmlListRequest& request, const HtmlListHooks& h
     partial += ".part";
     LineWriter out;
     if (MaybeError error = out.open(partial))
-        return error;
+        return AboutTarget(*error, partial, request.target);
     PageWriter page(out, request.templates.rowTokens);
     out.writeLine(request.templates.head);
     page.headerRow();
@@ -289,7 +307,7 @@ MaybeError ExportHtmlList(const HtmlListRequest& request, const HtmlListHooks& h
     MaybeError writeError = out.close();
     if (readError || writeError) {
         std::filesystem::remove(partial);
-        return readError ? readError : writeError;
+        return readError ? *readError : AboutTarget(*writeError, partial, request.target);
     }
     if (std::rename(partial.c_str(), request.target.c_str()) != 0) {
         MaybeError error = FileError("write", request.target.string(), errno);

@@ -156,6 +156,13 @@ TEST_F(HtmlListExportTest, FailuresLeaveTheOldPageAlone)
     EXPECT_NE(error->message.find("missing.bup"), std::string::npos);
     EXPECT_EQ(ReadBytes(m_request.target), "old page");
     EXPECT_FALSE(std::filesystem::exists(m_dir / "list.htm.part"));
+
+    // The page is written under a scratch name; the message names the target.
+    m_request.catalogue = m_dir / "c.bup";
+    m_request.target = m_dir / "gone" / "list.htm";
+    error = ExportHtmlList(m_request, m_hooks);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->message.find("\"" + m_request.target.string() + "\""), std::string::npos) << error->message;
 }
 
 } // namespace
