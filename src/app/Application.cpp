@@ -45,7 +45,9 @@ void Application::makeDialogs()
     m_windows->setFactory(5, [owner] { return new NewMirrorWizard(owner); });
     m_windows->setFactory(6, [owner] { return new SettingsDialog(owner); });
     m_windows->setFactory(7, [owner] { return new ConverterDialog(owner); });
-    m_windows->setFactory(8, [owner] { return new ListExportDialog(owner); });
+    m_windows->setFactory(8, [this, owner] {
+        return new ListExportDialog(m_state, m_platform, [this] { return m_mainWindow->mirrorListItems(); }, owner);
+    });
     m_windows->setFactory(9, [owner] { return new CatalogueInfoDialog(owner); });
 }
 

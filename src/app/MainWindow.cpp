@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QScreen>
@@ -149,6 +150,16 @@ std::optional<int> MainWindow::currentMirrorRow() const
     if (!current.isValid())
         return std::nullopt;
     return current.row();
+}
+
+std::vector<MirrorListItem> MainWindow::mirrorListItems() const
+{
+    const QItemSelectionModel* selection = m_list->selectionModel();
+    std::vector<MirrorListItem> items;
+    items.reserve(size_t(m_mirrorList->count()));
+    for (int row = 0; row < m_mirrorList->count(); ++row)
+        items.push_back({m_mirrorList->nameAt(row), selection->isSelected(m_mirrorList->index(row))});
+    return items;
 }
 
 void MainWindow::clearTree()

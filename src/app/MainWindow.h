@@ -2,6 +2,7 @@
 
 #include "app/MainWindowGeometry.h"
 #include "platform/Platform.h"
+#include "search/MirrorScope.h"
 
 #include <QMainWindow>
 
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QFrame;
 class QLineEdit;
@@ -86,6 +88,9 @@ public:
     // step with the catalogue.
     MirrorListModel& mirrorList() { return *m_mirrorList; }
     std::optional<int> currentMirrorRow() const;
+    // The list's names in order, each with its selected flag, as the scope
+    // rule of a search or a list export reads them at a header line.
+    std::vector<MirrorListItem> mirrorListItems() const;
     void clearTree();
     void setStatusLine(const std::string& text);
     QString caption() const;
