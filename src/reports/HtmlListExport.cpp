@@ -131,14 +131,19 @@ void AppendTagged(std::string& tagged, const std::vector<std::string>& tokens, c
 }
 
 // Sorted case-blind in the user's locale; equal rows stay, in their order.
+// The rows are upper-cased first: in the C locale a collator's sort keys
+// compare character codes and ignore its case setting.
 void SortTaggedRows(std::vector<std::string>& rows)
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<std::pair<QCollatorSortKey, size_t>> keys;
     keys.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        keys.emplace_back(collator.sortKey(DecodeCp1252(rows[i])), i);
+    std::string upper;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        UpperInto(rows[i], upper);
+        keys.emplace_back(collator.sortKey(DecodeCp1252(upper)), i);
+    }
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
     std::vector<std::string> sorted;
