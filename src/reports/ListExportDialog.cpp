@@ -118,7 +118,10 @@ void ListExportDialog::chooseTarget()
     const std::optional<QString> chosen = m_platform.fileDialogs.saveFile(this, request);
     if (!chosen || chosen->isEmpty())
         return;
-    control<QLineEdit>("Text2")->setText(QString::fromStdString(WithHtmExtension(chosen->toStdString())));
+    auto* target = control<QLineEdit>("Text2");
+    target->setText(QString::fromStdString(WithHtmExtension(chosen->toStdString())));
+    // A long path shows its beginning, as a text box does.
+    target->setCursorPosition(0);
 }
 
 void ListExportDialog::startExport()
