@@ -62,8 +62,10 @@ void Application::makeDialogs()
     });
     m_windows->setFactory(6, [owner] { return new SettingsDialog(owner); });
     m_windows->setFactory(7, [owner] { return new ConverterDialog(owner); });
-    m_windows->setFactory(8, [owner] { return new ListExportDialog(owner); });
-    m_windows->setFactory(9, [owner] { return new CatalogueInfoDialog(owner); });
+    m_windows->setFactory(8, [this, owner] {
+        return new ListExportDialog(m_state, m_platform, [this] { return m_mainWindow->mirrorListItems(); }, owner);
+    });
+    m_windows->setFactory(9, [this, owner] { return new CatalogueInfoDialog(m_state, m_platform, owner); });
 }
 
 void Application::connectCommands()

@@ -2,6 +2,7 @@
 
 #include "app/MainWindowGeometry.h"
 #include "platform/Platform.h"
+#include "search/MirrorScope.h"
 
 #include <QMainWindow>
 

@@ -131,14 +131,19 @@ void AppendTagged(std::string& tagged, const std::vector<std::string>& tokens, c
 }
 
 // Sorted case-blind in the user's locale; equal rows stay, in their order.
+// The rows are upper-cased first: in the C locale a collator's sort keys
+// compare character codes and ignore its case setting.
 void SortTaggedRows(std::vector<std::string>& rows)
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<std::pair<QCollatorSortKey, size_t>> keys;
     keys.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        keys.emplace_back(collator.sortKey(DecodeCp1252(rows[i])), i);
+    std::string upper;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        UpperInto(rows[i], upper);
+        keys.emplace_back(collator.sortKey(DecodeCp1252(upper)), i);
+    }
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
     std::vector<std::string> sorted;
@@ -146,6 +151,16 @@ void SortTaggedRows(std::vector<std::string>& rows)
     for (auto& key : keys)
         sorted.push_back(std::move(rows[key.second]));
     rows.swap(sorted);
+}
+
+// The page is written under a scratch name the user never chose: report
+// failures under the target's name.
+Error AboutTarget(Error error, const std::filesystem::path& partial, const std::filesystem::path& target)
+{
+    const std::string scratch = partial.string();
+    if (size_t at = error.message.find(scratch); at != std::string::npos)
+        error.message.replace(at, scratch.size(), target.string());
+    return error;
 }
 
 } // namespace
@@ -202,6 +217,15 @@ std::string EscapeHtml(std::string_view text)
     return escaped;
 }
 
+Expected<WildcardPattern> CompileListFilter(std::string_view filter)
+{
+    Expected<WildcardPattern> compiled = WildcardPattern::Compile(Upper(filter));
+    if (!compiled)
+        return Error{"The filter \"" + DecodeCp1252(filter).toStdString() + "\" is invalid: " +
+                     compiled.error().message};
+    return compiled;
+}
+
 std::string WithHtmExtension(const std::string& chosenPath)
 {
     if (MatchesPattern(chosenPath, "*.htm") == PatternMatch::Match)
@@ -213,10 +237,9 @@ MaybeError ExportHtmlList(const HtmlListRequest& request, const HtmlListHooks& h
 {
     std::vector<WildcardPattern> filters;
     for (const std::string& filter : request.filters) {
-        Expected<WildcardPattern> compiled = WildcardPattern::Compile(Upper(filter));
+        Expected<WildcardPattern> compiled = CompileListFilter(filter);
         if (!compiled)
-            return Error{"The filter \"" + DecodeCp1252(filter).toStdString() + "\" is invalid: " +
-                         compiled.error().message};
+            return compiled.error();
         filters.push_back(std::move(*compiled));
     }
 
@@ -228,7 +251,7 @@ MaybeError ExportHtmlList(const HtmlListRequest& request, const HtmlListHooks& h
     partial += ".part";
     LineWriter out;
     if (MaybeError error = out.open(partial))
-        return error;
+        return AboutTarget(*error, partial, request.target);
     PageWriter page(out, request.templates.rowTokens);
     out.writeLine(request.templates.head);
     page.headerRow();
@@ -289,7 +312,7 @@ MaybeError ExportHtmlList(const HtmlListRequest& request, const HtmlListHooks& h
     MaybeError writeError = out.close();
     if (readError || writeError) {
         std::filesystem::remove(partial);
-        return readError ? readError : writeError;
+        return readError ? *readError : AboutTarget(*writeError, partial, request.target);
     }
     if (std::rename(partial.c_str(), request.target.c_str()) != 0) {
         MaybeError error = FileError("write", request.target.string(), errno);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "text/Error.h"
+#include "text/WildcardPattern.h"
 
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,10 @@ std::string SizeMbText(int64_t bytes, char decimalSeparator);
 
 // "&", "<", ">" and '"' as HTML entities.
 std::string EscapeHtml(std::string_view text);
+
+// A filter as the export matches it, upper-cased; an invalid one (an
+// unclosed "[") gives an Error naming it.
+Expected<WildcardPattern> CompileListFilter(std::string_view filter);
 
 // The dialog's target rule: a name matching "*.htm" stays, others get ".htm".
 std::string WithHtmExtension(const std::string& chosenPath);
