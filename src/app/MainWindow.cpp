@@ -130,7 +130,7 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::endProgram()
 {
-    m_programEnded = true;
+    m_state.programEnded = true;
     // Modeless dialogs must not keep the program alive, and no further
     // handler may run.
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -139,6 +139,11 @@ void MainWindow::endProgram()
     // return at once.
     if (QThread::currentThread()->loopLevel() > 0)
         QCoreApplication::exit(0);
+}
+
+bool MainWindow::programEnded() const
+{
+    return m_state.programEnded;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

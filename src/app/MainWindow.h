@@ -84,7 +84,7 @@ public:
     void endProgram();
     // Set once the program has ended; start-up may end it before the
     // event loop runs.
-    bool programEnded() const { return m_programEnded; }
+    bool programEnded() const;
 
     // ShowMirrorTree: fills Tree1 with the mirror of that name from the open
     // catalogue, opens the root one level, and when a key is given selects
@@ -148,7 +148,6 @@ private:
     QLineEdit* m_status = nullptr;
     QMenu* m_toolsMenu = nullptr;
     bool m_shownBefore = false;
-    bool m_programEnded = false;
 };
 
 } // namespace vdx

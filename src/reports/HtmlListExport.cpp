@@ -268,8 +268,8 @@ MaybeError ExportHtmlList(const HtmlListRequest& request, const HtmlListHooks& h
         if (PassesWholeLineTest(path)) {
             if (hooks.cancelRequested && hooks.cancelRequested())
                 break;
-            if (hooks.letEventQueueRun)
-                hooks.letEventQueueRun();
+            if (hooks.letEventQueueRun && !hooks.letEventQueueRun())
+                break;
             mirrorName.assign(NameOfHeader(path));
             inScope = hooks.mirrorInScope ? hooks.mirrorInScope(mirrorName, inScope) : true;
             continue;

@@ -49,7 +49,9 @@ struct HtmlListRequest {
 
 struct HtmlListHooks {
     std::function<bool()> cancelRequested;
-    std::function<void()> letEventQueueRun;
+    // Returns false when the program ended meanwhile: reading stops at once
+    // and the page is finished with the rows so far, as after a cancel.
+    std::function<bool()> letEventQueueRun;
     std::function<bool(std::string_view mirrorName, bool previousDecision)> mirrorInScope;
 };
 

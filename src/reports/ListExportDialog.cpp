@@ -173,7 +173,10 @@ MaybeError ListExportDialog::exportList()
     const QRadioButton* selectedOnly = control<QRadioButton>("Option2");
     HtmlListHooks hooks;
     hooks.cancelRequested = [this] { return m_state.cancelRequested; };
-    hooks.letEventQueueRun = [this] { m_platform.events.processEvents(); };
+    hooks.letEventQueueRun = [this] {
+        m_platform.events.processEvents();
+        return !m_state.programEnded;
+    };
     hooks.mirrorInScope = [this, selectedOnly](std::string_view name, bool previous) {
         const MirrorScope scope = selectedOnly->isChecked() ? MirrorScope::SelectedMirrors : MirrorScope::AllMirrors;
         return MirrorInScope(name, scope, m_mirrorList ? m_mirrorList() : std::vector<MirrorListItem>{}, previous);

@@ -288,6 +288,22 @@ TEST_F(ListExportDialogTest, CancelAtAHeaderStillWritesACompletePage)
     }
 }
 
+// Closing the main window during an export ends the program: reading stops
+// after the queue ran, and the page is finished with the rows so far.
+TEST_F(ListExportDialogTest, EndingTheProgramStopsTheExport)
+{
+    addFilter(QStringLiteral("*.mp3"));
+    chooseTarget(dir / "list");
+    // The window is closed while the queue runs at CD1's header.
+    doubles.events.onYield = [&] {
+        if (doubles.events.yields == 2)
+            window.endProgram();
+    };
+    click("Command4");
+    EXPECT_EQ(exported(), Page({}));
+    EXPECT_FALSE(state.catalogueBeingRead());
+}
+
 TEST_F(ListExportDialogTest, FailuresNameTheFileAndLeaveNoPage)
 {
     addFilter(QStringLiteral("*.mp3"));
