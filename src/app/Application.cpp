@@ -44,7 +44,7 @@ void Application::makeDialogs()
     m_windows->setFactory(4, [owner] { return new ScanProgressWindow(owner); });
     m_windows->setFactory(5, [owner] { return new NewMirrorWizard(owner); });
     m_windows->setFactory(6, [owner] { return new SettingsDialog(owner); });
-    m_windows->setFactory(7, [owner] { return new ConverterDialog(owner); });
+    m_windows->setFactory(7, [this, owner] { return new ConverterDialog(m_state, m_platform, owner); });
     m_windows->setFactory(8, [owner] { return new ListExportDialog(owner); });
     m_windows->setFactory(9, [owner] { return new CatalogueInfoDialog(owner); });
 }
