@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/MainWindow.h"
 #include "convert/ConverterDialog.h"
+#include "lang/MessageText.h"
 #include "lang/SettingsDialog.h"
 #include "lang/TextIds.h"
 #include "reports/CatalogueInfoDialog.h"
@@ -43,7 +44,12 @@ void Application::makeDialogs()
     m_windows->setFactory(3, [owner] { return new SearchDialog(owner); });
     m_windows->setFactory(4, [owner] { return new ScanProgressWindow(owner); });
     m_windows->setFactory(5, [owner] { return new NewMirrorWizard(owner); });
-    m_windows->setFactory(6, [owner] { return new SettingsDialog(owner); });
+    m_windows->setFactory(6, [this, owner] {
+        SettingsDialog::Hooks hooks;
+        hooks.loadLanguage = [this](const std::string& path) { return loadLanguage(path, false); };
+        hooks.showListTip = [this] { m_mainWindow->showListTip(); };
+        return new SettingsDialog(m_state, m_platform, std::move(hooks), owner);
+    });
     m_windows->setFactory(7, [this, owner] { return new ConverterDialog(m_state, m_platform, owner); });
     m_windows->setFactory(8, [owner] { return new ListExportDialog(owner); });
     m_windows->setFactory(9, [owner] { return new CatalogueInfoDialog(owner); });
@@ -58,7 +64,11 @@ void Application::connectCommands()
     hooks.showConverter = [this] { showModal(7); };
     hooks.showStatistics = [this] { showModal(9); };
     hooks.showSearch = [this] { showModeless(3); };
-    hooks.showSettings = [this] { showModal(6); };
+    hooks.showSettings = [this] {
+        showModal(6);
+        if (auto* settings = qobject_cast<SettingsDialog*>(window(6)))
+            settings->explainEmptyList();
+    };
     hooks.showAbout = [this] { showModal(2); };
     m_mainWindow->setHooks(std::move(hooks));
 }
@@ -98,9 +108,17 @@ bool Application::startUp()
 bool Application::loadLanguage(const std::string& relativePath, bool atStartUp)
 {
     MaybeLanguageFileFailure failure = m_loader->LoadLanguage(relativePath, atStartUp);
-    if (failure)
-        endWithMessage(QString::fromStdString(failure->message));
-    return !failure;
+    if (!failure)
+        return true;
+    // A file that cannot be read fails before anything is applied: a switch
+    // to it leaves the program whole in the language it had.
+    if (failure->fileUnreadable && !atStartUp) {
+        m_platform.messages.inform(m_mainWindow.get(),
+                                   MessageWithDetail(m_state.texts, kTextLanguageNotChanged, failure->message));
+        return false;
+    }
+    endWithMessage(QString::fromStdString(failure->message));
+    return false;
 }
 
 // A remembered language whose file has gone falls back to English, and the
