@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/AboutBox.h"
+#include "app/HelpViewer.h"
 #include "app/MainWindow.h"
 #include "convert/ConverterDialog.h"
 #include "lang/MessageText.h"
@@ -69,6 +70,7 @@ void Application::connectCommands()
         if (auto* settings = qobject_cast<SettingsDialog*>(window(6)))
             settings->explainEmptyList();
     };
+    hooks.showHelp = [this] { showHelp(); };
     hooks.showAbout = [this] { showModal(2); };
     m_mainWindow->setHooks(std::move(hooks));
 }
@@ -119,6 +121,12 @@ bool Application::loadLanguage(const std::string& relativePath, bool atStartUp)
     }
     endWithMessage(QString::fromStdString(failure->message));
     return false;
+}
+
+void Application::showHelp()
+{
+    if (!OpenHelpText(m_platform.processes, m_state.appFolder))
+        m_platform.messages.inform(m_mainWindow.get(), DisplayText(m_state.texts, kTextHelpCannotOpen));
 }
 
 // A remembered language whose file has gone falls back to English, and the

@@ -42,6 +42,7 @@ private:
     void makeDialogs();
     void connectCommands();
     void loadStartupLanguage(const std::string& relativePath);
+    void showHelp();
     void endWithMessage(const QString& message);
 
     AppState m_state;
