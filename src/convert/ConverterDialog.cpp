@@ -5,6 +5,7 @@
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
 #include "platform/BusyPointer.h"
+#include "platform/PlainText.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -45,7 +46,7 @@ void ConverterDialog::chooseSource()
     request.filter = QStringLiteral("Quillet file|*.bup");
     const std::optional<QString> chosen = m_platform.fileDialogs.openFile(this, request);
     if (chosen && !chosen->isEmpty())
-        control<QLineEdit>("Text1")->setText(*chosen);
+        showName("Text1", *chosen);
 }
 
 void ConverterDialog::chooseTarget()
@@ -57,7 +58,7 @@ void ConverterDialog::chooseTarget()
     request.presetName = QStringLiteral("noname");
     const std::optional<QString> chosen = m_platform.fileDialogs.saveFile(this, request);
     if (chosen && !chosen->isEmpty())
-        control<QLineEdit>("Text2")->setText(*chosen);
+        showName("Text2", *chosen);
 }
 
 void ConverterDialog::start()
@@ -87,6 +88,14 @@ void ConverterDialog::start()
         return;
     }
     hide();
+}
+
+// A long path shows its end, the file name; the tool tip shows it whole.
+void ConverterDialog::showName(const char* box, const QString& name)
+{
+    auto* edit = control<QLineEdit>(box);
+    edit->setText(name);
+    SetPlainToolTip(edit, name);
 }
 
 void ConverterDialog::inform(int textIndex)

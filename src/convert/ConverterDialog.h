@@ -23,6 +23,7 @@ public:
     void start();
 
 private:
+    void showName(const char* box, const QString& name);
     void inform(int textIndex);
 
     AppState& m_state;
