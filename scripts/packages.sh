@@ -19,4 +19,4 @@ ensure_packages() {
 VELLUMDEX_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core xdg-utils)
 # What the tests need on top.
 # chromium: a test loads an exported HTML list in the real browser.
-VELLUMDEX_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xauth chromium)
+VELLUMDEX_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xauth chromium desktop-file-utils shared-mime-info)

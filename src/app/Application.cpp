@@ -1,8 +1,10 @@
 #include "app/Application.h"
 
 #include "app/AboutBox.h"
+#include "app/HelpViewer.h"
 #include "app/MainWindow.h"
 #include "convert/ConverterDialog.h"
+#include "lang/MessageText.h"
 #include "lang/SettingsDialog.h"
 #include "lang/TextIds.h"
 #include "reports/CatalogueInfoDialog.h"
@@ -60,8 +62,13 @@ void Application::makeDialogs()
         wizard->setStartHandler([progress, wizard](const ScanOrder& order) { progress->Starta(order, *wizard); });
         return wizard;
     });
-    m_windows->setFactory(6, [owner] { return new SettingsDialog(owner); });
-    m_windows->setFactory(7, [owner] { return new ConverterDialog(owner); });
+    m_windows->setFactory(6, [this, owner] {
+        SettingsDialog::Hooks hooks;
+        hooks.loadLanguage = [this](const std::string& path) { return loadLanguage(path, false); };
+        hooks.showListTip = [this] { m_mainWindow->showListTip(); };
+        return new SettingsDialog(m_state, m_platform, std::move(hooks), owner);
+    });
+    m_windows->setFactory(7, [this, owner] { return new ConverterDialog(m_state, m_platform, owner); });
     m_windows->setFactory(8, [this, owner] {
         return new ListExportDialog(m_state, m_platform, [this] { return m_mainWindow->mirrorListItems(); }, owner);
     });
@@ -78,7 +85,12 @@ void Application::connectCommands()
     hooks.showConverter = [this] { showModal(7); };
     hooks.showStatistics = [this] { showModal(9); };
     hooks.showSearch = [this] { showModeless(3); };
-    hooks.showSettings = [this] { showModal(6); };
+    hooks.showSettings = [this] {
+        showModal(6);
+        if (auto* settings = qobject_cast<SettingsDialog*>(window(6)))
+            settings->explainEmptyList();
+    };
+    hooks.showHelp = [this] { showHelp(); };
     hooks.showAbout = [this] { showModal(2); };
     m_mainWindow->setHooks(std::move(hooks));
 }
@@ -118,9 +130,23 @@ bool Application::startUp()
 bool Application::loadLanguage(const std::string& relativePath, bool atStartUp)
 {
     MaybeLanguageFileFailure failure = m_loader->LoadLanguage(relativePath, atStartUp);
-    if (failure)
-        endWithMessage(QString::fromStdString(failure->message));
-    return !failure;
+    if (!failure)
+        return true;
+    // A file that cannot be read fails before anything is applied: a switch
+    // to it leaves the program whole in the language it had.
+    if (failure->fileUnreadable && !atStartUp) {
+        m_platform.messages.inform(m_mainWindow.get(),
+                                   MessageWithDetail(m_state.texts, kTextLanguageNotChanged, failure->message));
+        return false;
+    }
+    endWithMessage(QString::fromStdString(failure->message));
+    return false;
+}
+
+void Application::showHelp()
+{
+    if (!OpenHelpText(m_platform.processes, m_state.appFolder))
+        m_platform.messages.inform(m_mainWindow.get(), DisplayText(m_state.texts, kTextHelpCannotOpen));
 }
 
 // A remembered language whose file has gone falls back to English, and the

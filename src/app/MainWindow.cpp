@@ -109,8 +109,13 @@ void MainWindow::startUp()
     CallHook(m_hooks.loadStartupLanguage, "language\\" + EncodeCp1252(language) + ".lng");
 
     m_state.baseCaption = EncodeCp1252(caption());
-    SetPlainToolTip(m_list, DecodeCp1252(text(14)));
+    showListTip();
     setStatusLine(text(17) + text(18));
+}
+
+void MainWindow::showListTip()
+{
+    SetPlainToolTip(m_list, DecodeCp1252(text(14)));
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -215,18 +220,6 @@ void MainWindow::showCatalogueCaption()
 {
     setCaption(DecodeCp1252(m_state.baseCaption) + QStringLiteral(" (") +
                DisplayPath(m_state.currentCatalogue) + QLatin1Char(')'));
-}
-
-void MainWindow::removeCurrentMirror()
-{
-    if (!m_state.catalogueOpen())
-        return;
-    const std::optional<int> row = currentMirrorRow();
-    if (!row) {
-        inform(DecodeCp1252(text(7)));
-        return;
-    }
-    CallHook(m_hooks.removeMirror, m_mirrorList->nameAt(*row));
 }
 
 void MainWindow::showCurrentMirrorTree()

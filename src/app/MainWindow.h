@@ -35,8 +35,6 @@ struct MainWindowHooks {
     std::function<void(const std::string& relativePath)> loadStartupLanguage;
     // A double click on a mirror name.
     std::function<void(const std::string& mirrorName)> showMirrorTree;
-    // Men7 once a catalogue is open and the list has a current entry.
-    std::function<void(const std::string& mirrorName)> removeMirror;
     // The menu commands that show a window, once their precondition holds.
     std::function<void()> showNewMirrorWizard;  // Form5, modal
     std::function<void()> showListExport;       // Form8, modeless
@@ -77,6 +75,8 @@ public:
     void newCatalogue();
     void openCatalogueFromDialog();
     void closeCatalogue();
+    // Men7: removes the mirror of the list's current entry after asking.
+    void removeCurrentMirror();
     // Open without the dialog, as for the program's first argument.
     void openCatalogue(const QString& path);
 
@@ -101,6 +101,8 @@ public:
     std::vector<MirrorListItem> mirrorListItems() const;
     void clearTree();
     void setStatusLine(const std::string& text);
+    // The mirror list's tool tip: text 14 of the current language.
+    void showListTip();
     QString caption() const;
     void setCaption(const QString& caption);
 
@@ -116,7 +118,6 @@ private:
     void inform(const QString& message);
     void showNoCatalogue();
     void showCatalogueCaption();
-    void removeCurrentMirror();
     void showCurrentMirrorTree();
 
     // MainWindowMenus.cpp
