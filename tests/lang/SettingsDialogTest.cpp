@@ -33,7 +33,7 @@ protected:
     {
         std::filesystem::create_directories(dir / "language");
         WriteBytes(dir / "language" / "First.lng", "[Controls]\r\nForm3.Command1=Find\r\n[Vars]\r\n14=first tip\r\n"
-                                                   "50=not changed\r\n51=no languages\r\n");
+                                                   "53=not changed\r\n54=no languages\r\n");
         WriteBytes(dir / "language" / "Second.lng", "[Controls]\r\nForm3.Command1=Hitta\r\n[Vars]\r\n14=second tip\r\n");
         WriteBytes(dir / "language" / "Bad.lng", "[Controls]\r\nForm10.Label1=x\r\n");
         remember("First");
