@@ -42,6 +42,7 @@ private:
     void connectCommands();
     void loadStartupLanguage(const std::string& relativePath);
     void endWithMessage(const QString& message);
+    void reportLeftoverBackups();
 
     AppState m_state;
     Platform m_platform;
