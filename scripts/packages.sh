@@ -17,5 +17,5 @@ ensure_packages() {
 
 # What building the program needs.
 VELLUMDEX_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core xdg-utils)
-# What the tests need on top.
-VELLUMDEX_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xauth)
+# What the tests need on top; clang and its runtime build the fuzz targets.
+VELLUMDEX_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xauth clang libclang-rt-14-dev)
