@@ -30,14 +30,20 @@ void SyncFolder(const std::filesystem::path& folder)
 
 MaybeError ReplaceFile(const std::filesystem::path& target, const WriteFileContent& write)
 {
-    const std::filesystem::path folder = FolderOf(target);
     std::error_code ignored;
     const bool existed = std::filesystem::exists(target, ignored);
+    // A name that links to the file replaces the file, not the link.
+    std::filesystem::path file = target;
+    if (existed && std::filesystem::is_symlink(target, ignored))
+        file = std::filesystem::canonical(target, ignored);
+    if (file.empty())
+        file = target;
+    const std::filesystem::path folder = FolderOf(file);
     auto failed = [&](const Error& error) {
         return Error{error.message + ". \"" + target.string() + "\" was " +
                      (existed ? "not changed." : "not created.")};
     };
-    Expected<std::filesystem::path> reserved = ReserveBackupName(folder, target.filename().string() + ".part");
+    Expected<std::filesystem::path> reserved = ReserveBackupName(folder, file.filename().string() + ".part");
     if (!reserved)
         return failed(reserved.error());
     const std::filesystem::path partial = *reserved;
@@ -51,10 +57,10 @@ MaybeError ReplaceFile(const std::filesystem::path& target, const WriteFileConte
     }
     if (!error) {
         struct stat old {};
-        if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode))
             ::chmod(partial.c_str(), old.st_mode & 07777);
-        if (std::rename(partial.c_str(), target.c_str()) != 0)
-            error = FileError("write", target.string(), errno);
+        if (std::rename(partial.c_str(), file.c_str()) != 0)
+            error = FileError("write", file.string(), errno);
     }
     if (error) {
         std::filesystem::remove(partial, ignored);

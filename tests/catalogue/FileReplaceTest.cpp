@@ -1,5 +1,6 @@
 #include "catalogue/FileReplace.h"
 
+#include "catalogue/CatalogueFormat.h"
 #include "catalogue/CatalogueTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,16 @@ TEST_F(FileReplaceTest, AFailureLeavesTheOldFileAndNoPartialOne)
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), c.targetExists ? 1 : 0)
             << c.what;
     }
+}
+
+TEST_F(FileReplaceTest, ALinkKeepsLinkingToTheNewContent)
+{
+    std::filesystem::create_directories(m_dir / "real");
+    WriteFile(m_dir / "real" / "disks.bup", kWorkedExample);
+    std::filesystem::create_symlink(m_dir / "real" / "disks.bup", m_dir / "link.bup");
+    ASSERT_FALSE(CreateEmptyCatalogue(m_dir / "link.bup"));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir / "link.bup"));
+    EXPECT_EQ(ReadFile(m_dir / "real" / "disks.bup"), kEmptyCatalogue);
 }
 
 // A name such as "disks.bup.part" that is in use is never overwritten.
