@@ -18,5 +18,7 @@ ensure_packages() {
 # What building the program needs.
 VELLUMDEX_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core xdg-utils)
 # What the tests need on top.
-# chromium: a test loads an exported HTML list in the real browser.
-VELLUMDEX_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xauth chromium desktop-file-utils shared-mime-info)
+# chromium: a test loads an exported HTML list in the real browser; clang and
+# its runtime build the fuzz targets.
+VELLUMDEX_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xauth chromium desktop-file-utils shared-mime-info
+                         clang libclang-rt-14-dev)

@@ -2,11 +2,14 @@
 
 #include "app/AboutBox.h"
 #include "app/HelpViewer.h"
+#include "app/AppFolder.h"
 #include "app/MainWindow.h"
+#include "catalogue/CatalogueRewrite.h"
 #include "convert/ConverterDialog.h"
 #include "lang/MessageText.h"
 #include "lang/SettingsDialog.h"
 #include "lang/TextIds.h"
+#include "platform/NativePath.h"
 #include "reports/CatalogueInfoDialog.h"
 #include "reports/ListExportDialog.h"
 #include "scan/NewMirrorWizard.h"
@@ -124,7 +127,23 @@ bool Application::startUp()
         return false;
     if (!m_startupNotice.isEmpty())
         m_mainWindow->setStatusLine(m_state.texts.text(kTextStatusStart) + EncodeCp1252(m_startupNotice));
+    reportLeftoverBackups();
     return true;
+}
+
+// A rewrite that was cut off (the program killed, the power gone) leaves its
+// backup copy, which may then be the only whole copy of a catalogue.
+void Application::reportLeftoverBackups()
+{
+    const std::filesystem::path folder = WorkFolder(m_state.appFolder);
+    const std::vector<std::filesystem::path> leftovers = FindLeftoverBackups(folder);
+    if (leftovers.empty())
+        return;
+    QString message = TextWithArgument(m_state.texts, kTextLeftoverBackups, DisplayPath(folder));
+    message += QLatin1Char('\n');
+    for (const std::filesystem::path& copy : leftovers)
+        message += QLatin1Char('\n') + DisplayPath(copy);
+    m_platform.messages.inform(m_mainWindow.get(), message);
 }
 
 bool Application::loadLanguage(const std::string& relativePath, bool atStartUp)

@@ -45,6 +45,7 @@ private:
     void loadStartupLanguage(const std::string& relativePath);
     void showHelp();
     void endWithMessage(const QString& message);
+    void reportLeftoverBackups();
 
     AppState m_state;
     Platform m_platform;

@@ -1,8 +1,10 @@
 #include "catalogue/FileCopy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vdx {
@@ -65,9 +67,14 @@ MaybeError CopyWholeFile(const std::filesystem::path& from, const std::filesyste
     if (out.get() < 0)
         return FileError("create", target, errno);
 
-    std::unique_ptr<char[]> block(new char[kBlockSize]);
+    // A small file is copied through a buffer of its own size.
+    size_t blockSize = kBlockSize;
+    struct stat info {};
+    if (::fstat(in.get(), &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) < kBlockSize)
+        blockSize = std::max<size_t>(size_t(info.st_size) + 1, 4096);
+    std::unique_ptr<char[]> block(new char[blockSize]);
     for (;;) {
-        ssize_t got = ::read(in.get(), block.get(), kBlockSize);
+        ssize_t got = ::read(in.get(), block.get(), blockSize);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

@@ -1,6 +1,7 @@
 #include "reports/HtmlListExport.h"
 
 #include "catalogue/CatalogueFormat.h"
+#include "catalogue/FileReplace.h"
 #include "reports/CatalogueInfo.h"
 #include "text/CaseFold.h"
 #include "text/CodePage.h"
@@ -12,9 +13,6 @@
 #include <QCollator>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <unistd.h>
 
 namespace vdx {
 
@@ -153,16 +151,6 @@ void SortTaggedRows(std::vector<std::string>& rows)
     rows.swap(sorted);
 }
 
-// The page is written under a scratch name the user never chose: report
-// failures under the target's name.
-Error AboutTarget(Error error, const std::filesystem::path& partial, const std::filesystem::path& target)
-{
-    const std::string scratch = partial.string();
-    if (size_t at = error.message.find(scratch); at != std::string::npos)
-        error.message.replace(at, scratch.size(), target.string());
-    return error;
-}
-
 } // namespace
 
 HtmlListTemplates HtmlListTemplates::FromText(std::string_view frame, std::string_view row)
@@ -247,79 +235,66 @@ MaybeError ExportHtmlList(const HtmlListRequest& request, const HtmlListHooks& h
     if (MaybeError error = reader.open(request.catalogue))
         return error;
 
-    std::filesystem::path partial = request.target;
-    partial += ".part";
-    LineWriter out;
-    if (MaybeError error = out.open(partial))
-        return AboutTarget(*error, partial, request.target);
-    PageWriter page(out, request.templates.rowTokens);
-    out.writeLine(request.templates.head);
-    page.headerRow();
+    return ReplaceFile(request.target, [&](LineWriter& out) -> MaybeError {
+        PageWriter page(out, request.templates.rowTokens);
+        out.writeLine(request.templates.head);
+        page.headerRow();
 
-    bool inScope = false;
-    std::string mirrorName;
-    std::string upperPath;
-    std::string sizeText;
-    std::string tagged;
-    std::vector<std::string> taggedRows;
-    std::string_view line;
-    while (reader.next(line) && !out.failed()) {
-        std::string_view path = FirstField(line);
-        if (PassesWholeLineTest(path)) {
-            if (hooks.cancelRequested && hooks.cancelRequested())
-                break;
-            if (hooks.letEventQueueRun && !hooks.letEventQueueRun())
-                break;
-            mirrorName.assign(NameOfHeader(path));
-            inScope = hooks.mirrorInScope ? hooks.mirrorInScope(mirrorName, inScope) : true;
-            continue;
-        }
-        if (!inScope || line.empty() || line == kEndLine)
-            continue;
-        UpperInto(path, upperPath);
-        bool valuesReady = false;
-        RowValues values;
-        for (const WildcardPattern& filter : filters) {
-            if (!filter.matches(upperPath))
+        bool inScope = false;
+        std::string mirrorName;
+        std::string upperPath;
+        std::string sizeText;
+        std::string tagged;
+        std::vector<std::string> taggedRows;
+        std::string_view line;
+        while (reader.next(line) && !out.failed()) {
+            std::string_view path = FirstField(line);
+            if (PassesWholeLineTest(path)) {
+                if (hooks.cancelRequested && hooks.cancelRequested())
+                    break;
+                if (hooks.letEventQueueRun && !hooks.letEventQueueRun())
+                    break;
+                mirrorName.assign(NameOfHeader(path));
+                inScope = hooks.mirrorInScope ? hooks.mirrorInScope(mirrorName, inScope) : true;
                 continue;
-            if (!valuesReady) {
-                int64_t bytes = 0;
-                ReadEntrySize(SplitEntry(line).size, bytes);
-                sizeText = SizeMbText(bytes, request.decimalSeparator);
-                size_t lastSep = path.rfind('\\');
-                values = {lastSep == std::string_view::npos ? path : path.substr(lastSep + 1), mirrorName,
-                          sizeText};
-                valuesReady = true;
             }
-            if (request.sorted) {
-                AppendTagged(tagged, request.templates.rowTokens, values);
-                taggedRows.push_back(tagged);
-            } else {
-                page.row(values);
+            if (!inScope || line.empty() || line == kEndLine)
+                continue;
+            UpperInto(path, upperPath);
+            bool valuesReady = false;
+            RowValues values;
+            for (const WildcardPattern& filter : filters) {
+                if (!filter.matches(upperPath))
+                    continue;
+                if (!valuesReady) {
+                    int64_t bytes = 0;
+                    ReadEntrySize(SplitEntry(line).size, bytes);
+                    sizeText = SizeMbText(bytes, request.decimalSeparator);
+                    size_t lastSep = path.rfind('\\');
+                    values = {lastSep == std::string_view::npos ? path : path.substr(lastSep + 1), mirrorName,
+                              sizeText};
+                    valuesReady = true;
+                }
+                if (request.sorted) {
+                    AppendTagged(tagged, request.templates.rowTokens, values);
+                    taggedRows.push_back(tagged);
+                } else {
+                    page.row(values);
+                }
             }
         }
-    }
-    MaybeError readError = reader.error();
-    reader.close();
-    if (!readError) {
+        MaybeError readError = reader.error();
+        reader.close();
+        if (readError)
+            return readError;
         if (request.sorted) {
             SortTaggedRows(taggedRows);
             for (const std::string& row : taggedRows)
                 page.taggedRow(row);
         }
         out.writeLine(request.templates.tail);
-    }
-    MaybeError writeError = out.close();
-    if (readError || writeError) {
-        std::filesystem::remove(partial);
-        return readError ? *readError : AboutTarget(*writeError, partial, request.target);
-    }
-    if (std::rename(partial.c_str(), request.target.c_str()) != 0) {
-        MaybeError error = FileError("write", request.target.string(), errno);
-        std::filesystem::remove(partial);
-        return error;
-    }
-    return std::nullopt;
+        return std::nullopt;
+    });
 }
 
 } // namespace vdx

@@ -3,6 +3,7 @@
 #include "text/Error.h"
 
 #include <bitset>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -24,7 +25,7 @@ private:
     struct Token {
         Kind kind;
         unsigned char literal;
-        unsigned short set;  // index into m_sets for Kind::Set
+        uint32_t set;  // index into m_sets for Kind::Set
     };
 
     bool tokenMatches(const Token& token, unsigned char ch) const;

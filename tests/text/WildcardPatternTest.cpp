@@ -61,6 +61,20 @@ TEST(MatchesPattern, InvalidPatternsSayWhatIsWrong)
     EXPECT_NE(descending.error().message.find("descending"), std::string::npos);
 }
 
+// Each list is its own: the 65,537th must not be taken for the first.
+TEST(MatchesPattern, EveryListOfALongPatternKeepsItsOwnCharacters)
+{
+    std::string pattern;
+    std::string text;
+    for (int i = 0; i < 65536; ++i) {
+        pattern += "#";
+        text += "7";
+    }
+    pattern += "[a]";
+    EXPECT_EQ(MatchesPattern(text + "a", pattern), Y);
+    EXPECT_EQ(MatchesPattern(text + "7", pattern), N);
+}
+
 // Star-heavy patterns must not backtrack exponentially.
 TEST(MatchesPattern, StarHeavyPatternAnswersAtOnce)
 {
