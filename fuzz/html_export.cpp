@@ -25,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     int headers = 0;
     HtmlListHooks hooks;
-    hooks.letEventQueueRun = [&] { ++headers; };
+    hooks.letEventQueueRun = [&] {
+        ++headers;
+        return true;
+    };
     hooks.mirrorInScope = [&](std::string_view, bool) { return (scopeBits >> (headers % 8)) & 1; };
     MaybeError error = ExportHtmlList(request, hooks);
 

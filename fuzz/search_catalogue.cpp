@@ -17,7 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int headers = 0;
     SearchHooks hooks;
     hooks.cancelRequested = [&] { return cancelAt != 0 && headers >= cancelAt; };
-    hooks.letEventQueueRun = [&] { ++headers; };
+    hooks.letEventQueueRun = [&] {
+        ++headers;
+        return true;
+    };
     hooks.mirrorInScope = [&](std::string_view, bool previous) {
         return (scopeBits >> (headers % 8)) & 1 ? !previous : previous || headers == 1;
     };

@@ -25,7 +25,7 @@ TEST(LeftoverBackups, TheNextStartSaysWhereTheyAre)
 {
     TempDir dir;
     std::filesystem::create_directories(dir / "language");
-    WriteBytes(dir / "language" / "English.lng", "[Vars]\r\n50=Copies were left in %1.\r\n");
+    WriteBytes(dir / "language" / "English.lng", "[Vars]\r\n55=Copies were left in %1.\r\n");
     WriteBytes(dir / "45296.39", "/vdx11/\r\n</end of file/>\r\n");
     WriteBytes(dir / "61200_2", "/vdx11/\r\n<a>\r\n");
     WriteBytes(dir / "3600", "");
@@ -45,7 +45,7 @@ TEST(LeftoverBackups, NoneMeansNoMessage)
 {
     TempDir dir;
     std::filesystem::create_directories(dir / "language");
-    WriteBytes(dir / "language" / "English.lng", "[Vars]\r\n50=Copies were left in %1.\r\n");
+    WriteBytes(dir / "language" / "English.lng", "[Vars]\r\n55=Copies were left in %1.\r\n");
     ScriptedPlatform doubles;
     Application program(doubles.platform(), StateIn(dir.path()));
     ASSERT_TRUE(program.startUp());

@@ -41,6 +41,7 @@ TEST_F(ConcurrentChangeTest, ASearchReadsTheFileItOpenedOrSaysItChanged)
         hooks.letEventQueueRun = [&] {
             if (++headers == 1)
                 c.meanwhile();
+            return true;
         };
         SearchHits hits;
         Expected<bool> searched = SearchCatalogue(catalogue, "*.*", hooks, hits);
