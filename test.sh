@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds Vellumdex with its tests and runs every test through ctest.
+# Builds Vellumdex with its tests and runs every test through ctest; then
+# the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
@@ -14,3 +16,12 @@ trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-test
 ctest --test-dir build-test --output-on-failure -j "$(nproc)"
+
+# Any sanitizer report aborts the test that made it, and so fails the run.
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLUMDEX_SANITIZE=ON >/dev/null
+cmake --build build-sanitize
+ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)"
+
+fuzz/run.sh 10

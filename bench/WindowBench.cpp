@@ -2,26 +2,22 @@
 // (QT_QPA_PLATFORM=offscreen on a machine without a display):
 //   vellumdex-window-bench CATALOGUE TREE-CATALOGUE TREE-MIRROR PATTERN
 // 1. Open of CATALOGUE through the main window, until the list is painted.
-// 2. The tree of TREE-MIRROR in the main window's tree view, root opened.
+// 2. ShowMirrorTree of TREE-MIRROR (in TREE-CATALOGUE) in the main window.
 // 3. A search for PATTERN in the search dialog, hits listed as they come.
-// The tree and the search are timed through the core operations and small
-// models shown in the real windows' views (Tree1 of the main window, List1
-// of Form3), standing in for the windows' own models: views with uniform
-// row sizes, the search's list told of new hits at most four times a second.
+// Each is timed until the window has painted the result.
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/MirrorListModel.h"
 #include "browse/MirrorTree.h"
 #include "platform/Platform.h"
-#include "search/SearchCatalogue.h"
+#include "search/SearchDialog.h"
+#include "search/SearchHitsModel.h"
 #include "text/CodePage.h"
 
-#include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QListView>
+#include <QLineEdit>
 #include <QStandardPaths>
-#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,80 +26,6 @@
 namespace {
 
 using namespace vdx;
-
-// A mirror tree as an item model: the mirror is the one top-level item.
-class TreeModel final : public QAbstractItemModel {
-public:
-    void setTree(MirrorTree tree)
-    {
-        beginResetModel();
-        m_tree = std::move(tree);
-        endResetModel();
-    }
-    QModelIndex index(int row, int column, const QModelIndex& parent) const override
-    {
-        if (!parent.isValid())
-            return row == 0 && column == 0 ? createIndex(0, 0, quintptr(MirrorTree::kRoot)) : QModelIndex();
-        const MirrorTree::NodeId child = m_tree.child(MirrorTree::NodeId(parent.internalId()), size_t(row));
-        return child == MirrorTree::kNone ? QModelIndex() : createIndex(row, column, quintptr(child));
-    }
-    QModelIndex parent(const QModelIndex& index) const override
-    {
-        const MirrorTree::NodeId node = MirrorTree::NodeId(index.internalId());
-        if (!index.isValid() || node == MirrorTree::kRoot)
-            return {};
-        const MirrorTree::NodeId up = m_tree.parent(node);
-        return createIndex(up == MirrorTree::kRoot ? 0 : int(m_tree.row(up)), 0, quintptr(up));
-    }
-    int rowCount(const QModelIndex& parent) const override
-    {
-        if (!parent.isValid())
-            return m_tree.nodeCount() > 0 ? 1 : 0;
-        return int(m_tree.childCount(MirrorTree::NodeId(parent.internalId())));
-    }
-    int columnCount(const QModelIndex&) const override { return 1; }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role != Qt::DisplayRole)
-            return {};
-        return DecodeCp1252(m_tree.text(MirrorTree::NodeId(index.internalId())));
-    }
-
-private:
-    MirrorTree m_tree;
-};
-
-// Search hits as a list model that grows as hits come.
-class HitsModel final : public QAbstractListModel {
-public:
-    SearchHits& hits() { return m_hits; }
-    void clear()
-    {
-        beginResetModel();
-        m_hits.clear();
-        m_shown = 0;
-        endResetModel();
-    }
-    void showNewHits()
-    {
-        if (m_hits.size() == m_shown)
-            return;
-        beginInsertRows({}, int(m_shown), int(m_hits.size()) - 1);
-        m_shown = m_hits.size();
-        endInsertRows();
-    }
-    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(m_shown); }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role != Qt::DisplayRole)
-            return {};
-        return DecodeCp1252(m_hits.hit(size_t(index.row())));
-    }
-
-private:
-    SearchHits m_hits;
-    size_t m_shown = 0;
-};
 
 // Lets queued events run and paints the window now.
 void Settle(QWidget* window)
@@ -168,60 +90,37 @@ int main(int argc, char* argv[])
     Report("Open, 2,000,000 entries (MainWindow)", open,
            std::to_string(window.mirrorList().count()) + " mirrors listed");
 
-    // 2. The tree of one mirror in the main window's tree view.
-    auto* treeView = window.findChild<QTreeView*>(QStringLiteral("Tree1"));
-    TreeModel treeModel;
-    treeView->setUniformRowHeights(true);
-    treeView->setModel(&treeModel);
-    std::vector<double> tree;
-    size_t nodes = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        treeModel.setTree(MirrorTree());
-        Settle(&window);
-        timer.start();
-        Expected<MirrorTree> built = BuildMirrorTree(treeCatalogue, treeMirror);
-        if (!built)
-            return 1;
-        nodes = built->nodeCount();
-        treeModel.setTree(std::move(*built));
-        treeView->expand(treeModel.index(0, 0, {}));  // the root opened one level
-        Settle(&window);
-        tree.push_back(double(timer.nsecsElapsed()) / 1e9);
-    }
-    Report("Tree of a 1,000,000-entry mirror (Tree1)", tree, std::to_string(nodes) + " nodes");
-
-    // 3. A search listing its hits in the search dialog.
-    QWidget* dialog = program.window(3);
-    auto* list = dialog->findChild<QListView*>(QStringLiteral("List1"));
-    HitsModel hitsModel;
-    list->setUniformItemSizes(true);
-    list->setModel(&hitsModel);
+    // 2. The search dialog listing its hits, in the catalogue just opened.
+    auto* dialog = static_cast<SearchDialog*>(program.window(3));
+    dialog->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QString::fromLocal8Bit(argv[4]));
     dialog->show();
     std::vector<double> search;
     for (int run = 0; run < kRuns; ++run) {
-        hitsModel.clear();
+        dialog->hits().clear();
         Settle(dialog);
         timer.start();
-        SearchHooks hooks;
-        hooks.letEventQueueRun = [] { QApplication::processEvents(); };
-        // The list grows four times a second: laying out half a million rows
-        // at each of fifty headers would cost more than the search.
-        QElapsedTimer sinceShown;
-        sinceShown.start();
-        hooks.hitsAdded = [&] {
-            if (sinceShown.elapsed() >= 250) {
-                hitsModel.showNewHits();
-                sinceShown.restart();
-            }
-        };
-        Expected<bool> searched = SearchCatalogue(catalogue.toStdString(), pattern, hooks, hitsModel.hits());
-        if (!searched)
-            return 1;
-        hitsModel.showNewHits();
+        dialog->search();
         Settle(dialog);
         search.push_back(double(timer.nsecsElapsed()) / 1e9);
     }
     Report("Search listing its hits (Form3 List1)", search,
-           std::to_string(hitsModel.rowCount({})) + " hits for " + pattern);
+           std::to_string(dialog->hits().rowCount()) + " hits for " + pattern);
+    dialog->hide();
+
+    // 3. ShowMirrorTree of a large mirror.
+    window.openCatalogue(QString::fromLocal8Bit(argv[2]));
+    Settle(&window);
+    std::vector<double> tree;
+    for (int run = 0; run < kRuns; ++run) {
+        window.clearTree();
+        Settle(&window);
+        timer.start();
+        window.showMirrorTree(treeMirror, std::string());
+        Settle(&window);
+        tree.push_back(double(timer.nsecsElapsed()) / 1e9);
+    }
+    Expected<MirrorTree> built = BuildMirrorTree(treeCatalogue, treeMirror);
+    Report("ShowMirrorTree, one mirror (Tree1)", tree,
+           built ? std::to_string(built->nodeCount()) + " nodes" : built.error().message);
     return 0;
 }

@@ -20,4 +20,7 @@ VELLUMDEX_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev fonts-dej
 # What bench/run.sh needs on top (the benchmarks build only when it asks).
 VELLUMDEX_BENCH_PACKAGES=(libbenchmark-dev hyperfine time python3)
 # What the tests need on top.
-VELLUMDEX_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xauth)
+# chromium: a test loads an exported HTML list in the real browser; clang and
+# its runtime build the fuzz targets.
+VELLUMDEX_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xauth chromium desktop-file-utils shared-mime-info
+                         clang libclang-rt-14-dev)

@@ -1,5 +1,7 @@
 #include "app/AboutBox.h"
 
+#include <QPushButton>
+
 namespace vdx {
 
 FormDesign AboutBox::Design()
@@ -18,6 +20,7 @@ FormDesign AboutBox::Design()
 
 AboutBox::AboutBox(QWidget* parent) : DesignedForm(Design(), parent)
 {
+    connect(control<QPushButton>("Command1"), &QPushButton::clicked, this, &QWidget::hide);
 }
 
 } // namespace vdx

@@ -27,6 +27,9 @@ struct AppState {
     // file.
     int catalogueReaders = 0;
 
+    // Set when the program ends; long readers stop after the event queue ran.
+    bool programEnded = false;
+
     bool catalogueOpen() const { return !currentCatalogue.empty(); }
     bool catalogueBeingRead() const { return catalogueReaders > 0; }
 };

@@ -1,10 +1,15 @@
 #include "app/Application.h"
 
 #include "app/AboutBox.h"
+#include "app/HelpViewer.h"
+#include "app/AppFolder.h"
 #include "app/MainWindow.h"
+#include "catalogue/CatalogueRewrite.h"
 #include "convert/ConverterDialog.h"
+#include "lang/MessageText.h"
 #include "lang/SettingsDialog.h"
 #include "lang/TextIds.h"
+#include "platform/NativePath.h"
 #include "reports/CatalogueInfoDialog.h"
 #include "reports/ListExportDialog.h"
 #include "scan/NewMirrorWizard.h"
@@ -40,45 +45,75 @@ void Application::makeDialogs()
 {
     QWidget* owner = m_mainWindow.get();
     m_windows->setFactory(2, [owner] { return new AboutBox(owner); });
-    m_windows->setFactory(3, [owner] { return new SearchDialog(owner); });
-    m_windows->setFactory(4, [owner] { return new ScanProgressWindow(owner); });
-    m_windows->setFactory(5, [owner] { return new NewMirrorWizard(owner); });
-    m_windows->setFactory(6, [owner] { return new SettingsDialog(owner); });
-    m_windows->setFactory(7, [owner] { return new ConverterDialog(owner); });
-    m_windows->setFactory(8, [owner] { return new ListExportDialog(owner); });
-    m_windows->setFactory(9, [owner] { return new CatalogueInfoDialog(owner); });
+    m_windows->setFactory(3, [this, owner] {
+        auto* search = new SearchDialog(m_state, m_platform, owner);
+        SearchDialogHooks hooks;
+        hooks.mirrorList = [this] { return m_mainWindow->mirrorListItems(); };
+        hooks.showMirrorTree = [this](const std::string& mirrorName, const std::string& nodeKey) {
+            m_mainWindow->showMirrorTree(mirrorName, nodeKey);
+        };
+        hooks.programEnded = [this] { return m_mainWindow->programEnded(); };
+        search->setHooks(std::move(hooks));
+        return search;
+    });
+    m_windows->setFactory(4, [this, owner] {
+        return new ScanProgressWindow(m_state, m_platform, *m_mainWindow, owner);
+    });
+    m_windows->setFactory(5, [this, owner] {
+        auto* progress = static_cast<ScanProgressWindow*>(m_windows->window(4));
+        auto* wizard = new NewMirrorWizard(m_state, m_platform, m_mainWindow->mirrorList(), owner);
+        wizard->setStartHandler([progress, wizard](const ScanOrder& order) { progress->Starta(order, *wizard); });
+        return wizard;
+    });
+    m_windows->setFactory(6, [this, owner] {
+        SettingsDialog::Hooks hooks;
+        hooks.loadLanguage = [this](const std::string& path) { return loadLanguage(path, false); };
+        hooks.showListTip = [this] { m_mainWindow->showListTip(); };
+        return new SettingsDialog(m_state, m_platform, std::move(hooks), owner);
+    });
+    m_windows->setFactory(7, [this, owner] { return new ConverterDialog(m_state, m_platform, owner); });
+    m_windows->setFactory(8, [this, owner] {
+        return new ListExportDialog(m_state, m_platform, [this] { return m_mainWindow->mirrorListItems(); }, owner);
+    });
+    m_windows->setFactory(9, [this, owner] { return new CatalogueInfoDialog(m_state, m_platform, owner); });
 }
 
 void Application::connectCommands()
 {
     MainWindowHooks hooks;
     hooks.loadStartupLanguage = [this](const std::string& path) { loadStartupLanguage(path); };
+    hooks.showMirrorTree = [this](const std::string& mirrorName) { m_mainWindow->showMirrorTree(mirrorName, {}); };
     hooks.showNewMirrorWizard = [this] { showModal(5); };
     hooks.showListExport = [this] { showModeless(8); };
     hooks.showConverter = [this] { showModal(7); };
     hooks.showStatistics = [this] { showModal(9); };
     hooks.showSearch = [this] { showModeless(3); };
-    hooks.showSettings = [this] { showModal(6); };
+    hooks.showSettings = [this] {
+        showModal(6);
+        if (auto* settings = qobject_cast<SettingsDialog*>(window(6)))
+            settings->explainEmptyList();
+    };
+    hooks.showHelp = [this] { showHelp(); };
     hooks.showAbout = [this] { showModal(2); };
     m_mainWindow->setHooks(std::move(hooks));
 }
 
+// Modal without a nested event loop: the main window takes no input until
+// the dialog is hidden again.
 void Application::showModal(int formNumber)
 {
-    if (QWidget* dialog = m_windows->window(formNumber)) {
-        // Modal without a nested event loop: the main window takes no input
-        // until the dialog is hidden again.
-        dialog->setWindowModality(Qt::ApplicationModal);
-        dialog->show();
-        dialog->raise();
-        dialog->activateWindow();
-    }
+    showWindow(formNumber, Qt::ApplicationModal);
 }
 
 void Application::showModeless(int formNumber)
 {
+    showWindow(formNumber, Qt::NonModal);
+}
+
+void Application::showWindow(int formNumber, Qt::WindowModality modality)
+{
     if (QWidget* dialog = m_windows->window(formNumber)) {
-        dialog->setWindowModality(Qt::NonModal);
+        dialog->setWindowModality(modality);
         dialog->show();
         dialog->raise();
         dialog->activateWindow();
@@ -92,15 +127,45 @@ bool Application::startUp()
         return false;
     if (!m_startupNotice.isEmpty())
         m_mainWindow->setStatusLine(m_state.texts.text(kTextStatusStart) + EncodeCp1252(m_startupNotice));
+    reportLeftoverBackups();
     return true;
+}
+
+// A rewrite that was cut off (the program killed, the power gone) leaves its
+// backup copy, which may then be the only whole copy of a catalogue.
+void Application::reportLeftoverBackups()
+{
+    const std::filesystem::path folder = WorkFolder(m_state.appFolder);
+    const std::vector<std::filesystem::path> leftovers = FindLeftoverBackups(folder);
+    if (leftovers.empty())
+        return;
+    QString message = TextWithArgument(m_state.texts, kTextLeftoverBackups, DisplayPath(folder));
+    message += QLatin1Char('\n');
+    for (const std::filesystem::path& copy : leftovers)
+        message += QLatin1Char('\n') + DisplayPath(copy);
+    m_platform.messages.inform(m_mainWindow.get(), message);
 }
 
 bool Application::loadLanguage(const std::string& relativePath, bool atStartUp)
 {
     MaybeLanguageFileFailure failure = m_loader->LoadLanguage(relativePath, atStartUp);
-    if (failure)
-        endWithMessage(QString::fromStdString(failure->message));
-    return !failure;
+    if (!failure)
+        return true;
+    // A file that cannot be read fails before anything is applied: a switch
+    // to it leaves the program whole in the language it had.
+    if (failure->fileUnreadable && !atStartUp) {
+        m_platform.messages.inform(m_mainWindow.get(),
+                                   MessageWithDetail(m_state.texts, kTextLanguageNotChanged, failure->message));
+        return false;
+    }
+    endWithMessage(QString::fromStdString(failure->message));
+    return false;
+}
+
+void Application::showHelp()
+{
+    if (!OpenHelpText(m_platform.processes, m_state.appFolder))
+        m_platform.messages.inform(m_mainWindow.get(), DisplayText(m_state.texts, kTextHelpCannotOpen));
 }
 
 // A remembered language whose file has gone falls back to English, and the

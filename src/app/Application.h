@@ -24,8 +24,9 @@ public:
     // (a language file it cannot go on with).
     bool startUp();
 
-    // Loads a language file; a failure is shown and ends the program.
-    // Returns false then.
+    // Loads a language file. A failure is shown and ends the program, but
+    // for a switch to a file that cannot be read, which changes nothing.
+    // Returns false on any failure.
     bool loadLanguage(const std::string& relativePath, bool atStartUp);
 
     AppState& state() { return m_state; }
@@ -38,10 +39,13 @@ public:
     void showModeless(int formNumber);
 
 private:
+    void showWindow(int formNumber, Qt::WindowModality modality);
     void makeDialogs();
     void connectCommands();
     void loadStartupLanguage(const std::string& relativePath);
+    void showHelp();
     void endWithMessage(const QString& message);
+    void reportLeftoverBackups();
 
     AppState m_state;
     Platform m_platform;

@@ -258,7 +258,7 @@ int RunSearch(const Invocation& call)
     if (!scope)
         return kRefused;
     const std::string pattern = WrapSearchPattern(call.catalogueText(1));
-    if (Expected<WildcardPattern> valid = WildcardPattern::Compile(pattern); !valid)
+    if (Expected<WildcardPattern> valid = CompileSearchPattern(pattern); !valid)
         return call.refuse("The search pattern \"" + ForTerminal(pattern) + "\" is invalid: " +
                            valid.error().message);
     SearchHooks hooks;

@@ -3,18 +3,20 @@
 #include "app/AppFolder.h"
 #include "app/AppState.h"
 #include "app/MirrorListModel.h"
+#include "browse/MirrorTreeModel.h"
 #include "platform/NativePath.h"
 #include "platform/PlainText.h"
+#include "search/MirrorScope.h"
 #include "text/CodePage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStandardItemModel>
 #include <QStyle>
 #include <QThread>
 #include <QTreeView>
@@ -70,11 +72,13 @@ void MainWindow::createControls()
     m_list->viewport()->setMouseTracking(true);
     m_list->viewport()->installEventFilter(this);
 
-    m_treeModel = new QStandardItemModel(this);
+    m_treeModel = new MirrorTreeModel(this);
     m_tree = new QTreeView(client);
     m_tree->setObjectName(QStringLiteral("Tree1"));
     m_tree->setModel(m_treeModel);
     m_tree->setHeaderHidden(true);
+    // Lets a folder of a million files open without measuring each row.
+    m_tree->setUniformRowHeights(true);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->viewport()->setMouseTracking(true);
     m_tree->viewport()->installEventFilter(this);
@@ -105,8 +109,13 @@ void MainWindow::startUp()
     CallHook(m_hooks.loadStartupLanguage, "language\\" + EncodeCp1252(language) + ".lng");
 
     m_state.baseCaption = EncodeCp1252(caption());
-    SetPlainToolTip(m_list, DecodeCp1252(text(14)));
+    showListTip();
     setStatusLine(text(17) + text(18));
+}
+
+void MainWindow::showListTip()
+{
+    SetPlainToolTip(m_list, DecodeCp1252(text(14)));
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -126,7 +135,7 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::endProgram()
 {
-    m_programEnded = true;
+    m_state.programEnded = true;
     // Modeless dialogs must not keep the program alive, and no further
     // handler may run.
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -135,6 +144,11 @@ void MainWindow::endProgram()
     // return at once.
     if (QThread::currentThread()->loopLevel() > 0)
         QCoreApplication::exit(0);
+}
+
+bool MainWindow::programEnded() const
+{
+    return m_state.programEnded;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -149,6 +163,17 @@ std::optional<int> MainWindow::currentMirrorRow() const
     if (!current.isValid())
         return std::nullopt;
     return current.row();
+}
+
+std::vector<MirrorListItem> MainWindow::mirrorListItems() const
+{
+    std::vector<MirrorListItem> items;
+    items.reserve(size_t(m_mirrorList->count()));
+    for (const std::string& name : m_mirrorList->names())
+        items.push_back({name, false});
+    for (const QModelIndex& selected : m_list->selectionModel()->selectedRows())
+        items[size_t(selected.row())].selected = true;
+    return items;
 }
 
 void MainWindow::clearTree()
@@ -195,18 +220,6 @@ void MainWindow::showCatalogueCaption()
 {
     setCaption(DecodeCp1252(m_state.baseCaption) + QStringLiteral(" (") +
                DisplayPath(m_state.currentCatalogue) + QLatin1Char(')'));
-}
-
-void MainWindow::removeCurrentMirror()
-{
-    if (!m_state.catalogueOpen())
-        return;
-    const std::optional<int> row = currentMirrorRow();
-    if (!row) {
-        inform(DecodeCp1252(text(7)));
-        return;
-    }
-    CallHook(m_hooks.removeMirror, m_mirrorList->nameAt(*row));
 }
 
 void MainWindow::showCurrentMirrorTree()

@@ -2,6 +2,7 @@
 
 #include "app/MainWindowGeometry.h"
 #include "platform/Platform.h"
+#include "search/MirrorScope.h"
 
 #include <QMainWindow>
 
@@ -9,19 +10,22 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QFrame;
 class QLineEdit;
 class QListView;
 class QMenu;
+class QModelIndex;
 class QMouseEvent;
-class QStandardItemModel;
 class QTreeView;
 
 namespace vdx {
 
 struct AppState;
+struct MirrorListItem;
 class MirrorListModel;
+class MirrorTreeModel;
 
 // Where the parts of the program that bring their own windows plug into the
 // main window. Texts are code-page bytes. An empty hook does nothing.
@@ -31,8 +35,6 @@ struct MainWindowHooks {
     std::function<void(const std::string& relativePath)> loadStartupLanguage;
     // A double click on a mirror name.
     std::function<void(const std::string& mirrorName)> showMirrorTree;
-    // Men7 once a catalogue is open and the list has a current entry.
-    std::function<void(const std::string& mirrorName)> removeMirror;
     // The menu commands that show a window, once their precondition holds.
     std::function<void()> showNewMirrorWizard;  // Form5, modal
     std::function<void()> showListExport;       // Form8, modeless
@@ -73,6 +75,8 @@ public:
     void newCatalogue();
     void openCatalogueFromDialog();
     void closeCatalogue();
+    // Men7: removes the mirror of the list's current entry after asking.
+    void removeCurrentMirror();
     // Open without the dialog, as for the program's first argument.
     void openCatalogue(const QString& path);
 
@@ -80,14 +84,25 @@ public:
     void endProgram();
     // Set once the program has ended; start-up may end it before the
     // event loop runs.
-    bool programEnded() const { return m_programEnded; }
+    bool programEnded() const;
+
+    // ShowMirrorTree: fills Tree1 with the mirror of that name from the open
+    // catalogue, opens the root one level, and when a key is given selects
+    // that node, brings it into view and gives this window the focus. The
+    // status line reports the time taken. Texts are code-page bytes.
+    void showMirrorTree(const std::string& mirrorName, const std::string& selectKey);
 
     // For the commands that keep the list, the tree and the status line in
     // step with the catalogue.
     MirrorListModel& mirrorList() { return *m_mirrorList; }
     std::optional<int> currentMirrorRow() const;
+    // The list as the scope rule sees it now: names in list order, each
+    // with its selected flag.
+    std::vector<MirrorListItem> mirrorListItems() const;
     void clearTree();
     void setStatusLine(const std::string& text);
+    // The mirror list's tool tip: text 14 of the current language.
+    void showListTip();
     QString caption() const;
     void setCaption(const QString& caption);
 
@@ -103,12 +118,14 @@ private:
     void inform(const QString& message);
     void showNoCatalogue();
     void showCatalogueCaption();
-    void removeCurrentMirror();
     void showCurrentMirrorTree();
 
     // MainWindowMenus.cpp
     void createMenus();
     void connectMenuCommands();
+
+    // MainWindowTree.cpp
+    void bringIntoView(const QModelIndex& node);
 
     // MainWindowLayout.cpp
     TwipsScale scale() const;
@@ -125,14 +142,13 @@ private:
     MainWindowGeometry m_geometry;
 
     MirrorListModel* m_mirrorList = nullptr;
-    QStandardItemModel* m_treeModel = nullptr;
+    MirrorTreeModel* m_treeModel = nullptr;
     QListView* m_list = nullptr;
     QFrame* m_splitter = nullptr;
     QTreeView* m_tree = nullptr;
     QLineEdit* m_status = nullptr;
     QMenu* m_toolsMenu = nullptr;
     bool m_shownBefore = false;
-    bool m_programEnded = false;
 };
 
 } // namespace vdx

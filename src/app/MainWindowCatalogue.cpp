@@ -1,9 +1,11 @@
 #include "app/MainWindow.h"
 
+#include "app/AppFolder.h"
 #include "app/AppState.h"
 #include "app/MirrorListModel.h"
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/CatalogueFormat.h"
+#include "catalogue/MirrorRemoval.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
 #include "platform/BusyPointer.h"
@@ -108,6 +110,36 @@ void MainWindow::openCatalogue(const QString& path)
 void MainWindow::closeCatalogue()
 {
     showNoCatalogue();
+}
+
+void MainWindow::removeCurrentMirror()
+{
+    if (!m_state.catalogueOpen())
+        return;
+    const std::optional<int> row = currentMirrorRow();
+    if (!row) {
+        inform(DecodeCp1252(text(kTextNoMirrorToRemove)));
+        return;
+    }
+    // Only the current entry counts, however many are selected.
+    const std::string name = m_mirrorList->nameAt(*row);
+    if (!m_platform.messages.ask(this, DecodeCp1252(text(kTextRemoveQuestion) + " " + name + "?")))
+        return;
+
+    MaybeError error;
+    {
+        BusyPointer busy;
+        error = RemoveMirror(m_state.currentCatalogue, WorkFolder(m_state.appFolder), name);
+        if (!error) {
+            // Every section with that header has left the file, so every
+            // entry of that name leaves the list.
+            for (int at = m_mirrorList->count() - 1; at >= 0; --at)
+                if (m_mirrorList->nameAt(at) == name)
+                    m_mirrorList->removeName(at);
+        }
+    }
+    if (error)
+        inform(MessageWithDetail(m_state.texts, kTextCatalogueNotChanged, error->message));
 }
 
 } // namespace vdx

@@ -30,11 +30,12 @@ OpenedCatalogue ReadMirrorNames(const std::filesystem::path& catalogue, size_t m
         return unreadable(*error);
     std::string_view line;
     bool hasFirstLine = reader.next(line);
-    if (reader.error())
+    // A first line too long to read is no magic line either.
+    if (reader.error() && !reader.lineTooLong())
         return unreadable(*reader.error());
-    if (!hasFirstLine)
+    if (!hasFirstLine && !reader.lineTooLong())
         return unreadable(Error{"Cannot open \"" + name + "\": the file is empty"});
-    if (line != kMagicLine) {
+    if (!hasFirstLine || line != kMagicLine) {
         result.outcome = OpenedCatalogue::Outcome::NotACatalogue;
         result.error = Error{"\"" + name + "\" is not a Vellumdex catalogue: its first line is not " +
                              std::string(kMagicLine)};

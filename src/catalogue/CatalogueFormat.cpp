@@ -1,6 +1,6 @@
 #include "catalogue/CatalogueFormat.h"
 
-#include "text/LineWriter.h"
+#include "catalogue/FileReplace.h"
 
 namespace vdx {
 
@@ -52,12 +52,11 @@ EntryFields SplitEntry(std::string_view line)
 
 MaybeError CreateEmptyCatalogue(const std::filesystem::path& path)
 {
-    LineWriter writer;
-    if (MaybeError error = writer.open(path))
-        return error;
-    writer.writeLine(kMagicLine);
-    writer.writeLine(kEndLine);
-    return writer.close();
+    return ReplaceFile(path, [](LineWriter& out) -> MaybeError {
+        out.writeLine(kMagicLine);
+        out.writeLine(kEndLine);
+        return std::nullopt;
+    });
 }
 
 } // namespace vdx

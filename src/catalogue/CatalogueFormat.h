@@ -36,6 +36,8 @@ struct EntryFields {
 EntryFields SplitEntry(std::string_view line);
 
 // Writes the magic line and the end line (26 bytes), replacing any file.
+// The new file is written beside the old one and renamed over it, so a
+// failure (a full disk) leaves an existing file as it was and no partial one.
 MaybeError CreateEmptyCatalogue(const std::filesystem::path& path);
 
 } // namespace vdx

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace vdx {
 
@@ -21,6 +22,11 @@ using WriteNewContent = std::function<void(LineReader& backupCopy, LineWriter& c
 // rewrite fails part-way the catalogue is restored from the copy, and the copy
 // is deleted only once the catalogue is whole again. The Error names the file
 // and the reason.
+// The copy is on the disk (data and name) before the catalogue is changed,
+// and the new content is on the disk before the copy is deleted, so a power
+// cut leaves the old content whole in one of the two. While the rewrite
+// runs it holds a lock on the copy, which tells FindLeftoverBackups that the
+// copy is in use.
 //
 // When the new content begins with the first unchangedPrefix bytes of the
 // old (whole lines), the catalogue keeps those bytes, and writeNewContent
@@ -55,5 +61,14 @@ Expected<bool> RewriteThroughBackup(const std::filesystem::path& catalogue,
 // timeText with "_2", "_3", ... appended. An existing file is never replaced.
 Expected<std::filesystem::path> ReserveBackupName(const std::filesystem::path& folder,
                                                   std::string_view timeText);
+
+// A name a backup copy gets: a time of day ("45296.39", "45296,39",
+// "45296"), perhaps with "_2", "_3", ... after it.
+bool IsBackupName(std::string_view fileName);
+
+// Backup copies an interrupted rewrite left in folder, sorted by name:
+// files with a backup name that hold something and that no running
+// rewrite (of this or another instance of the program) holds.
+std::vector<std::filesystem::path> FindLeftoverBackups(const std::filesystem::path& folder);
 
 } // namespace vdx

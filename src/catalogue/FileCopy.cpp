@@ -1,9 +1,10 @@
 #include "catalogue/FileCopy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vdx {
@@ -94,9 +95,14 @@ MaybeError CopyWholeFile(const std::filesystem::path& from, const std::filesyste
             return FileError("write", target, errno);
         break;  // not between these files: read and write below, from where it stopped
     }
-    std::unique_ptr<char[]> block(new char[kBlockSize]);
+    // A small file is copied through a buffer of its own size.
+    size_t blockSize = kBlockSize;
+    struct stat info {};
+    if (::fstat(in.get(), &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) < kBlockSize)
+        blockSize = std::max<size_t>(size_t(info.st_size) + 1, 4096);
+    std::unique_ptr<char[]> block(new char[blockSize]);
     for (;;) {
-        ssize_t got = ::read(in.get(), block.get(), kBlockSize);
+        ssize_t got = ::read(in.get(), block.get(), blockSize);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

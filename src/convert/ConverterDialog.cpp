@@ -1,5 +1,16 @@
 #include "convert/ConverterDialog.h"
 
+#include "app/AppState.h"
+#include "convert/LegacyConverter.h"
+#include "lang/MessageText.h"
+#include "lang/TextIds.h"
+#include "platform/BusyPointer.h"
+#include "platform/PlainText.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
 namespace vdx {
 
 FormDesign ConverterDialog::Design()
@@ -19,8 +30,77 @@ FormDesign ConverterDialog::Design()
     }};
 }
 
-ConverterDialog::ConverterDialog(QWidget* parent) : DesignedForm(Design(), parent)
+ConverterDialog::ConverterDialog(AppState& state, Platform platform, QWidget* parent)
+    : DesignedForm(Design(), parent), m_state(state), m_platform(platform)
 {
+    connect(control<QPushButton>("Command1"), &QPushButton::clicked, this, &ConverterDialog::chooseSource);
+    connect(control<QPushButton>("Command2"), &QPushButton::clicked, this, &ConverterDialog::chooseTarget);
+    connect(control<QPushButton>("Command3"), &QPushButton::clicked, this, &ConverterDialog::start);
+    connect(control<QPushButton>("Command4"), &QPushButton::clicked, this, &QWidget::hide);
+}
+
+void ConverterDialog::chooseSource()
+{
+    FileDialogRequest request;
+    request.title = DisplayText(m_state.texts, kTextConvertSourceTitle);
+    request.filter = QStringLiteral("Quillet file|*.bup");
+    const std::optional<QString> chosen = m_platform.fileDialogs.openFile(this, request);
+    if (chosen && !chosen->isEmpty())
+        showName("Text1", *chosen);
+}
+
+void ConverterDialog::chooseTarget()
+{
+    FileDialogRequest request;
+    request.title = DisplayText(m_state.texts, kTextConvertTargetTitle);
+    request.filter = QStringLiteral("Vellumdex file|*.bup");
+    // No extension is added: the preset as it stands is refused by Starta.
+    request.presetName = QStringLiteral("noname");
+    const std::optional<QString> chosen = m_platform.fileDialogs.saveFile(this, request);
+    if (chosen && !chosen->isEmpty())
+        showName("Text2", *chosen);
+}
+
+void ConverterDialog::start()
+{
+    inform(kTextConversionNotice);
+    const std::string source = QFile::encodeName(control<QLineEdit>("Text1")->text()).toStdString();
+    const std::string target = QFile::encodeName(control<QLineEdit>("Text2")->text()).toStdString();
+    const Expected<ConversionCheck> check = CheckConversion(source, target);
+    if (!check) {
+        m_platform.messages.inform(this, MessageWithDetail(m_state.texts, kTextConversionFailed, check.error().message));
+        return;
+    }
+    if (check->refusalText != 0) {
+        inform(check->refusalText);
+        return;
+    }
+
+    MaybeError error;
+    {
+        BusyPointer busy;
+        m_platform.events.processEvents();
+        error = ConvertLegacyCatalogue(source, target, check->generation);
+    }
+    // A failed conversion keeps the dialog open with both names, to try again.
+    if (error) {
+        m_platform.messages.inform(this, MessageWithDetail(m_state.texts, kTextConversionFailed, error->message));
+        return;
+    }
+    hide();
+}
+
+// A long path shows its end, the file name; the tool tip shows it whole.
+void ConverterDialog::showName(const char* box, const QString& name)
+{
+    auto* edit = control<QLineEdit>(box);
+    edit->setText(name);
+    SetPlainToolTip(edit, name);
+}
+
+void ConverterDialog::inform(int textIndex)
+{
+    m_platform.messages.inform(this, DisplayText(m_state.texts, textIndex));
 }
 
 } // namespace vdx

@@ -1,17 +1,33 @@
 #pragma once
 
 #include "platform/DesignedForm.h"
+#include "platform/Platform.h"
 
 namespace vdx {
 
-// Form7: the converter for catalogues of the earlier generations.
+struct AppState;
+
+// Form7: the converter for catalogues of the earlier generations. It works
+// on the two files the user picks and never on the open catalogue.
 class ConverterDialog final : public DesignedForm {
     Q_OBJECT
 
 public:
-    explicit ConverterDialog(QWidget* parent = nullptr);
+    ConverterDialog(AppState& state, Platform platform, QWidget* parent = nullptr);
 
     static FormDesign Design();
+
+    // The buttons' commands: pick the source, pick the target, convert.
+    void chooseSource();
+    void chooseTarget();
+    void start();
+
+private:
+    void showName(const char* box, const QString& name);
+    void inform(int textIndex);
+
+    AppState& m_state;
+    Platform m_platform;
 };
 
 } // namespace vdx

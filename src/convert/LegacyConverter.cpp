@@ -1,13 +1,11 @@
 #include "convert/LegacyConverter.h"
 
 #include "catalogue/CatalogueFormat.h"
-#include "catalogue/CatalogueRewrite.h"
+#include "catalogue/FileReplace.h"
 #include "text/CaseFold.h"
 #include "text/LineReader.h"
 #include "text/LineWriter.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <sys/stat.h>
 
 namespace vdx {
@@ -35,20 +33,15 @@ bool ConvertLine(std::string_view line, LegacyGeneration generation, std::string
     return true;
 }
 
-MaybeError WriteConverted(LineReader& source, const std::filesystem::path& partial, LegacyGeneration generation)
+MaybeError WriteConverted(LineReader& source, LineWriter& out, LegacyGeneration generation)
 {
-    LineWriter out;
-    if (MaybeError error = out.open(partial))
-        return error;
     out.writeLine(kMagicLine);
     std::string converted;
     std::string_view line;
     while (!out.failed() && source.next(line))
         if (ConvertLine(line, generation, converted))
             out.writeLine(converted);
-    MaybeError readError = source.error();
-    MaybeError writeError = out.close(true);
-    return readError ? readError : writeError;
+    return source.error();
 }
 
 bool EndsInBup(const std::string& name)
@@ -83,19 +76,7 @@ MaybeError ConvertLegacyCatalogue(const std::filesystem::path& source, const std
     LineReader reader;
     if (MaybeError error = reader.open(source))
         return error;
-    Expected<std::filesystem::path> partial =
-        ReserveBackupName(target.parent_path().empty() ? "." : target.parent_path(),
-                          target.filename().string() + ".part");
-    if (!partial)
-        return partial.error();
-    MaybeError error = WriteConverted(reader, *partial, generation);
-    if (!error && std::rename(partial->c_str(), target.c_str()) != 0)
-        error = FileError("write", target.string(), errno);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(*partial, ignored);
-    }
-    return error;
+    return ReplaceFile(target, [&](LineWriter& out) { return WriteConverted(reader, out, generation); });
 }
 
 Expected<ConversionCheck> CheckConversion(const std::string& sourceName, const std::string& targetName)

@@ -16,8 +16,8 @@ enum class LegacyGeneration { First, Second };
 // as it is (second generation) or without the eight characters before its
 // ">" (first generation; a header shorter than ten characters has none to
 // spare and stays); "/qt2/" dropped; any other line with "/0" appended.
-// The target is written beside itself and moved into place only when
-// complete; a source that cannot be read leaves it untouched.
+// The target is written beside itself, flushed to the disk and moved into
+// place only when complete; a failure leaves it untouched.
 MaybeError ConvertLegacyCatalogue(const std::filesystem::path& source, const std::filesystem::path& target,
                                   LegacyGeneration generation);
 

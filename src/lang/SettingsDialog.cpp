@@ -1,5 +1,17 @@
 #include "lang/SettingsDialog.h"
 
+#include "app/AppFolder.h"
+#include "app/AppState.h"
+#include "lang/MessageText.h"
+#include "lang/TextIds.h"
+#include "text/CodePage.h"
+#include "text/LineReader.h"
+
+#include <QListView>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QStyle>
+
 namespace vdx {
 
 FormDesign SettingsDialog::Design()
@@ -20,8 +32,63 @@ FormDesign SettingsDialog::Design()
     }};
 }
 
-SettingsDialog::SettingsDialog(QWidget* parent) : DesignedForm(Design(), parent)
+SettingsDialog::SettingsDialog(AppState& state, Platform platform, Hooks hooks, QWidget* parent)
+    : DesignedForm(Design(), parent), m_state(state), m_platform(platform), m_hooks(std::move(hooks))
 {
+    m_list = control<QListView>("List1");
+    m_model = new QStringListModel(this);
+    m_list->setModel(m_model);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    auto* update = control<QPushButton>("Command2");
+    update->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    update->setIconSize(QSize(32, 32));
+
+    connect(control<QPushButton>("Command1"), &QPushButton::clicked, this, &SettingsDialog::accept);
+    readLanguageIndex();
+}
+
+// One name per line, taken whole: an empty line is an empty name.
+void SettingsDialog::readLanguageIndex()
+{
+    const std::filesystem::path index = ResolveInFolder(m_state.appFolder, "Language\\alllngs.dat");
+    LineReader reader;
+    if (MaybeError error = reader.open(index)) {
+        m_indexProblem = error->message;
+        return;
+    }
+    QStringList shown;
+    std::string_view line;
+    while (reader.next(line)) {
+        m_names.emplace_back(line);
+        shown << DecodeCp1252(line);
+    }
+    m_model->setStringList(shown);
+    if (reader.error())
+        m_indexProblem = reader.error()->message;
+    else if (m_names.empty())
+        m_indexProblem = "The language list \"" + index.string() + "\" is empty";
+}
+
+void SettingsDialog::explainEmptyList()
+{
+    if (m_names.empty() && m_indexProblem)
+        m_platform.messages.inform(this, MessageWithDetail(m_state.texts, kTextNoLanguageList, *m_indexProblem));
+}
+
+void SettingsDialog::accept()
+{
+    hide();
+    const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
+    if (!selected.isEmpty()) {
+        const std::string name = m_names.at(size_t(selected.front().row()));
+        // The choice is remembered only once its file has been applied.
+        if (m_hooks.loadLanguage && m_hooks.loadLanguage("language\\" + name + ".lng"))
+            m_platform.settings.setText(QStringLiteral("Vellumdex"), QStringLiteral("settings"),
+                                        QStringLiteral("lng"), DecodeCp1252(name));
+    }
+    if (m_hooks.showListTip)
+        m_hooks.showListTip();
 }
 
 } // namespace vdx

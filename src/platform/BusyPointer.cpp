@@ -15,4 +15,15 @@ BusyPointer::~BusyPointer()
     QGuiApplication::restoreOverrideCursor();
 }
 
+BusyPointerOver::BusyPointerOver(QWidget* window) : m_window(window)
+{
+    m_window->setCursor(Qt::WaitCursor);
+}
+
+BusyPointerOver::~BusyPointerOver()
+{
+    if (m_window)
+        m_window->unsetCursor();
+}
+
 } // namespace vdx

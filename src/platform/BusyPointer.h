@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
+
 namespace vdx {
 
 // Shows the busy pointer for as long as it lives, so every way out of a
@@ -10,6 +13,19 @@ public:
     ~BusyPointer();
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+// The busy pointer over one window only, for a command that lets the other
+// windows go on meanwhile.
+class BusyPointerOver {
+public:
+    explicit BusyPointerOver(QWidget* window);
+    ~BusyPointerOver();
+    BusyPointerOver(const BusyPointerOver&) = delete;
+    BusyPointerOver& operator=(const BusyPointerOver&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
 };
 
 } // namespace vdx

@@ -20,6 +20,9 @@ namespace vdx {
 namespace {
 
 constexpr const char* kAutoSizeProperty = "vellumdexAutoSize";
+constexpr const char* kFrameStyle =
+    "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
+    "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px; padding: 0 2px; }";
 
 void SetGreyBackground(QWidget* widget)
 {
@@ -117,6 +120,10 @@ QWidget* DesignedForm::createControl(const ControlDesign& design, QWidget* conta
         break;
     case ControlKind::Frame:
         widget = new QGroupBox(caption, container);
+        // The caption sits in the top border, as the designs assume: the
+        // style's own title above the border would cover the controls
+        // placed 240 twips below the frame's top.
+        widget->setStyleSheet(QString::fromLatin1(kFrameStyle));
         break;
     case ControlKind::OptionButton: {
         auto* option = new QRadioButton(caption, container);

@@ -1,15 +1,22 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
 
 namespace vdx {
 
+enum class DriveKind {
+    Volume,      // a mounted file system
+    HomeFolder,  // the user's home folder, scanned as if it were a drive
+};
+
 struct Drive {
     QString rootPath;     // where its files start, e.g. "/media/usb" or "C:/"
     QString displayName;  // the volume's label, or its root path
     bool ready = false;   // mounted and readable
+    DriveKind kind = DriveKind::Volume;
 };
 
 class DriveList {
@@ -18,10 +25,15 @@ public:
     virtual std::vector<Drive> drives() const = 0;
 };
 
-// The mounted volumes (QStorageInfo).
+// The mounted file systems that hold user files, then the home folder.
 class QtDriveList final : public DriveList {
 public:
     std::vector<Drive> drives() const override;
 };
+
+// False for the kernel's and the session's own file systems (proc, sysfs,
+// cgroup, devtmpfs, tmpfs and the like) and for mounts below /proc, /sys,
+// /dev, /run (but for /run/media), /boot and /snap.
+bool HoldsUserFiles(const QByteArray& fileSystemType, const QString& rootPath);
 
 } // namespace vdx

@@ -9,4 +9,9 @@ void QtEventQueue::processEvents()
     QCoreApplication::processEvents();
 }
 
+void QtEventQueue::processEventsWithoutUserInput()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 } // namespace vdx

@@ -8,11 +8,15 @@ class EventQueue {
 public:
     virtual ~EventQueue() = default;
     virtual void processEvents() = 0;
+    // The same without keyboard and mouse input, which waits in the queue:
+    // windows repaint, but no user action starts meanwhile.
+    virtual void processEventsWithoutUserInput() = 0;
 };
 
 class QtEventQueue final : public EventQueue {
 public:
     void processEvents() override;
+    void processEventsWithoutUserInput() override;
 };
 
 } // namespace vdx

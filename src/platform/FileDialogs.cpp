@@ -1,5 +1,6 @@
 #include "platform/FileDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -41,6 +42,14 @@ void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, 
         dialog.selectFile(request.presetName);
 }
 
+void ConfigureFolderDialog(QFileDialog& dialog, const FileDialogRequest& request)
+{
+    dialog.setWindowTitle(request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+}
+
 std::optional<QString> QtFileDialogs::openFile(QWidget* parent, const FileDialogRequest& request)
 {
     return run(parent, request, false);
@@ -49,6 +58,20 @@ std::optional<QString> QtFileDialogs::openFile(QWidget* parent, const FileDialog
 std::optional<QString> QtFileDialogs::saveFile(QWidget* parent, const FileDialogRequest& request)
 {
     return run(parent, request, true);
+}
+
+std::optional<QString> QtFileDialogs::chooseFolder(QWidget* parent, const FileDialogRequest& request)
+{
+    QFileDialog dialog(parent);
+    dialog.setDirectory(m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder);
+    ConfigureFolderDialog(dialog, request);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QString chosen = dialog.selectedFiles().value(0);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    m_lastFolder = chosen;
+    return chosen;
 }
 
 std::optional<QString> QtFileDialogs::run(QWidget* parent, const FileDialogRequest& request,

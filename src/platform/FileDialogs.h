@@ -19,19 +19,22 @@ struct FileDialogRequest {
     bool confirmOverwrite = false;  // save: ask before an existing file is chosen
 };
 
-// Open and save dialogs. They return the chosen full path, or nothing when
-// the user cancelled or chose no name.
+// Open and save dialogs, and a folder chooser. They return the chosen full
+// path, or nothing when the user cancelled or chose no name.
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
     virtual std::optional<QString> openFile(QWidget* parent, const FileDialogRequest& request) = 0;
     virtual std::optional<QString> saveFile(QWidget* parent, const FileDialogRequest& request) = 0;
+    // An existing folder; only request.title is used.
+    virtual std::optional<QString> chooseFolder(QWidget* parent, const FileDialogRequest& request) = 0;
 };
 
 class QtFileDialogs final : public FileDialogs {
 public:
     std::optional<QString> openFile(QWidget* parent, const FileDialogRequest& request) override;
     std::optional<QString> saveFile(QWidget* parent, const FileDialogRequest& request) override;
+    std::optional<QString> chooseFolder(QWidget* parent, const FileDialogRequest& request) override;
 
 private:
     std::optional<QString> run(QWidget* parent, const FileDialogRequest& request, bool save);
@@ -49,5 +52,8 @@ QString DefaultSuffix(const QString& defaultExtension);
 // Sets up a dialog for a request. Open dialogs accept a name that does not
 // exist yet: the command reports what it cannot open.
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, bool save);
+
+// Sets up a dialog that chooses an existing folder.
+void ConfigureFolderDialog(QFileDialog& dialog, const FileDialogRequest& request);
 
 } // namespace vdx

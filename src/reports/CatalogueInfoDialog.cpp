@@ -1,5 +1,17 @@
 #include "reports/CatalogueInfoDialog.h"
 
+#include "app/AppState.h"
+#include "lang/MessageText.h"
+#include "lang/TextIds.h"
+#include "platform/NativePath.h"
+#include "reports/CatalogueInfo.h"
+#include "text/CodePage.h"
+#include "text/NumberText.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
 namespace vdx {
 
 FormDesign CatalogueInfoDialog::Design()
@@ -11,8 +23,64 @@ FormDesign CatalogueInfoDialog::Design()
     }};
 }
 
-CatalogueInfoDialog::CatalogueInfoDialog(QWidget* parent) : DesignedForm(Design(), parent)
+CatalogueInfoDialog::CatalogueInfoDialog(AppState& state, Platform platform, QWidget* parent)
+    : DesignedForm(Design(), parent), m_state(state), m_platform(platform)
 {
+    connect(control<QPushButton>("Command2"), &QPushButton::clicked, this, &CatalogueInfoDialog::gatherInfo);
+    connect(control<QPushButton>("Command1"), &QPushButton::clicked, this, &CatalogueInfoDialog::closeInfo);
+}
+
+void CatalogueInfoDialog::gatherInfo()
+{
+    // One gathering at a time: a press while one lets the event queue run
+    // would only read the catalogue again at once.
+    if (m_gathering)
+        return;
+    m_gathering = true;
+    m_abandoned = false;
+    control<QPlainTextEdit>("Text1")->clear();
+    m_shownLength = 0;
+
+    CatalogueInfoTexts texts;
+    for (size_t i = 0; i < texts.size(); ++i)
+        texts[i] = m_state.texts.text(kTextInfoCatalogue + int(i));
+    const std::string label = EncodeCp1252(DisplayPath(m_state.currentCatalogue));
+    Expected<CatalogueInfo> info = GatherCatalogueInfo(
+        m_state.currentCatalogue, label, texts, NumberLocale::System().decimalSeparator,
+        [this](std::string_view report) {
+            showReport(report);
+            m_platform.events.processEvents();
+        });
+    m_gathering = false;
+    if (!info) {
+        m_platform.messages.inform(this, MessageWithDetail(m_state.texts, kTextCatalogueUnreadable, info.error().message));
+        return;
+    }
+    showReport(info->report);
+}
+
+void CatalogueInfoDialog::closeInfo()
+{
+    hide();
+    control<QPlainTextEdit>("Text1")->clear();
+    m_shownLength = 0;
+    m_abandoned = m_gathering;
+}
+
+void CatalogueInfoDialog::showReport(std::string_view report)
+{
+    if (m_abandoned || report.size() <= m_shownLength)
+        return;
+    // The report only grows at its end, a whole piece at a time, so a CR LF
+    // is never split between two calls.
+    QString added = DecodeCp1252(report.substr(m_shownLength));
+    added.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_shownLength = report.size();
+    auto* box = control<QPlainTextEdit>("Text1");
+    QTextCursor end(box->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(added);
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
 }
 
 } // namespace vdx

@@ -1,6 +1,7 @@
 #include "reports/HtmlListExport.h"
 
 #include "catalogue/CatalogueFormat.h"
+#include "catalogue/FileReplace.h"
 #include "reports/CatalogueInfo.h"
 #include "search/EntryScan.h"
 #include "text/CaseFold.h"
@@ -14,13 +15,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <memory>
-#include <unistd.h>
 
 namespace vdx {
 
@@ -191,14 +189,14 @@ private:
     std::vector<Row> m_rows;
 };
 
-// Each byte as the rank of its case-folded character among all folded
+// Each byte as the rank of its upper-cased character among all upper-cased
 // characters of the code page: comparing ranks byte by byte is comparing
-// the folded characters one by one.
-std::array<unsigned char, 256> FoldedRanks()
+// the upper-cased characters one by one.
+std::array<unsigned char, 256> UpperCasedRanks()
 {
     std::array<char16_t, 256> folded{};
     for (size_t byte = 0; byte < 256; ++byte)
-        folded[byte] = QChar(Cp1252ToUnicode(static_cast<unsigned char>(byte))).toCaseFolded().unicode();
+        folded[byte] = char16_t(Cp1252ToUnicode(kUpperCp1252[byte]));
     std::array<char16_t, 256> distinct = folded;
     std::sort(distinct.begin(), distinct.end());
     auto last = std::unique(distinct.begin(), distinct.end());
@@ -212,9 +210,9 @@ std::array<unsigned char, 256> FoldedRanks()
 // first value on, since every tagged row begins with the same tags and
 // literal tokens. The key is put together from the ranks of the template's
 // fixed pieces, worked out once, and of the row's values.
-class FoldedKeyMaker {
+class UpperCasedKeyMaker {
 public:
-    explicit FoldedKeyMaker(const std::vector<std::string>& tokens) : m_rank(FoldedRanks())
+    explicit UpperCasedKeyMaker(const std::vector<std::string>& tokens) : m_rank(UpperCasedRanks())
     {
         static const std::string_view kTags[] = {"F", "D", "S", "T"};
         bool started = false;
@@ -258,7 +256,7 @@ private:
         Token kind;         // a value, or Literal for fixed text
         std::string fixed;  // in ranks
     };
-    FoldedKeyMaker& addFixed(std::string_view text)
+    UpperCasedKeyMaker& addFixed(std::string_view text)
     {
         if (m_pieces.empty() || m_pieces.back().kind != Token::Literal)
             m_pieces.push_back({Token::Literal, {}});
@@ -276,13 +274,12 @@ private:
 };
 
 // Case-blind order in the C locale, where QCollator compares the
-// case-folded characters one by one, a shorter text first (its sort keys
-// there would ignore the case setting). Row keys are byte strings of ranks
+// upper-cased rows' characters by their codes, a shorter text first. Row keys are byte strings of ranks
 // in one block; their first sixteen bytes, as two numbers, settle most
 // comparisons, and equal rows keep their order.
-std::vector<size_t> CaseFoldedOrder(const SortedRows& rows)
+std::vector<size_t> UpperCasedOrder(const SortedRows& rows)
 {
-    const FoldedKeyMaker maker(rows.tokens());
+    const UpperCasedKeyMaker maker(rows.tokens());
     std::vector<size_t> keyStart(rows.size() + 1, 0);
     for (size_t i = 0; i < rows.size(); ++i)
         keyStart[i + 1] = keyStart[i] + maker.length(rows.values(i));
@@ -321,19 +318,23 @@ std::vector<size_t> CaseFoldedOrder(const SortedRows& rows)
 }
 
 // The order of the sorted list box: case-blind in the user's locale, equal
-// rows in the order they were added.
+// rows in the order they were added. The rows are upper-cased first: in the
+// C locale a collator's sort keys compare character codes and ignore its
+// case setting.
 std::vector<size_t> SortedOrder(const SortedRows& rows)
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     if (collator.locale().language() == QLocale::C)
-        return CaseFoldedOrder(rows);
+        return UpperCasedOrder(rows);
     std::vector<std::pair<QCollatorSortKey, size_t>> keys;
     keys.reserve(rows.size());
     std::string tagged;
+    std::string upper;
     for (size_t i = 0; i < rows.size(); ++i) {
         rows.tagged(i, tagged);
-        keys.emplace_back(collator.sortKey(DecodeCp1252(tagged)), i);
+        UpperInto(tagged, upper);
+        keys.emplace_back(collator.sortKey(DecodeCp1252(upper)), i);
     }
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
@@ -467,14 +468,22 @@ std::string WithHtmExtension(const std::string& chosenPath)
     return chosenPath + ".htm";
 }
 
+Expected<WildcardPattern> CompileListFilter(std::string_view filter)
+{
+    Expected<WildcardPattern> compiled = WildcardPattern::Compile(Upper(filter));
+    if (!compiled)
+        return Error{"The filter \"" + DecodeCp1252(filter).toStdString() + "\" is invalid: " +
+                     compiled.error().message};
+    return compiled;
+}
+
 MaybeError ExportHtmlList(const HtmlListRequest& request, const HtmlListHooks& hooks)
 {
     std::vector<EntryPattern> filters;
     for (const std::string& filter : request.filters) {
-        Expected<WildcardPattern> compiled = WildcardPattern::Compile(Upper(filter));
+        Expected<WildcardPattern> compiled = CompileListFilter(filter);
         if (!compiled)
-            return Error{"The filter \"" + DecodeCp1252(filter).toStdString() + "\" is invalid: " +
-                         compiled.error().message};
+            return compiled.error();
         filters.emplace_back(std::move(*compiled));
     }
 
@@ -482,76 +491,62 @@ MaybeError ExportHtmlList(const HtmlListRequest& request, const HtmlListHooks& h
     if (MaybeError error = reader.open(request.catalogue))
         return error;
 
-    std::filesystem::path partial = request.target;
-    partial += ".part";
-    LineWriter out;
-    if (MaybeError error = out.open(partial))
-        return error;
-    PageWriter page(out, request.templates.rowTokens);
-    out.writeLine(request.templates.head);
-    page.headerRow();
+    return ReplaceFile(request.target, [&](LineWriter& out) -> MaybeError {
+        PageWriter page(out, request.templates.rowTokens);
+        out.writeLine(request.templates.head);
+        page.headerRow();
 
-    // With one filter, lines without its plain run are skipped unread.
-    const CaseBlindFinder* finder = filters.size() == 1 ? filters.front().finder() : nullptr;
-    bool inScope = false;
-    std::string mirrorName;
-    UpperCasedPath upperPath;
-    std::string sizeText;
-    SortedRows sortedRows(request.templates.rowTokens);
-    ScanEntries(
-        reader, finder,
-        [&](std::string_view header) -> std::optional<bool> {
-            if (out.failed() || (hooks.cancelRequested && hooks.cancelRequested()))
-                return std::nullopt;
-            if (hooks.letEventQueueRun)
-                hooks.letEventQueueRun();
-            mirrorName.assign(NameOfHeader(header));
-            inScope = hooks.mirrorInScope ? hooks.mirrorInScope(mirrorName, inScope) : true;
-            return inScope;
-        },
-        [&](std::string_view line, size_t runAt) {
-            const std::string_view path = FirstField(line);
-            upperPath.reset(path);
-            bool valuesReady = false;
-            RowValues values;
-            for (const EntryPattern& filter : filters) {
-                if (!filter.matches(upperPath, finder ? runAt : CaseBlindFinder::npos))
-                    continue;
-                if (!valuesReady) {
-                    int64_t bytes = 0;
-                    ReadEntrySize(SplitEntry(line).size, bytes);
-                    sizeText.clear();
-                    AppendSizeMbText(bytes, request.decimalSeparator, sizeText);
-                    size_t lastSep = path.rfind('\\');
-                    values = {lastSep == std::string_view::npos ? path : path.substr(lastSep + 1), mirrorName,
-                              sizeText};
-                    valuesReady = true;
+        // With one filter, lines without its plain run are skipped unread.
+        const CaseBlindFinder* finder = filters.size() == 1 ? filters.front().finder() : nullptr;
+        bool inScope = false;
+        std::string mirrorName;
+        UpperCasedPath upperPath;
+        std::string sizeText;
+        SortedRows sortedRows(request.templates.rowTokens);
+        ScanEntries(
+            reader, finder,
+            [&](std::string_view header) -> std::optional<bool> {
+                if (out.failed() || (hooks.cancelRequested && hooks.cancelRequested()))
+                    return std::nullopt;
+                if (hooks.letEventQueueRun && !hooks.letEventQueueRun())
+                    return std::nullopt;
+                mirrorName.assign(NameOfHeader(header));
+                inScope = hooks.mirrorInScope ? hooks.mirrorInScope(mirrorName, inScope) : true;
+                return inScope;
+            },
+            [&](std::string_view line, size_t runAt) {
+                const std::string_view path = FirstField(line);
+                upperPath.reset(path);
+                bool valuesReady = false;
+                RowValues values;
+                for (const EntryPattern& filter : filters) {
+                    if (!filter.matches(upperPath, finder ? runAt : CaseBlindFinder::npos))
+                        continue;
+                    if (!valuesReady) {
+                        int64_t bytes = 0;
+                        ReadEntrySize(SplitEntry(line).size, bytes);
+                        sizeText.clear();
+                        AppendSizeMbText(bytes, request.decimalSeparator, sizeText);
+                        size_t lastSep = path.rfind('\\');
+                        values = {lastSep == std::string_view::npos ? path : path.substr(lastSep + 1),
+                                  mirrorName, sizeText};
+                        valuesReady = true;
+                    }
+                    if (request.sorted)
+                        sortedRows.add(values);
+                    else
+                        page.row(values);
                 }
-                if (request.sorted)
-                    sortedRows.add(values);
-                else
-                    page.row(values);
-            }
-        });
-    MaybeError readError = reader.error();
-    reader.close();
-    if (!readError) {
-        if (request.sorted) {
+            });
+        MaybeError readError = reader.error();
+        reader.close();
+        if (readError)
+            return readError;
+        if (request.sorted)
             WriteSorted(sortedRows, page);
-        }
         out.writeLine(request.templates.tail);
-    }
-    MaybeError writeError = out.close();
-    if (readError || writeError) {
-        std::filesystem::remove(partial);
-        return readError ? readError : writeError;
-    }
-    if (std::rename(partial.c_str(), request.target.c_str()) != 0) {
-        MaybeError error = FileError("write", request.target.string(), errno);
-        std::filesystem::remove(partial);
-        return error;
-    }
-    return std::nullopt;
+        return std::nullopt;
+    });
 }
 
 } // namespace vdx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "text/Error.h"
+#include "text/WildcardPattern.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -34,6 +35,10 @@ std::string EscapeHtml(std::string_view text);
 bool NeedsEscaping(std::string_view text);
 void AppendEscapedHtml(std::string_view text, std::string& out);
 
+// A filter as the export matches it, upper-cased; an invalid one (an
+// unclosed "[") gives an Error naming it.
+Expected<WildcardPattern> CompileListFilter(std::string_view filter);
+
 // The dialog's target rule: a name matching "*.htm" stays, others get ".htm".
 std::string WithHtmExtension(const std::string& chosenPath);
 
@@ -48,7 +53,9 @@ struct HtmlListRequest {
 
 struct HtmlListHooks {
     std::function<bool()> cancelRequested;
-    std::function<void()> letEventQueueRun;
+    // Returns false when the program ended meanwhile: reading stops at once
+    // and the page is finished with the rows so far, as after a cancel.
+    std::function<bool()> letEventQueueRun;
     std::function<bool(std::string_view mirrorName, bool previousDecision)> mirrorInScope;
 };
 

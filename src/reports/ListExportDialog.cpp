@@ -1,5 +1,27 @@
 #include "reports/ListExportDialog.h"
 
+#include "app/AppFolder.h"
+#include "app/AppState.h"
+#include "lang/MessageText.h"
+#include "lang/TextIds.h"
+#include "platform/BusyPointer.h"
+#include "platform/NativePath.h"
+#include "reports/HtmlListExport.h"
+#include "text/CaseFold.h"
+#include "text/CodePage.h"
+#include "text/NumberText.h"
+
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringListModel>
+
+#include <algorithm>
+
 namespace vdx {
 
 FormDesign ListExportDialog::Design()
@@ -25,8 +47,141 @@ FormDesign ListExportDialog::Design()
     }};
 }
 
-ListExportDialog::ListExportDialog(QWidget* parent) : DesignedForm(Design(), parent)
+ListExportDialog::ListExportDialog(AppState& state, Platform platform, MirrorListSource mirrorList,
+                                   QWidget* parent)
+    : DesignedForm(Design(), parent), m_state(state), m_platform(platform), m_mirrorList(std::move(mirrorList))
 {
+    m_filterModel = new QStringListModel(this);
+    auto* filterList = control<QListView>("List1");
+    filterList->setModel(m_filterModel);
+    filterList->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    connect(control<QPushButton>("Command1"), &QPushButton::clicked, this, &ListExportDialog::addFilter);
+    // A double click anywhere in the list acts on the selected filter.
+    filterList->viewport()->installEventFilter(this);
+    connect(control<QPushButton>("Command2"), &QPushButton::clicked, this, &ListExportDialog::chooseTarget);
+    connect(control<QPushButton>("Command3"), &QPushButton::clicked, this, &QWidget::hide);
+    connect(control<QPushButton>("Command4"), &QPushButton::clicked, this, &ListExportDialog::startExport);
+}
+
+bool ListExportDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && watched == control<QListView>("List1")->viewport() &&
+        static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        removeSelectedFilter();
+        // Taken here: the view would select the filter that moved up under the pointer.
+        return true;
+    }
+    return DesignedForm::eventFilter(watched, event);
+}
+
+void ListExportDialog::addFilter()
+{
+    const QString typed = control<QLineEdit>("Text1")->text();
+    if (typed.isEmpty())
+        return;
+    std::string filter = EncodeCp1252(typed);
+    if (std::any_of(m_filters.begin(), m_filters.end(),
+                    [&filter](const std::string& listed) { return EqualsIgnoringCase(listed, filter); }))
+        return;
+    // Refused here rather than when the export meets it.
+    if (Expected<WildcardPattern> valid = CompileListFilter(filter); !valid) {
+        m_platform.messages.inform(this, MessageWithDetail(m_state.texts, kTextInvalidFilter, valid.error().message));
+        return;
+    }
+    m_filters.push_back(std::move(filter));
+    const int row = m_filterModel->rowCount();
+    m_filterModel->insertRows(row, 1);
+    m_filterModel->setData(m_filterModel->index(row), DecodeCp1252(m_filters.back()));
+}
+
+void ListExportDialog::removeSelectedFilter()
+{
+    QItemSelectionModel* selection = control<QListView>("List1")->selectionModel();
+    const QModelIndexList selected = selection->selectedRows();
+    if (selected.isEmpty())
+        return;
+    const int row = selected.front().row();
+    m_filters.erase(m_filters.begin() + row);
+    m_filterModel->removeRows(row, 1);
+    // Nothing stays selected, so a second double click removes nothing more.
+    selection->clear();
+}
+
+void ListExportDialog::chooseTarget()
+{
+    FileDialogRequest request;
+    request.title = DisplayText(m_state.texts, kTextListSaveTitle);
+    request.presetName = QStringLiteral("noname");
+    request.filter = QStringLiteral("htm file|*.htm");
+    request.defaultExtension = QStringLiteral("*.htm");
+    const std::optional<QString> chosen = m_platform.fileDialogs.saveFile(this, request);
+    if (!chosen || chosen->isEmpty())
+        return;
+    auto* target = control<QLineEdit>("Text2");
+    target->setText(QString::fromStdString(WithHtmExtension(chosen->toStdString())));
+    // A long path shows its beginning, as a text box does.
+    target->setCursorPosition(0);
+}
+
+void ListExportDialog::startExport()
+{
+    if (!m_state.catalogueOpen())
+        return;
+    if (m_filters.empty()) {
+        m_platform.messages.inform(this, DisplayText(m_state.texts, kTextNoFilters));
+        return;
+    }
+    if (control<QLineEdit>("Text2")->text().isEmpty()) {
+        m_platform.messages.inform(this, DisplayText(m_state.texts, kTextNoListTarget));
+        return;
+    }
+
+    m_state.cancelRequested = false;
+    MaybeError error;
+    {
+        // New, Open, Close and the rewrites wait while the export holds the
+        // catalogue open and lets the event queue run.
+        CatalogueReading reading(m_state);
+        BusyPointerOver busy(this);
+        m_platform.events.processEvents();
+        setEnabled(false);
+        error = exportList();
+        setEnabled(true);
+    }
+    // Shown once the dialog can take input again.
+    if (error)
+        m_platform.messages.inform(this, MessageWithDetail(m_state.texts, kTextListNotWritten, error->message));
+}
+
+MaybeError ListExportDialog::exportList()
+{
+    Expected<HtmlListTemplates> templates =
+        HtmlListTemplates::Load(ResolveInFolder(m_state.appFolder, "Listdata\\listbase.dat"),
+                                ResolveInFolder(m_state.appFolder, "Listdata\\put.dat"));
+    if (!templates)
+        return templates.error();
+
+    HtmlListRequest request;
+    request.catalogue = m_state.currentCatalogue;
+    request.filters = m_filters;
+    request.sorted = control<QCheckBox>("Check1")->isChecked();
+    request.templates = std::move(*templates);
+    request.target = NativePath(control<QLineEdit>("Text2")->text());
+    request.decimalSeparator = NumberLocale::System().decimalSeparator;
+
+    const QRadioButton* selectedOnly = control<QRadioButton>("Option2");
+    HtmlListHooks hooks;
+    hooks.cancelRequested = [this] { return m_state.cancelRequested; };
+    hooks.letEventQueueRun = [this] {
+        m_platform.events.processEvents();
+        return !m_state.programEnded;
+    };
+    hooks.mirrorInScope = [this, selectedOnly](std::string_view name, bool previous) {
+        const MirrorScope scope = selectedOnly->isChecked() ? MirrorScope::SelectedMirrors : MirrorScope::AllMirrors;
+        return MirrorInScope(name, scope, m_mirrorList ? m_mirrorList() : std::vector<MirrorListItem>{}, previous);
+    };
+    return ExportHtmlList(request, hooks);
 }
 
 } // namespace vdx

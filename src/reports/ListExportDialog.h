@@ -1,17 +1,53 @@
 #pragma once
 
 #include "platform/DesignedForm.h"
+#include "platform/Platform.h"
+#include "search/MirrorScope.h"
+#include "text/Error.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QStringListModel;
 
 namespace vdx {
 
-// Form8: the HTML list export dialog.
+struct AppState;
+
+// Form8: the HTML list export dialog. It reads the open catalogue through
+// ExportHtmlList, with the scope taken from the main window's mirror list
+// afresh at each header line.
 class ListExportDialog final : public DesignedForm {
     Q_OBJECT
 
 public:
-    explicit ListExportDialog(QWidget* parent = nullptr);
+    // The main window's mirror list with its selection, as it is now.
+    using MirrorListSource = std::function<std::vector<MirrorListItem>()>;
+
+    ListExportDialog(AppState& state, Platform platform, MirrorListSource mirrorList,
+                     QWidget* parent = nullptr);
 
     static FormDesign Design();
+
+    // The filter list, code-page patterns in the order added.
+    const std::vector<std::string>& filters() const { return m_filters; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void addFilter();
+    void removeSelectedFilter();
+    void chooseTarget();
+    void startExport();
+    MaybeError exportList();
+
+    AppState& m_state;
+    Platform m_platform;
+    MirrorListSource m_mirrorList;
+    std::vector<std::string> m_filters;
+    QStringListModel* m_filterModel = nullptr;
 };
 
 } // namespace vdx

@@ -197,4 +197,13 @@ Expected<ScanCounts> DirExplorer(const std::filesystem::path& root, LineWriter& 
     return Walker(scratch, options).run(root);
 }
 
+bool CanListFolder(const std::filesystem::path& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 } // namespace vdx

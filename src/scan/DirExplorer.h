@@ -46,4 +46,8 @@ struct ExploreOptions {
 Expected<ScanCounts> DirExplorer(const std::filesystem::path& root, LineWriter& scratch,
                                  const ExploreOptions& options);
 
+// Whether a walk can start at folder: it exists and can be listed now, as a
+// drive in its reader with a disc in it can.
+bool CanListFolder(const std::filesystem::path& folder);
+
 } // namespace vdx

@@ -61,8 +61,11 @@ MaybeError InsertMirror(const std::filesystem::path& catalogue, const std::files
     });
 }
 
-Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request)
+Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request, ScanStep* failedStep)
 {
+    ScanStep ignored;
+    ScanStep& step = failedStep ? *failedStep : ignored;
+    step = ScanStep::Walk;
     // Reserved, not replaced: two scans at once must not share a scratch file.
     Expected<std::filesystem::path> reserved = ReserveBackupName(request.workFolder, "tfile");
     if (!reserved)
@@ -79,6 +82,7 @@ Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request)
         return counts;
     if (closeError)
         return *closeError;
+    step = ScanStep::Insertion;
     if (MaybeError error = InsertMirror(request.catalogue, request.workFolder, scratchFile.path(),
                                         request.mirrorName))
         return *error;

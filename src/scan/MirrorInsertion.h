@@ -26,10 +26,17 @@ struct ScanRequest {
     ScanProgress progress;
 };
 
+// The two steps of a scan, so a failure can say which one broke off.
+enum class ScanStep {
+    Walk,       // the scratch file and the walk; the catalogue is not touched
+    Insertion,  // the rewrite of the catalogue, which keeps its old content
+};
+
 // The file work of a scan: walks the root into a scratch file "tfile" in the
 // work folder, inserts the new mirror first in the catalogue and deletes the
 // scratch file, also when something fails. A failure before the insertion
-// leaves the catalogue untouched.
-Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request);
+// leaves the catalogue untouched. On failure, failedStep (when given) tells
+// which step it was.
+Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request, ScanStep* failedStep = nullptr);
 
 } // namespace vdx

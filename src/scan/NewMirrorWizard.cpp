@@ -1,6 +1,36 @@
 #include "scan/NewMirrorWizard.h"
 
+#include "app/AppState.h"
+#include "app/MirrorListModel.h"
+#include "lang/MessageText.h"
+#include "lang/TextIds.h"
+#include "platform/NativePath.h"
+#include "scan/CheckMirrorName.h"
+#include "scan/DirExplorer.h"
+#include "scan/ScanProgressWindow.h"
+#include "text/CaseFold.h"
+#include "text/CodePage.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
 namespace vdx {
+
+namespace {
+
+bool SameEntry(const Drive& a, const Drive& b)
+{
+    return a.kind == b.kind && a.rootPath == b.rootPath;
+}
+
+} // namespace
 
 FormDesign NewMirrorWizard::Design()
 {
@@ -26,8 +56,150 @@ FormDesign NewMirrorWizard::Design()
     }};
 }
 
-NewMirrorWizard::NewMirrorWizard(QWidget* parent) : DesignedForm(Design(), parent)
+NewMirrorWizard::NewMirrorWizard(AppState& state, Platform platform, const MirrorListModel& mirrorList,
+                                 QWidget* parent)
+    : DesignedForm(Design(), parent), m_state(state), m_platform(platform), m_mirrorList(mirrorList)
 {
+    // Load: the current drive counts as ready; the preset name has not been
+    // checked, so Start refuses until the name is edited.
+    m_driveReady = true;
+    m_nameAccepted = false;
+    fillDriveList();
+
+    auto* drives = control<QComboBox>("Drive1");
+    connect(drives, &QComboBox::activated, this, &NewMirrorWizard::driveChosen);
+    connect(control<QLineEdit>("Text1"), &QLineEdit::textChanged, this, &NewMirrorWizard::checkMirrorName);
+    connect(control<QPushButton>("Command1"), &QPushButton::clicked, this, &NewMirrorWizard::start);
+    connect(control<QPushButton>("Command2"), &QPushButton::clicked, this, &QWidget::hide);
+}
+
+void NewMirrorWizard::setStartHandler(std::function<void(const ScanOrder&)> start)
+{
+    m_start = std::move(start);
+}
+
+void NewMirrorWizard::showEvent(QShowEvent* event)
+{
+    fillDriveList();
+    DesignedForm::showEvent(event);
+}
+
+QString NewMirrorWizard::entryText(const Drive& drive) const
+{
+    if (drive.kind == DriveKind::HomeFolder)
+        return TextWithArgument(m_state.texts, kTextHomeFolder, QDir::toNativeSeparators(drive.rootPath));
+    return drive.displayName;
+}
+
+// Lists the platform's drives, the chosen folder and, last, the entry that
+// chooses a folder. The chosen entry stays chosen; the first time, and when
+// it has gone, the home folder is chosen (the current drive).
+void NewMirrorWizard::fillDriveList()
+{
+    m_drives = m_platform.drives.drives();
+    if (m_chosenFolder)
+        m_drives.push_back({*m_chosenFolder, QDir::toNativeSeparators(*m_chosenFolder), true});
+
+    auto* list = control<QComboBox>("Drive1");
+    const QSignalBlocker quiet(list);
+    list->clear();
+    for (const Drive& drive : m_drives)
+        list->addItem(entryText(drive));
+    list->addItem(DisplayText(m_state.texts, kTextChooseFolderEntry));
+    // The popup is as wide as its longest entry; the box keeps its design width.
+    list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + list->view()->frameWidth() * 2);
+
+    auto at = [this](auto matches) {
+        return int(std::find_if(m_drives.begin(), m_drives.end(), matches) - m_drives.begin());
+    };
+    int index = m_chosen ? at([this](const Drive& d) { return SameEntry(d, *m_chosen); }) : folderEntryIndex();
+    const bool chosenGone = m_chosen && index == folderEntryIndex();
+    if (index == folderEntryIndex())
+        index = at([](const Drive& d) { return d.kind == DriveKind::HomeFolder; });
+    if (index == folderEntryIndex())
+        index = m_drives.empty() ? -1 : 0;
+    list->setCurrentIndex(index);
+    if (index < 0) {
+        m_chosen.reset();
+        return;
+    }
+    if (chosenGone)
+        driveChosen(index);
+    else
+        m_chosen = m_drives[size_t(index)];
+}
+
+// Change of Drive1: the chosen drive becomes the one to scan if it can be
+// listed; otherwise Label5 says so. The selection stays either way.
+void NewMirrorWizard::driveChosen(int index)
+{
+    if (index == folderEntryIndex()) {
+        chooseFolder();
+        return;
+    }
+    if (index < 0 || index > folderEntryIndex())
+        return;
+    m_chosen = m_drives[size_t(index)];
+    m_driveReady = m_chosen->ready && CanListFolder(NativePath(m_chosen->rootPath));
+    control<QLabel>("Label5")->setVisible(!m_driveReady);
+}
+
+// The last entry: any folder, scanned as if it were a drive. Cancelling
+// keeps the entry chosen before.
+void NewMirrorWizard::chooseFolder()
+{
+    FileDialogRequest request;
+    request.title = DisplayText(m_state.texts, kTextChooseFolderTitle);
+    const std::optional<QString> folder = m_platform.fileDialogs.chooseFolder(this, request);
+    if (!folder || folder->isEmpty()) {
+        const auto previous = m_chosen ? std::find_if(m_drives.begin(), m_drives.end(),
+                                                      [this](const Drive& d) { return SameEntry(d, *m_chosen); })
+                                       : m_drives.end();
+        const QSignalBlocker quiet(control<QComboBox>("Drive1"));
+        control<QComboBox>("Drive1")->setCurrentIndex(previous == m_drives.end() ? -1 : int(previous - m_drives.begin()));
+        return;
+    }
+    m_chosenFolder = QDir::cleanPath(*folder);
+    m_chosen = Drive{*m_chosenFolder, QString(), true};
+    fillDriveList();
+    driveChosen(control<QComboBox>("Drive1")->currentIndex());
+}
+
+// Change of Text1. Writing a normalised text back is itself a change and
+// runs this again, which then finds nothing to change.
+void NewMirrorWizard::checkMirrorName(const QString& typed)
+{
+    const MirrorNameCheck check =
+        CheckMirrorName(EncodeCp1252(typed), m_mirrorList.names(), NumberLocale::System());
+    m_nameAccepted = check.accepted;
+    control<QLabel>("Label3")->setVisible(!check.accepted);
+    control<QLabel>("Label4")->setVisible(check.accepted);
+    if (!check.accepted)
+        return;  // a refused text stays as typed
+    auto* box = control<QLineEdit>("Text1");
+    // Also shows a character the code page lacks as the "?" it is recorded as.
+    const QString normalised = DecodeCp1252(check.text);
+    if (normalised != typed)
+        box->setText(normalised);
+    box->setCursorPosition(int(box->text().size()));
+}
+
+// Start: only a ready drive and an accepted, non-empty name that is not in
+// the list now (it may have been used since it was accepted) go on.
+void NewMirrorWizard::start()
+{
+    const std::string name = EncodeCp1252(control<QLineEdit>("Text1")->text());
+    const std::vector<std::string>& listed = m_mirrorList.names();
+    const bool inList = std::any_of(listed.begin(), listed.end(),
+                                    [&name](const std::string& entry) { return EqualsIgnoringCase(name, entry); });
+    if (name.empty() || !m_nameAccepted || !m_driveReady || inList || !m_chosen) {
+        m_platform.messages.inform(this, DisplayText(m_state.texts, kTextScanCannotStart));
+        return;
+    }
+    const ScanOrder order{NativePath(m_chosen->rootPath), name,
+                          EncodeCp1252(control<QLineEdit>("Text2")->text())};
+    if (m_start)
+        m_start(order);
 }
 
 } // namespace vdx

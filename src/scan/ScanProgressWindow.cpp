@@ -1,20 +1,127 @@
 #include "scan/ScanProgressWindow.h"
 
+#include "app/AppFolder.h"
+#include "app/AppState.h"
+#include "app/MainWindow.h"
+#include "app/MirrorListModel.h"
+#include "lang/MessageText.h"
+#include "lang/TextIds.h"
+#include "platform/BusyPointer.h"
+#include "platform/NativePath.h"
+#include "scan/MirrorInsertion.h"
+#include "text/CodePage.h"
+
+#include <QLabel>
+#include <QStyle>
+
 namespace vdx {
+
+namespace {
+
+// Often enough to look alive, seldom enough to cost the walk nothing.
+constexpr std::chrono::milliseconds kRefreshInterval(250);
+
+} // namespace
 
 FormDesign ScanProgressWindow::Design()
 {
-    return {4, "", 6195, 975, false, {
+    // Label2 and Label3 (files so far, folder being read) are this program's
+    // own; the window is taller than designed to hold them.
+    return {4, "", 6195, 1530, false, {
         {ControlKind::Image, "Image1", "", {240, 240, 480, 480}, ""},
         {ControlKind::Label, "Label1", "", {960, 240, 4800, 480}, "Kopierar katalog struktur", kAutoSize | kBold, 0, {"Arial", 20.25}},
+        {ControlKind::Label, "Label2", "", {240, 900, 5715, 255}, ""},
+        {ControlKind::Label, "Label3", "", {240, 1155, 5715, 255}, ""},
         // The directory and file listings of the walk, never seen.
         {ControlKind::NonVisual, "Dir1", "", {}, ""},
         {ControlKind::NonVisual, "File1", "", {}, ""},
     }};
 }
 
-ScanProgressWindow::ScanProgressWindow(QWidget* parent) : DesignedForm(Design(), parent)
+ScanProgressWindow::ScanProgressWindow(AppState& state, Platform platform, MainWindow& mainWindow,
+                                       QWidget* parent)
+    : DesignedForm(Design(), parent), m_state(state), m_platform(platform), m_mainWindow(mainWindow)
 {
+    auto* picture = control<QLabel>("Image1");
+    const int side = picture->width();
+    // The style's largest picture, brought down to the designed size.
+    picture->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon)
+                           .pixmap(128, 128)
+                           .scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    picture->setAlignment(Qt::AlignCenter);
+    // A path is elided to the label's width, never wrapped.
+    control<QLabel>("Label3")->setWordWrap(false);
+}
+
+void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
+{
+    if (!order.pattern.empty())
+        m_pattern = FilePattern(order.pattern);
+
+    m_mainWindow.setEnabled(false);
+    wizard.hide();
+    // A window of the main window is disabled with it; this one only shows.
+    setEnabled(true);
+    m_lastRefresh = std::chrono::steady_clock::now() - kRefreshInterval;
+    showProgress(0, order.root.native());
+    centreOnScreen();
+    show();
+    raise();
+
+    ScanStep failedStep = ScanStep::Walk;
+    const Expected<ScanCounts> counts = [&] {
+        BusyPointer busy;
+        m_platform.events.processEventsWithoutUserInput();
+        const ScanRequest request{m_state.currentCatalogue, order.root, order.mirrorName, m_pattern,
+                                  WorkFolder(m_state.appFolder),
+                                  [this](uint64_t recordedSoFar, std::string_view folder) {
+                                      showProgress(recordedSoFar, folder);
+                                  }};
+        Expected<ScanCounts> result = ScanIntoCatalogue(request, &failedStep);
+        if (result)
+            m_mainWindow.mirrorList().addName(order.mirrorName);
+        return result;
+    }();
+
+    m_mainWindow.setEnabled(true);
+    hide();
+    if (!counts) {
+        const int lead = failedStep == ScanStep::Walk ? kTextScanFailed : kTextCatalogueNotChanged;
+        m_platform.messages.inform(&m_mainWindow, MessageWithDetail(m_state.texts, lead, counts.error().message));
+        return;
+    }
+    reportSkipped(counts->skipped);
+}
+
+// Called by the walk at every folder and every few hundred files; the window
+// is refreshed a few times a second, without user input, so no command can
+// start while the walk runs.
+void ScanProgressWindow::showProgress(uint64_t recordedSoFar, std::string_view folder)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastRefresh < kRefreshInterval)
+        return;
+    m_lastRefresh = now;
+    control<QLabel>("Label2")->setText(
+        TextWithArgument(m_state.texts, kTextScanProgress, QString::number(recordedSoFar)));
+    auto* folderLabel = control<QLabel>("Label3");
+    const QString path = DisplayPath(std::filesystem::path(std::string(folder)));
+    folderLabel->setText(folderLabel->fontMetrics().elidedText(path, Qt::ElideMiddle, folderLabel->width()));
+    if (isVisible())
+        m_platform.events.processEventsWithoutUserInput();
+}
+
+// The status line says what the scan left out; a clean scan clears an
+// earlier scan's report.
+void ScanProgressWindow::reportSkipped(uint64_t skipped)
+{
+    const std::string& start = m_state.texts.text(kTextStatusStart);
+    if (skipped == 0) {
+        m_mainWindow.setStatusLine(start + m_state.texts.text(kTextStatusReady));
+        return;
+    }
+    m_mainWindow.setStatusLine(
+        start + EncodeCp1252(TextWithArgument(m_state.texts, kTextScanSkipped, QString::number(skipped))));
 }
 
 } // namespace vdx

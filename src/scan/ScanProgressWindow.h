@@ -1,17 +1,53 @@
 #pragma once
 
 #include "platform/DesignedForm.h"
+#include "platform/Platform.h"
+#include "scan/FilePattern.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace vdx {
 
-// Form4: the window shown while a drive is scanned.
+struct AppState;
+class MainWindow;
+
+// What the wizard hands to the scan.
+struct ScanOrder {
+    std::filesystem::path root;  // walked as the drive root
+    std::string mirrorName;      // code-page bytes, checked by the wizard
+    std::string pattern;         // code-page bytes; empty keeps the last scan's
+};
+
+// Form4: the window shown while a drive is scanned into a new mirror.
 class ScanProgressWindow final : public DesignedForm {
     Q_OBJECT
 
 public:
-    explicit ScanProgressWindow(QWidget* parent = nullptr);
+    ScanProgressWindow(AppState& state, Platform platform, MainWindow& mainWindow,
+                       QWidget* parent = nullptr);
 
     static FormDesign Design();
+
+    // Hides the wizard, walks the root into a scratch file and inserts the
+    // new mirror first in the open catalogue, with the main window disabled
+    // and this window showing the progress; then adds the name to the main
+    // window's list. A failure is shown and leaves the catalogue as it was.
+    void Starta(const ScanOrder& order, QWidget& wizard);
+
+private:
+    void showProgress(uint64_t recordedSoFar, std::string_view folder);
+    void reportSkipped(uint64_t skipped);
+
+    AppState& m_state;
+    Platform m_platform;
+    MainWindow& m_mainWindow;
+    // The file listing's pattern: the last scan's, "*.*" before the first.
+    FilePattern m_pattern;
+    std::chrono::steady_clock::time_point m_lastRefresh;
 };
 
 } // namespace vdx

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueFormat.h"
 #include "search/EntryScan.h"
 #include "text/CaseFold.h"
+#include "text/LineReader.h"
 
 namespace vdx {
 
@@ -35,6 +36,11 @@ std::string WrapSearchPattern(std::string_view text)
     return wrapped;
 }
 
+Expected<WildcardPattern> CompileSearchPattern(std::string_view wrappedPattern)
+{
+    return WildcardPattern::Compile(Upper(wrappedPattern));
+}
+
 Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
                                const SearchHooks& hooks, SearchHits& hits)
 {
@@ -47,7 +53,7 @@ Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::stri
 Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
                                const SearchHooks& hooks, const SearchHitSink& onHit)
 {
-    Expected<WildcardPattern> compiled = WildcardPattern::Compile(Upper(wrappedPattern));
+    Expected<WildcardPattern> compiled = CompileSearchPattern(wrappedPattern);
     if (!compiled)
         return compiled.error();
     const EntryPattern pattern(std::move(*compiled));
@@ -65,8 +71,8 @@ Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::stri
                 hooks.hitsAdded();
             if (hooks.cancelRequested && hooks.cancelRequested())
                 return std::nullopt;
-            if (hooks.letEventQueueRun)
-                hooks.letEventQueueRun();
+            if (hooks.letEventQueueRun && !hooks.letEventQueueRun())
+                return std::nullopt;
             mirrorName.assign(NameOfHeader(header));
             inScope = hooks.mirrorInScope ? hooks.mirrorInScope(mirrorName, inScope) : true;
             return inScope;

@@ -3,6 +3,7 @@
 #include "search/MirrorScope.h"
 #include "text/Error.h"
 #include "text/LargeArray.h"
+#include "text/WildcardPattern.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -31,12 +32,17 @@ private:
 // at least two characters), it is wrapped in stars.
 std::string WrapSearchPattern(std::string_view text);
 
+// The wrapped pattern as the search matches it: upper-cased, so validity is
+// judged on that form ("[a-Z]" is the ascending "[A-Z]").
+Expected<WildcardPattern> CompileSearchPattern(std::string_view wrappedPattern);
+
 // What the search asks of its caller while it reads.
 struct SearchHooks {
     // Tested at each header line before the event queue runs.
     std::function<bool()> cancelRequested;
     // Lets the event queue run; called at each header line after the test.
-    std::function<void()> letEventQueueRun;
+    // Returns false when the program ended meanwhile: reading stops at once.
+    std::function<bool()> letEventQueueRun;
     // The scope decision for a mirror, from the main window's list as it is
     // at that moment (see MirrorInScope).
     std::function<bool(std::string_view mirrorName, bool previousDecision)> mirrorInScope;
@@ -49,7 +55,8 @@ struct SearchHooks {
 // whose path, upper-cased, matches the wrapped pattern, upper-cased. The
 // pattern is the already wrapped one. An invalid pattern gives an Error
 // before anything is read; so does a catalogue that cannot be read.
-// Returns whether the search was cancelled.
+// Returns whether the search was cancelled (or stopped because the program
+// ended).
 Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
                                const SearchHooks& hooks, SearchHits& hits);
 

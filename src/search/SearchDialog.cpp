@@ -1,6 +1,35 @@
 #include "search/SearchDialog.h"
 
+#include "app/AppState.h"
+#include "lang/MessageText.h"
+#include "lang/TextIds.h"
+#include "search/SearchCatalogue.h"
+#include "search/SearchHitsModel.h"
+#include "text/CodePage.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 namespace vdx {
+
+namespace {
+
+// The outer height the dialog always returns to, in twips.
+constexpr int kDialogHeight = 6675;
+// The right margin of the frame and the hit list, in twips.
+constexpr int kRightMargin = 240;
+
+} // namespace
 
 FormDesign SearchDialog::Design()
 {
@@ -20,8 +49,158 @@ FormDesign SearchDialog::Design()
     }};
 }
 
-SearchDialog::SearchDialog(QWidget* parent) : DesignedForm(Design(), parent)
+SearchDialog::SearchDialog(AppState& state, Platform platform, QWidget* parent)
+    : DesignedForm(Design(), parent), m_state(state), m_platform(platform)
 {
+    m_pattern = control<QLineEdit>("Text1");
+    m_cancel = control<QPushButton>("Command3");
+    m_ok = control<QPushButton>("Command2");
+    m_allMirrors = control<QRadioButton>("Option1");
+    m_selectedMirrors = control<QRadioButton>("Option2");
+    m_count = control<QLabel>("Label3");
+    m_list = control<QListView>("List1");
+
+    m_hits = new SearchHitsModel(this);
+    m_list->setModel(m_hits);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->viewport()->installEventFilter(this);
+    m_cancel->setMouseTracking(true);
+    m_cancel->installEventFilter(this);
+
+    connect(control<QPushButton>("Command1"), &QPushButton::clicked, this, &SearchDialog::search);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_state.cancelRequested = true; });
+    connect(m_ok, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+SearchDialog::~SearchDialog() = default;
+
+void SearchDialog::setHooks(SearchDialogHooks hooks)
+{
+    m_hooks = std::move(hooks);
+}
+
+void SearchDialog::search()
+{
+    // One search at a time: a second press while one runs (Enter, handled
+    // when the queue runs) would empty the list the first is filling.
+    if (m_searching || !m_state.catalogueOpen())
+        return;
+    m_state.cancelRequested = false;
+    m_hits->clear();
+    showSearching(true);
+
+    const std::string pattern = WrapSearchPattern(EncodeCp1252(m_pattern->text()));
+    m_pattern->setText(DecodeCp1252(pattern));
+    const std::optional<QString> failure = readCatalogue(pattern);
+
+    showSearching(false);
+    m_count->setText(QString::number(m_hits->rowCount()));
+    if (failure)
+        m_platform.messages.inform(this, *failure);
+}
+
+std::optional<QString> SearchDialog::readCatalogue(const std::string& pattern)
+{
+    if (Expected<WildcardPattern> valid = CompileSearchPattern(pattern); !valid)
+        return MessageWithDetail(m_state.texts, kTextInvalidPattern, valid.error().message);
+
+    // New, Open, Close and the rewrites wait while this reader lets the
+    // event queue run.
+    CatalogueReading reading(m_state);
+    setCursor(Qt::WaitCursor);
+    SearchHooks hooks;
+    hooks.cancelRequested = [this] { return m_state.cancelRequested; };
+    hooks.letEventQueueRun = [this] {
+        m_platform.events.processEvents();
+        return !(m_hooks.programEnded && m_hooks.programEnded());
+    };
+    hooks.mirrorInScope = [this](std::string_view name, bool previous) {
+        const MirrorScope scope =
+            m_allMirrors->isChecked() ? MirrorScope::AllMirrors : MirrorScope::SelectedMirrors;
+        std::vector<MirrorListItem> list;
+        if (m_hooks.mirrorList)
+            list = m_hooks.mirrorList();
+        return MirrorInScope(name, scope, list, previous);
+    };
+    hooks.hitsAdded = [this] { m_hits->showAdded(); };
+    const Expected<bool> searched = SearchCatalogue(m_state.currentCatalogue, pattern, hooks, m_hits->hits());
+    m_hits->showAdded();
+    unsetCursor();
+    if (!searched)
+        return MessageWithDetail(m_state.texts, kTextCatalogueUnreadable, searched.error().message);
+    return std::nullopt;
+}
+
+void SearchDialog::showSearching(bool searching)
+{
+    m_searching = searching;
+    m_cancel->setVisible(searching);
+    m_ok->setEnabled(!searching);
+    m_allMirrors->setEnabled(!searching);
+    m_selectedMirrors->setEnabled(!searching);
+}
+
+void SearchDialog::showDoubleClickedHit()
+{
+    const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return;
+    const SplitHit split = SplitSearchHit(m_hits->hitAt(selected.front().row()));
+    if (m_hooks.showMirrorTree)
+        m_hooks.showMirrorTree(split.mirrorName, split.nodeKey);
+}
+
+bool SearchDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_cancel && event->type() == QEvent::MouseMove) {
+        // The dialog shows the busy pointer while it searches; its cancel
+        // button must not look busy.
+        m_cancel->setCursor(Qt::ArrowCursor);
+    } else if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+               static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        showDoubleClickedHit();
+    }
+    return DesignedForm::eventFilter(watched, event);
+}
+
+void SearchDialog::resizeEvent(QResizeEvent* event)
+{
+    DesignedForm::resizeEvent(event);
+    layOut();
+}
+
+// The frame and the hit list follow the width, the OK button stays centred,
+// and the height always returns to its designed value. Sizes are the outer
+// ones, frame included.
+void SearchDialog::layOut()
+{
+    const TwipsScale twips = scale();
+    const QSize frame = frameGeometry().size() - size();
+    const double outerWidth = twips.xToTwips(frameGeometry().width());
+
+    for (const char* name : {"Frame1", "List1"}) {
+        auto* widget = control<QWidget>(name);
+        const double left = twips.xToTwips(widget->x());
+        widget->resize(std::max(0, twips.xToPixels(outerWidth - left - kRightMargin)), widget->height());
+    }
+    m_ok->move(twips.xToPixels(outerWidth / 2 - twips.xToTwips(m_ok->width()) / 2), m_ok->y());
+
+    const int height = twips.yToPixels(kDialogHeight) - frame.height();
+    if (this->height() != height)
+        resize(width(), height);
+}
+
+void SearchDialog::focusInEvent(QFocusEvent* event)
+{
+    DesignedForm::focusInEvent(event);
+    m_pattern->setFocus();
+}
+
+// Escape hides a dialog; this one only when no search is running, as OK.
+void SearchDialog::reject()
+{
+    if (!m_searching)
+        DesignedForm::reject();
 }
 
 } // namespace vdx

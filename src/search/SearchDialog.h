@@ -1,17 +1,80 @@
 #pragma once
 
 #include "platform/DesignedForm.h"
+#include "platform/Platform.h"
+#include "search/MirrorScope.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QRadioButton;
 
 namespace vdx {
 
-// Form3: the search dialog.
+struct AppState;
+class SearchHitsModel;
+
+// What the search dialog asks of the main window. Texts are code-page bytes.
+struct SearchDialogHooks {
+    // The main window's mirror list as it is at this moment.
+    std::function<std::vector<MirrorListItem>()> mirrorList;
+    // ShowMirrorTree with a mirror name and the key of the node to select.
+    std::function<void(const std::string& mirrorName, const std::string& nodeKey)> showMirrorTree;
+    // Set once the main window has ended the program.
+    std::function<bool()> programEnded;
+};
+
+// Form3: the search dialog. It searches the open catalogue for entries
+// whose paths match a pattern, in every mirror or in those selected in the
+// main window, lists the hits and shows a hit's place in the tree.
 class SearchDialog final : public DesignedForm {
     Q_OBJECT
 
 public:
-    explicit SearchDialog(QWidget* parent = nullptr);
+    SearchDialog(AppState& state, Platform platform, QWidget* parent = nullptr);
+    ~SearchDialog() override;
 
     static FormDesign Design();
+
+    void setHooks(SearchDialogHooks hooks);
+
+    // SearchCatalogue, as a click on Command1 runs it.
+    void search();
+    bool searching() const { return m_searching; }
+    SearchHitsModel& hits() { return *m_hits; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void reject() override;
+
+private:
+    // Reads the catalogue into the hit list; a failure's message.
+    std::optional<QString> readCatalogue(const std::string& pattern);
+    void showSearching(bool searching);
+    void showDoubleClickedHit();
+    void layOut();
+
+    AppState& m_state;
+    Platform m_platform;
+    SearchDialogHooks m_hooks;
+    SearchHitsModel* m_hits = nullptr;
+    bool m_searching = false;
+
+    QLineEdit* m_pattern = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_ok = nullptr;
+    QRadioButton* m_allMirrors = nullptr;
+    QRadioButton* m_selectedMirrors = nullptr;
+    QLabel* m_count = nullptr;
+    QListView* m_list = nullptr;
 };
 
 } // namespace vdx

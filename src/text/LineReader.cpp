@@ -1,11 +1,24 @@
 #include "text/LineReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vdx {
+
+namespace {
+
+int64_t ModificationTimeNs(const struct stat& info)
+{
+    return int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+} // namespace
+
+LineReader::LineReader(size_t blockSize) : m_blockSize(std::max<size_t>(blockSize, 1)) {}
 
 LineReader::~LineReader()
 {
@@ -19,6 +32,16 @@ MaybeError LineReader::open(const std::filesystem::path& path, uint64_t startAt)
     m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0)
         return m_error = FileError("open", m_path, errno);
+    struct stat info {};
+    size_t firstBuffer = m_blockSize;
+    if (::fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        m_openedSize = int64_t(info.st_size);
+        m_openedTimeNs = ModificationTimeNs(info);
+        // A small file (a new catalogue, a template) needs no whole block;
+        // one byte more lets the first read see the end.
+        if (uint64_t(info.st_size) < m_blockSize)
+            firstBuffer = std::max<size_t>(size_t(info.st_size) + 1, 64);
+    }
     m_position = startAt;
     if (startAt > 0 && ::lseek(m_fd, off_t(startAt), SEEK_SET) < 0) {
         m_error = FileError("read", m_path, errno);
@@ -26,8 +49,13 @@ MaybeError LineReader::open(const std::filesystem::path& path, uint64_t startAt)
         m_fd = -1;
         return m_error;
     }
-    m_buffer.resize(m_blockSize);
+    m_buffer.resize(firstBuffer);
     return std::nullopt;
+}
+
+void LineReader::setMaxLineLength(size_t bytes)
+{
+    m_maxLineLength = std::max<size_t>(bytes, 1);
 }
 
 void LineReader::openBuffer(std::string_view content)
@@ -46,8 +74,12 @@ void LineReader::close()
     m_fd = -1;
     m_begin = m_end = 0;
     m_position = 0;
+    m_lineNumber = 0;
     m_eof = false;
     m_skipLeadingLf = false;
+    m_lineTooLong = false;
+    m_openedSize = -1;
+    m_openedTimeNs = 0;
     m_error.reset();
 }
 
@@ -61,7 +93,7 @@ bool LineReader::fill()
         m_begin = 0;
     }
     if (m_end == m_buffer.size())
-        m_buffer.resize(m_buffer.size() * 2);  // a line longer than a block
+        m_buffer.resize(m_buffer.size() * 2);  // a line longer than a block, within the limit
     for (;;) {
         ssize_t got = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
         if (got > 0) {
@@ -75,9 +107,37 @@ bool LineReader::fill()
             continue;
         if (got < 0)
             m_error = FileError("read", m_path, errno);
+        else
+            checkUnchanged();
         m_eof = true;
         return false;
     }
+}
+
+// Another program that rewrites the file in place while we read it would
+// hand us a mix of old and new lines: say so rather than pass it off as
+// the file's content. (A file deleted or renamed over meanwhile is still
+// read whole, from the handle we hold.)
+void LineReader::checkUnchanged()
+{
+    struct stat info {};
+    if (m_openedSize < 0 || ::fstat(m_fd, &info) != 0)
+        return;
+    if (int64_t(info.st_size) != m_openedSize || ModificationTimeNs(info) != m_openedTimeNs)
+        m_error = Error{"Cannot read \"" + m_path + "\": the file changed while it was being read"};
+}
+
+bool LineReader::failLongLine()
+{
+    m_lineTooLong = true;
+    const size_t mib = size_t(1) << 20;
+    const std::string limit = m_maxLineLength % mib == 0 ? std::to_string(m_maxLineLength / mib) + " MiB"
+                                                         : std::to_string(m_maxLineLength) + " bytes";
+    m_error = Error{"Cannot read \"" + m_path + "\": line " + std::to_string(m_lineNumber + 1) +
+                    " is longer than " + limit + ", more than any line of a catalogue or language file"};
+    m_eof = true;
+    m_begin = m_end = 0;
+    return false;
 }
 
 bool LineReader::atEnd()
@@ -97,7 +157,7 @@ bool LineReader::atEnd()
 
 bool LineReader::next(std::string_view& line)
 {
-    if (atEnd())
+    if (m_lineTooLong || atEnd())
         return false;
     size_t scanned = m_begin;
     for (;;) {
@@ -105,6 +165,9 @@ bool LineReader::next(std::string_view& line)
         const void* cr = std::memchr(base + scanned, '\r', m_end - scanned);
         if (cr) {
             size_t at = size_t(static_cast<const char*>(cr) - base);
+            if (at - m_begin > m_maxLineLength)
+                return failLongLine();
+            ++m_lineNumber;
             line = std::string_view(base + m_begin, at - m_begin);
             m_begin = at + 1;
             if (m_begin < m_end) {
@@ -116,7 +179,10 @@ bool LineReader::next(std::string_view& line)
             return true;
         }
         size_t pending = m_end - m_begin;
+        if (pending > m_maxLineLength)
+            return failLongLine();
         if (!fill()) {
+            ++m_lineNumber;
             line = std::string_view(m_buffer.data() + m_begin, m_end - m_begin);
             m_begin = m_end;
             return true;
@@ -125,9 +191,32 @@ bool LineReader::next(std::string_view& line)
     }
 }
 
+// Counts the block's lines, so a later message can name its line, and
+// tells whether each is within the limit. Only a block longer than the
+// limit can hold a line that is not, so the usual block is one count.
+bool LineReader::countLines(std::string_view block)
+{
+    if (block.size() <= m_maxLineLength) {
+        m_lineNumber += uint64_t(std::count(block.begin(), block.end(), '\r'));
+        return true;
+    }
+    size_t begin = 0;
+    while (begin < block.size()) {
+        const void* cr = std::memchr(block.data() + begin, '\r', block.size() - begin);
+        const size_t at = cr ? size_t(static_cast<const char*>(cr) - block.data()) : block.size();
+        if (at - begin > m_maxLineLength)
+            return false;
+        ++m_lineNumber;
+        begin = at + 1;
+        if (begin < block.size() && block[begin] == '\n')
+            ++begin;
+    }
+    return true;
+}
+
 bool LineReader::nextBlock(std::string_view& block)
 {
-    if (atEnd())
+    if (m_lineTooLong || atEnd())
         return false;
     size_t scanned = m_begin;
     for (;;) {
@@ -141,6 +230,8 @@ bool LineReader::nextBlock(std::string_view& block)
                 cr = earlier;
             } else {
                 const size_t pending = m_end - m_begin;
+                if (pending > m_maxLineLength + 1)
+                    return failLongLine();
                 if (fill()) {
                     scanned = m_begin + pending - 1;
                     continue;
@@ -158,12 +249,17 @@ bool LineReader::nextBlock(std::string_view& block)
                 m_skipLeadingLf = true;  // the LF may start the next block
             }
             block = std::string_view(base + m_begin, stop - m_begin);
+            if (!countLines(block))
+                return failLongLine();
             m_begin = stop;
             return true;
         }
         size_t pending = m_end - m_begin;
+        if (pending > m_maxLineLength)
+            return failLongLine();
         if (!fill()) {
             block = std::string_view(m_buffer.data() + m_begin, m_end - m_begin);
+            ++m_lineNumber;
             m_begin = m_end;
             return true;
         }

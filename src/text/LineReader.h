@@ -15,11 +15,20 @@ namespace vdx {
 // A line ends at CR or CR LF, and the terminator is not part of it; a lone LF
 // stays inside the line; a last line without terminator is still read.
 // The returned view stays valid until the next call.
+//
+// Memory stays bounded whatever the file holds: a line longer than the
+// limit ends the reading with an error instead of growing the buffer (the
+// buffer never exceeds about twice the limit). And a file that changes
+// size or time while it is read to its end is reported, since its lines
+// may then mix old and new content.
 class LineReader {
 public:
-    static constexpr size_t kDefaultBlockSize = size_t(256) << 10;
+    // Far above any real line: a path from a scan is at most a few
+    // thousand bytes, a mirror name or a language text a line typed by hand.
+    static constexpr size_t kDefaultMaxLineLength = size_t(4) << 20;
+    static constexpr size_t kDefaultBlockSize = size_t(1) << 20;
 
-    explicit LineReader(size_t blockSize = kDefaultBlockSize) : m_blockSize(blockSize) {}
+    explicit LineReader(size_t blockSize = kDefaultBlockSize);
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
     ~LineReader();
@@ -29,6 +38,9 @@ public:
     void close();
     bool isOpen() const { return m_fd >= 0; }
 
+    // Applies from the next line on; at least 1.
+    void setMaxLineLength(size_t bytes);
+
     // Returns false at the end of the file or on a read error (see error()).
     bool next(std::string_view& line);
 
@@ -37,7 +49,8 @@ public:
     // the end of the file after a last line without one. Readers that skip
     // most lines scan a block at once; LineBlock.h splits it into the same
     // lines next() gives. The view stays valid until the next call. Returns
-    // false at the end of the file or on a read error (see error()).
+    // false at the end of the file, on a read error or at a line longer than
+    // the limit (see error()).
     bool nextBlock(std::string_view& block);
 
     // The offset in the file of the next byte not yet handed out.
@@ -52,22 +65,33 @@ public:
     bool atEnd();
 
     const MaybeError& error() const { return m_error; }
+    // The reading ended at a line longer than the limit.
+    bool lineTooLong() const { return m_lineTooLong; }
 
     // For tests: read from memory instead of a file.
     void openBuffer(std::string_view content);
 
 private:
     bool fill();
+    bool failLongLine();
+    bool countLines(std::string_view block);
+    void checkUnchanged();
 
-    size_t m_blockSize;
-    uint64_t m_position = 0;  // of the byte after the last one read
     int m_fd = -1;
     std::string m_path;
+    size_t m_blockSize;
+    size_t m_maxLineLength = kDefaultMaxLineLength;
     std::vector<char> m_buffer;
     size_t m_begin = 0;
     size_t m_end = 0;
+    uint64_t m_position = 0;  // of the byte after the last one read
+    uint64_t m_lineNumber = 0;
     bool m_eof = false;
     bool m_skipLeadingLf = false;
+    bool m_lineTooLong = false;
+    // Size and modification time when opened.
+    int64_t m_openedSize = -1;
+    int64_t m_openedTimeNs = 0;
     MaybeError m_error;
     ReadTap m_tap;
 };

@@ -24,7 +24,6 @@ MaybeError LineWriter::open(const std::filesystem::path& path)
     m_path = path.string();
     m_error.reset();
     m_buffer.clear();
-    m_buffer.reserve(kBlockSize + 4096);
     m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (m_fd < 0)
         return m_error = FileError("create", m_path, errno);

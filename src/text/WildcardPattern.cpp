@@ -21,7 +21,7 @@ Expected<WildcardPattern> WildcardPattern::Compile(std::string_view pattern)
             std::bitset<256> digits;
             for (int d = '0'; d <= '9'; ++d)
                 digits.set(size_t(d));
-            compiled.m_tokens.push_back({Kind::Set, 0, static_cast<unsigned short>(compiled.m_sets.size())});
+            compiled.m_tokens.push_back({Kind::Set, 0, static_cast<uint32_t>(compiled.m_sets.size())});
             compiled.m_sets.push_back(digits);
             break;
         }
@@ -50,7 +50,7 @@ Expected<WildcardPattern> WildcardPattern::Compile(std::string_view pattern)
             }
             if (negated)
                 set.flip();
-            compiled.m_tokens.push_back({Kind::Set, 0, static_cast<unsigned short>(compiled.m_sets.size())});
+            compiled.m_tokens.push_back({Kind::Set, 0, static_cast<uint32_t>(compiled.m_sets.size())});
             compiled.m_sets.push_back(set);
             i = close;
             break;

@@ -3,6 +3,7 @@
 #include "text/Error.h"
 
 #include <bitset>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +38,7 @@ private:
     struct Token {
         Kind kind;
         unsigned char literal;
-        unsigned short set;  // index into m_sets for Kind::Set
+        uint32_t set;  // index into m_sets for Kind::Set
     };
 
     bool tokenMatches(const Token& token, unsigned char ch) const;

@@ -234,6 +234,8 @@ TEST_F(CliFileTest, SearchPrintsHitsOfTheChosenMirrors)
         {{"search", At("c.bup"), "img", "--mirror", "Music", "--mirror", "Holiday", "--count"}, "3\n"},
         {{"search", At("c.bup"), "*.jpg"}, "Holiday:\\img\\beach\\sun.jpg\n"},
         {{"search", At("c.bup"), "nothing"}, ""},
+        // Judged as matched, upper-cased: "[a-Z]" is the ascending "[A-Z]".
+        {{"search", At("c.bup"), "\\[a-Z]ock"}, "Music:\\rock\\song.mp3\n"},
     };
     for (const auto& [args, expected] : cases) {
         CliRun run = Invoke(args);

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/MirrorListModel.h"
+#include "browse/MirrorTreeModel.h"
 #include "platform/NativePath.h"
 #include "support/PlatformDoubles.h"
 #include "support/TestFiles.h"
@@ -10,7 +11,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QStandardItemModel>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -71,13 +71,13 @@ protected:
 
     QString status() { return window.findChild<QLineEdit*>(QStringLiteral("Text1"))->text(); }
 
-    QStandardItemModel* tree()
+    MirrorTreeModel* tree()
     {
-        return qobject_cast<QStandardItemModel*>(
+        return qobject_cast<MirrorTreeModel*>(
             window.findChild<QTreeView*>(QStringLiteral("Tree1"))->model());
     }
 
-    void showSomeTree() { tree()->appendRow(new QStandardItem(QStringLiteral("Holiday"))); }
+    void showSomeTree() { tree()->setTree(MirrorTree("Holiday")); }
 
     QString openCaption(const std::filesystem::path& path)
     {

@@ -187,7 +187,6 @@ protected:
         hooks.showSettings = [this] { shown.push_back("settings"); };
         hooks.showHelp = [this] { shown.push_back("help"); };
         hooks.showAbout = [this] { shown.push_back("about"); };
-        hooks.removeMirror = [this](const std::string& name) { shown.push_back("remove " + name); };
         hooks.showMirrorTree = [this](const std::string& name) { shown.push_back("tree " + name); };
         window.setHooks(hooks);
     }
@@ -236,24 +235,25 @@ TEST_F(MenuDispatchTest, RunsTheOtherCommandsWithoutACatalogue)
     EXPECT_TRUE(doubles.messages.shown.empty());
 }
 
-TEST_F(MenuDispatchTest, RemovalNeedsACatalogueAndACurrentEntry)
+TEST_F(MenuDispatchTest, RemovalNeedsACatalogueAndACurrentEntryAndAsksAboutIt)
 {
+    state.texts.setText(8, "text 8");
     action("Men7")->trigger();
     EXPECT_TRUE(doubles.messages.shown.empty());
-    EXPECT_TRUE(shown.empty());
 
     state.currentCatalogue = "/catalogues/x.bup";
     window.mirrorList().setNames({"Holiday", "Music", "Work"});
     action("Men7")->trigger();
     EXPECT_EQ(doubles.messages.shown, std::vector<QString>{QStringLiteral("text 7")});
-    EXPECT_TRUE(shown.empty());
 
-    // Only the current entry counts, not the other selected ones.
-    list()->selectAll();
+    // Only the current entry counts, not the other selected ones. No answer
+    // is No: nothing else happens.
+    doubles.messages.shown.clear();
     list()->setCurrentIndex(list()->model()->index(1, 0));
-    list()->selectionModel()->select(list()->model()->index(2, 0), QItemSelectionModel::Select);
+    list()->selectAll();
     action("Men7")->trigger();
-    EXPECT_EQ(shown, std::vector<std::string>{"remove Music"});
+    EXPECT_EQ(doubles.messages.shown, std::vector<QString>{QStringLiteral("text 8 Music?")});
+    EXPECT_EQ(window.mirrorList().count(), 3);
 }
 
 TEST_F(MenuDispatchTest, DoubleClickShowsTheCurrentMirror)

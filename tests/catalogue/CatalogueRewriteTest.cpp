@@ -118,6 +118,50 @@ TEST_F(CatalogueRewriteTest, BackupNamesNeverReplaceALeftover)
     EXPECT_TRUE(Mentions(nowhere.error(), m_dir / "missing" / "1")) << nowhere.error().message;
 }
 
+TEST(BackupName, IsATimeOfDayWithPerhapsACount)
+{
+    struct Case {
+        const char* name;
+        bool backup;
+    } const cases[] = {
+        {"45296.39", true}, {"45296,39", true}, {"45296", true}, {"0.5", true}, {".5", true},
+        {"45296.39_2", true}, {"45296_12", true},
+        {"tfile", false}, {"tfile_2", false}, {"", false}, {".", false}, {"45296.", false},
+        {"45296.39_", false}, {"45296.39.1", false}, {"1e5", false}, {"-3", false},
+        {"disks.bup", false}, {"list.htm.part", false}, {"12 ", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsBackupName(c.name), c.backup) << c.name;
+}
+
+// Only copies that hold something, carry a backup name and belong to no
+// running rewrite are leftovers.
+TEST_F(CatalogueRewriteTest, LeftoverBackupsAreTheCopiesNoRewriteHolds)
+{
+    WriteFile(m_backups / "45296.39", kWorkedExample);
+    WriteFile(m_backups / "100_2", kEmptyCatalogue);
+    WriteFile(m_backups / "3600", "");             // reserved, never filled
+    WriteFile(m_backups / "tfile", "scan lines");  // a scan's scratch file
+    WriteFile(m_backups / "notes.txt", "mine");
+    std::filesystem::create_directory(m_backups / "12345");
+    const std::vector<std::filesystem::path> before = {m_backups / "100_2", m_backups / "45296.39"};
+    EXPECT_EQ(FindLeftoverBackups(m_backups), before);
+    EXPECT_TRUE(FindLeftoverBackups(m_dir / "missing").empty());
+
+    // The copy of a rewrite under way is no leftover, though it is whole.
+    WriteFile(m_catalogue, kWorkedExample);
+    std::vector<std::filesystem::path> seenDuringRewrite;
+    MaybeError error = RewriteThroughBackup(m_catalogue, m_backups, [&](LineReader& backupCopy, LineWriter& out) {
+        seenDuringRewrite = FindLeftoverBackups(m_backups);
+        std::string_view line;
+        while (backupCopy.next(line))
+            out.writeLine(line);
+    });
+    ASSERT_FALSE(error) << error->message;
+    EXPECT_EQ(seenDuringRewrite, before);
+    EXPECT_EQ(FindLeftoverBackups(m_backups), before);
+}
+
 TEST_F(CatalogueRewriteTest, NoBackupCopyMeansNoChange)
 {
     WriteFile(m_catalogue, kWorkedExample);

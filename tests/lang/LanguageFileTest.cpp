@@ -1,5 +1,6 @@
 #include "lang/LanguageFile.h"
 #include "lang/TextTable.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -119,20 +120,11 @@ TEST(ApplyLanguageLine, MalformedLinesSayWhatIsWrong)
 
 class LanguageFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("vdx-lang-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
     std::filesystem::path write(const std::string& name, const std::string& content)
     {
-        std::ofstream(m_dir / name, std::ios::binary) << content;
-        return m_dir / name;
+        return vdx::testing::WriteBytes(m_dir / name, content);
     }
-    std::filesystem::path m_dir;
+    vdx::testing::TempDir m_dir;
 };
 
 TEST_F(LanguageFileTest, SectionsCarryOverAndTextsStayAcrossLoads)

@@ -46,7 +46,9 @@ std::set<std::string> CaptionedControls(Application& program)
     std::set<std::string> found;
     for (int number = 1; number <= 9; ++number) {
         for (QObject* object : ControlsOf(program.window(number))) {
-            if (kControlName.match(object->objectName()).hasMatch() && HasCaption(object))
+            // A label the program fills itself has no caption to translate.
+            if (kControlName.match(object->objectName()).hasMatch() && HasCaption(object) &&
+                !CaptionOf(object).isEmpty())
                 found.insert("Form" + std::to_string(number) + "." + object->objectName().toStdString());
         }
     }

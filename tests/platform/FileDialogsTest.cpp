@@ -57,5 +57,17 @@ TEST(FileDialogs, ConfiguresTheDialogAsRequested)
     EXPECT_EQ(open.fileMode(), QFileDialog::AnyFile);
 }
 
+TEST(FileDialogs, TheFolderChooserChoosesExistingFoldersOnly)
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Choose the folder to scan as a drive");
+    QFileDialog dialog;
+    ConfigureFolderDialog(dialog, request);
+    EXPECT_EQ(dialog.windowTitle(), request.title);
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
+    EXPECT_TRUE(dialog.testOption(QFileDialog::ShowDirsOnly));
+}
+
 } // namespace
 } // namespace vdx

@@ -4,6 +4,7 @@
 #include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,45 @@ TEST(QtDriveList, ListsTheRootAsReady)
     ASSERT_NE(root, drives.end());
     EXPECT_TRUE(root->ready);
     EXPECT_FALSE(root->displayName.isEmpty());
+}
+
+TEST(QtDriveList, EndsWithTheHomeFolder)
+{
+    const std::vector<Drive> drives = QtDriveList().drives();
+    ASSERT_FALSE(drives.empty());
+    EXPECT_EQ(drives.back().kind, DriveKind::HomeFolder);
+    EXPECT_EQ(drives.back().rootPath, QDir::homePath());
+    EXPECT_EQ(std::count_if(drives.begin(), drives.end(),
+                            [](const Drive& d) { return d.kind == DriveKind::HomeFolder; }),
+              1);
+}
+
+TEST(QtDriveList, LeavesOutTheSystemsOwnFileSystems)
+{
+    struct Case {
+        const char* type;
+        const char* root;
+        bool listed;
+    } const cases[] = {
+        {"ext4", "/", true},
+        {"overlay", "/", true},
+        {"vfat", "/media/ann/CAMERA", true},
+        {"exfat", "/run/media/ann/USB", true},
+        {"nfs4", "/mnt/archive", true},
+        {"fuseblk", "/home/ann/windows", true},
+        {"proc", "/proc", false},
+        {"sysfs", "/sys", false},
+        {"cgroup2", "/sys/fs/cgroup", false},
+        {"devtmpfs", "/dev", false},
+        {"tmpfs", "/tmp", false},
+        {"ext4", "/boot", false},
+        {"vfat", "/boot/efi", false},
+        {"squashfs", "/snap/core/1", false},
+        {"fuse.portal", "/run/user/1000/doc", false},
+        {"ext4", "/runner", true},  // a name that only begins like /run
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HoldsUserFiles(c.type, QLatin1String(c.root)), c.listed) << c.type << " " << c.root;
 }
 
 TEST(QtProcessStarter, StartsWithoutAShellAndReportsFailure)

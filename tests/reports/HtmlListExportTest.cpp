@@ -89,6 +89,13 @@ TEST_F(HtmlListExportTest, SortedRowsFollowTheFirstValue)
     m_request.sorted = true;
     EXPECT_EQ(Export(),
               Page({Row("a.mp3", "CD1", "2Mb"), Row("b.mp3", "CD1", "3.42Mb"), Row("c.MP3", "CD2", "0.5Mb")}));
+
+    // Letters compare without regard to case, whatever the locale: "Zoo"
+    // comes after "b" even where capitals sort first by character code.
+    m_request.catalogue = WriteLines(m_dir / "c.bup", {"/vdx11/", "<CD1>", ":\\Zoo.mp3/0", ":\\b.mp3/0",
+                                                       ":\\A.mp3/0", ":\\B.mp3/0"});
+    EXPECT_EQ(Export(), Page({Row("A.mp3", "CD1", "0Mb"), Row("b.mp3", "CD1", "0Mb"), Row("B.mp3", "CD1", "0Mb"),
+                              Row("Zoo.mp3", "CD1", "0Mb")}));
 }
 
 // Sets the locale the sorted list follows for as long as it lives.
@@ -223,6 +230,13 @@ TEST_F(HtmlListExportTest, FailuresLeaveTheOldPageAlone)
     EXPECT_NE(error->message.find("missing.bup"), std::string::npos);
     EXPECT_EQ(ReadBytes(m_request.target), "old page");
     EXPECT_FALSE(std::filesystem::exists(m_dir / "list.htm.part"));
+
+    // The page is written under a scratch name; the message names the target.
+    m_request.catalogue = m_dir / "c.bup";
+    m_request.target = m_dir / "gone" / "list.htm";
+    error = ExportHtmlList(m_request, m_hooks);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->message.find("\"" + m_request.target.string() + "\""), std::string::npos) << error->message;
 }
 
 } // namespace

@@ -179,7 +179,9 @@ TEST_F(DirExplorerTest, ARootThatCannotBeListedIsAnError)
         ASSERT_FALSE(counts);
         EXPECT_NE(counts.error().message.find("\"" + root.string() + "\""), std::string::npos)
             << counts.error().message;
+        EXPECT_FALSE(CanListFolder(root)) << root;
     }
+    EXPECT_TRUE(CanListFolder(m_drive));
 }
 
 constexpr uint64_t kNoUser = ~uint64_t(0);

@@ -31,9 +31,10 @@ protected:
         WriteLines(m_catalogue, {"/vdx11/", "</end of file/>"});
     }
 
-    Expected<ScanCounts> Scan(const std::string& name, const char* patterns = "*.*")
+    Expected<ScanCounts> Scan(const std::string& name, const char* patterns = "*.*",
+                              ScanStep* failedStep = nullptr)
     {
-        return ScanIntoCatalogue({m_catalogue, m_drive, name, FilePattern(patterns), m_work, {}});
+        return ScanIntoCatalogue({m_catalogue, m_drive, name, FilePattern(patterns), m_work, {}}, failedStep);
     }
 
     TempDir m_dir;
@@ -67,8 +68,10 @@ TEST_F(MirrorInsertionTest, AFailedWalkLeavesTheCatalogueUntouched)
     WriteLines(m_catalogue, {"/vdx11/", "<Old>", ":\\x/1", "</end of file/>"});
     const std::string before = ReadBytes(m_catalogue);
     std::filesystem::remove_all(m_drive);
-    Expected<ScanCounts> counts = Scan("New");
+    ScanStep failedStep = ScanStep::Insertion;
+    Expected<ScanCounts> counts = Scan("New", "*.*", &failedStep);
     ASSERT_FALSE(counts);
+    EXPECT_EQ(failedStep, ScanStep::Walk);
     EXPECT_NE(counts.error().message.find(m_drive.string()), std::string::npos) << counts.error().message;
     EXPECT_EQ(ReadBytes(m_catalogue), before);
     EXPECT_TRUE(FilesIn(m_work).empty());
@@ -110,6 +113,17 @@ TEST_F(MirrorInsertionTest, AnInsertionThatBreaksOffRestoresTheCatalogue)
     ASSERT_TRUE(error);
     EXPECT_NE(error->message.find("File too large"), std::string::npos) << error->message;
     EXPECT_EQ(ReadBytes(m_catalogue), before);
+    EXPECT_TRUE(FilesIn(m_work).empty());
+}
+
+TEST_F(MirrorInsertionTest, AFailedInsertionSaysSo)
+{
+    std::filesystem::remove(m_catalogue);
+    ScanStep failedStep = ScanStep::Walk;
+    Expected<ScanCounts> counts = Scan("New", "*.*", &failedStep);
+    ASSERT_FALSE(counts);
+    EXPECT_EQ(failedStep, ScanStep::Insertion);
+    EXPECT_FALSE(std::filesystem::exists(m_catalogue));
     EXPECT_TRUE(FilesIn(m_work).empty());
 }
 

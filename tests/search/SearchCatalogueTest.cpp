@@ -87,6 +87,16 @@ TEST_F(SearchTest, MatchesPathsCaseBlindAnywhere)
     EXPECT_EQ(Search("", Hooks()).size(), 5u);
 }
 
+TEST_F(SearchTest, AnEmptyCatalogueHasNoHitsAndNoHeaders)
+{
+    m_catalogue = WriteLines(m_dir / "empty.bup", {"/vdx11/", "</end of file/>"});
+    int yields = 0;
+    SearchHooks hooks = Hooks();
+    hooks.letEventQueueRun = [&] { return ++yields > 0; };
+    EXPECT_TRUE(Search("", hooks).empty());
+    EXPECT_EQ(yields, 0);
+}
+
 TEST_F(SearchTest, ScopeComesFromTheMainWindowsList)
 {
     EXPECT_TRUE(Search("", Hooks(MirrorScope::SelectedMirrors)).empty());
@@ -115,6 +125,7 @@ TEST_F(SearchTest, CancelIsSeenAtTheHeaderAfterTheClickIsHandled)
             cancelRequested = true;  // the click is handled now
         if (headers == 1)
             clickPending = true;     // the user clicks while CD1 is read
+        return true;
     };
     SearchHits hits;
     auto cancelled = SearchCatalogue(m_catalogue, "**", hooks, hits);
@@ -124,12 +135,32 @@ TEST_F(SearchTest, CancelIsSeenAtTheHeaderAfterTheClickIsHandled)
                                                       "CD1:\\a.mp3.bak", "CD2:\\\xE5ngest\\\xC5SA.MP3"}));
 }
 
+// The program ending while the queue runs stops the reading there and then,
+// before the mirror of that header is looked at.
+TEST_F(SearchTest, ProgramEndingDuringTheQueueRunStopsAtOnce)
+{
+    int yields = 0;
+    SearchHooks hooks = Hooks();
+    hooks.letEventQueueRun = [&] { return ++yields < 2; };
+    SearchHits hits;
+    auto cancelled = SearchCatalogue(m_catalogue, "**", hooks, hits);
+    ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(*cancelled);
+    EXPECT_EQ(yields, 2);
+    EXPECT_EQ(hits.size(), 3u);  // CD1's entries only
+}
+
 TEST_F(SearchTest, InvalidPatternSearchesNothing)
 {
-    SearchHits hits;
-    auto result = SearchCatalogue(m_catalogue, WrapSearchPattern("[abc"), Hooks(), hits);
-    ASSERT_FALSE(result);
-    EXPECT_EQ(hits.size(), 0u);
+    for (const char* text : {"[abc", "[z-a]", "[Z-a]"}) {
+        SearchHits hits;
+        auto result = SearchCatalogue(m_catalogue, WrapSearchPattern(text), Hooks(), hits);
+        ASSERT_FALSE(result) << text;
+        EXPECT_EQ(hits.size(), 0u);
+        EXPECT_FALSE(CompileSearchPattern(WrapSearchPattern(text))) << text;
+    }
+    // Judged upper-cased, as it is matched: "[a-Z]" is "[A-Z]".
+    EXPECT_EQ(Search("\\[a-Z].txt", Hooks()), (std::vector<std::string>{"CD3:\\x.txt"}));
 }
 
 TEST(SplitSearchHit, SplitsAtTheFirstDriveColon)

@@ -19,17 +19,24 @@ bool ScriptedMessageBoxes::ask(QWidget*, const QString& text)
 
 std::optional<QString> ScriptedFileDialogs::openFile(QWidget*, const FileDialogRequest& request)
 {
-    return answer(false, request);
+    requests.push_back({false, request});
+    return answer();
 }
 
 std::optional<QString> ScriptedFileDialogs::saveFile(QWidget*, const FileDialogRequest& request)
 {
-    return answer(true, request);
+    requests.push_back({true, request});
+    return answer();
 }
 
-std::optional<QString> ScriptedFileDialogs::answer(bool save, const FileDialogRequest& request)
+std::optional<QString> ScriptedFileDialogs::chooseFolder(QWidget*, const FileDialogRequest& request)
 {
-    requests.push_back({save, request});
+    folderRequests.push_back(request);
+    return answer();
+}
+
+std::optional<QString> ScriptedFileDialogs::answer()
+{
     if (answers.empty())
         return std::nullopt;
     std::optional<QString> chosen = answers.front();
@@ -61,6 +68,13 @@ void ScriptedEventQueue::processEvents()
     ++yields;
     if (onYield)
         onYield();
+}
+
+void ScriptedEventQueue::processEventsWithoutUserInput()
+{
+    ++quietYields;
+    if (onQuietYield)
+        onQuietYield();
 }
 
 } // namespace vdx::testing

@@ -34,12 +34,14 @@ public:
 
     std::optional<QString> openFile(QWidget* parent, const FileDialogRequest& request) override;
     std::optional<QString> saveFile(QWidget* parent, const FileDialogRequest& request) override;
+    std::optional<QString> chooseFolder(QWidget* parent, const FileDialogRequest& request) override;
 
-    std::vector<Request> requests;
-    std::deque<std::optional<QString>> answers;
+    std::vector<Request> requests;       // open and save
+    std::vector<FileDialogRequest> folderRequests;
+    std::deque<std::optional<QString>> answers;  // for all three
 
 private:
-    std::optional<QString> answer(bool save, const FileDialogRequest& request);
+    std::optional<QString> answer();
 };
 
 class MemorySettingsStore final : public SettingsStore {
@@ -73,12 +75,17 @@ public:
 };
 
 // Counts the yields; runs onYield at each, to act as the user meanwhile.
+// Yields without user input are counted apart and run onQuietYield, which
+// may look at the windows but stands for no user action.
 class ScriptedEventQueue final : public EventQueue {
 public:
     void processEvents() override;
+    void processEventsWithoutUserInput() override;
 
     int yields = 0;
     std::function<void()> onYield;
+    int quietYields = 0;
+    std::function<void()> onQuietYield;
 };
 
 // Every double, owned together.

@@ -2,11 +2,14 @@
 #include "text/LineReader.h"
 #include "text/LineWriter.h"
 
+#include "support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace vdx {
@@ -65,15 +68,7 @@ std::vector<std::string> ReadAllByBlocks(LineReader& reader)
 
 class LineFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("vdx-lineio-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-    std::filesystem::path m_dir;
+    vdx::testing::TempDir m_dir;
 };
 
 TEST_F(LineFileTest, WrittenLinesEndInCrLfAndReadBack)
@@ -200,6 +195,89 @@ TEST(LineBlock, FindsTheFirstCrWithoutItsLf)
             const size_t to = std::min(c.block.size(), from + 23);
             const size_t inside = expected >= from && expected < to ? expected : to;
             EXPECT_EQ(FirstLoneCr(c.block, from, to), inside) << c.block << " " << from;
+        }
+    }
+}
+
+// A line longer than the limit ends the reading with an error naming the
+// file and the line, whether it ends in a CR, at the end of the file, or
+// runs on for many blocks; the lines before it come out as usual.
+TEST_F(LineFileTest, ALineLongerThanTheLimitEndsTheReading)
+{
+    struct Case {
+        std::string content;
+        std::vector<std::string> lines;  // handed out before the error
+        const char* lineNumber;
+    } const cases[] = {
+        {"12345678\r\n123456789\r\nnext\r\n", {"12345678"}, "line 2 "},
+        {"a\rb\n\n\n\n\n\n\n\n", {"a"}, "line 2 "},
+        {std::string(1000, 'x'), {}, "line 1 "},
+        {"ok\r\n" + std::string(1000, 'x') + "\r\n", {"ok"}, "line 2 "},
+    };
+    for (const Case& c : cases) {
+        {
+            std::ofstream(m_dir / "long.txt", std::ios::binary) << c.content;
+        }
+        LineReader reader(4);  // tiny blocks: the line runs over many of them
+        reader.setMaxLineLength(8);
+        ASSERT_FALSE(reader.open(m_dir / "long.txt"));
+        EXPECT_EQ(ReadAll(reader), c.lines) << c.content.substr(0, 20);
+        ASSERT_TRUE(reader.error());
+        EXPECT_TRUE(reader.lineTooLong());
+        EXPECT_NE(reader.error()->message.find((m_dir / "long.txt").string()), std::string::npos);
+        EXPECT_NE(reader.error()->message.find(c.lineNumber), std::string::npos) << reader.error()->message;
+        EXPECT_NE(reader.error()->message.find("longer than 8 bytes"), std::string::npos);
+
+        // Read by blocks, with blocks small and large, the same line stops it.
+        for (size_t blockSize : {size_t(4), size_t(64), size_t(4096)}) {
+            LineReader blocks(blockSize);
+            blocks.setMaxLineLength(8);
+            ASSERT_FALSE(blocks.open(m_dir / "long.txt"));
+            ReadAllByBlocks(blocks);
+            ASSERT_TRUE(blocks.error()) << c.content.substr(0, 20) << ", block " << blockSize;
+            EXPECT_TRUE(blocks.lineTooLong());
+            EXPECT_NE(blocks.error()->message.find(c.lineNumber), std::string::npos) << blocks.error()->message;
+        }
+    }
+}
+
+// A file rewritten in place while it is read may hand out a mix of old and
+// new lines, so the reader says so; one deleted or renamed over meanwhile is
+// read whole from the handle the reader holds.
+TEST_F(LineFileTest, AFileChangedWhileItIsReadIsReported)
+{
+    const std::filesystem::path file = m_dir / "cat.txt";
+    const std::string content = "one\r\ntwo\r\nthree\r\n";
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+        bool reported;
+    } const cases[] = {
+        {"rewritten in place", [&] { std::ofstream(file, std::ios::binary) << "other content\r\n"; }, true},
+        {"grown", [&] { std::ofstream(file, std::ios::binary | std::ios::app) << "four\r\n"; }, true},
+        {"deleted", [&] { std::filesystem::remove(file); }, false},
+        {"renamed over", [&] {
+             std::ofstream(m_dir / "new.txt", std::ios::binary) << "new\r\n";
+             std::filesystem::rename(m_dir / "new.txt", file);
+         }, false},
+    };
+    for (const Case& c : cases) {
+        {
+            std::ofstream(file, std::ios::binary) << content;
+        }
+        LineReader reader(4);
+        ASSERT_FALSE(reader.open(file));
+        std::string_view line;
+        ASSERT_TRUE(reader.next(line));
+        c.meanwhile();
+        std::vector<std::string> rest = ReadAll(reader);
+        if (c.reported) {
+            ASSERT_TRUE(reader.error()) << c.what;
+            EXPECT_NE(reader.error()->message.find("changed while it was being read"), std::string::npos)
+                << reader.error()->message;
+        } else {
+            EXPECT_FALSE(reader.error()) << c.what << ": " << reader.error()->message;
+            EXPECT_EQ(rest, (std::vector<std::string>{"two", "three"})) << c.what;
         }
     }
 }

@@ -91,6 +91,20 @@ TEST(WildcardPattern, NamesItsLongestPlainRunAndWhetherTheRunDecides)
     }
 }
 
+// Each list is its own: the 65,537th must not be taken for the first.
+TEST(MatchesPattern, EveryListOfALongPatternKeepsItsOwnCharacters)
+{
+    std::string pattern;
+    std::string text;
+    for (int i = 0; i < 65536; ++i) {
+        pattern += "#";
+        text += "7";
+    }
+    pattern += "[a]";
+    EXPECT_EQ(MatchesPattern(text + "a", pattern), Y);
+    EXPECT_EQ(MatchesPattern(text + "7", pattern), N);
+}
+
 // Star-heavy patterns must not backtrack exponentially.
 TEST(MatchesPattern, StarHeavyPatternAnswersAtOnce)
 {

@@ -1,0 +1,70 @@
+#include "app/MainWindow.h"
+
+#include "app/AppState.h"
+#include "browse/MirrorTree.h"
+#include "browse/MirrorTreeModel.h"
+#include "lang/MessageText.h"
+#include "lang/TextIds.h"
+#include "platform/BusyPointer.h"
+#include "text/NumberText.h"
+
+#include <QItemSelectionModel>
+#include <QTreeView>
+
+#include <chrono>
+#include <optional>
+
+namespace vdx {
+
+void MainWindow::showMirrorTree(const std::string& mirrorName, const std::string& selectKey)
+{
+    const auto start = std::chrono::steady_clock::now();
+    // The old tree goes first, so two big trees never share the memory.
+    clearTree();
+    std::optional<Error> unreadable;
+    {
+        BusyPointer busy;
+        // Reads the file on a handle of its own, so a running search that
+        // holds it open reads on undisturbed.
+        Expected<MirrorTree> built = BuildMirrorTree(m_state.currentCatalogue, mirrorName);
+        if (built) {
+            m_treeModel->setTree(std::move(*built));
+        } else {
+            unreadable = built.error();
+            m_treeModel->setTree(MirrorTree(mirrorName));
+        }
+
+        const QModelIndex firstChild = m_treeModel->index(0, 0, m_treeModel->rootIndex());
+        if (firstChild.isValid())
+            bringIntoView(firstChild);
+
+        if (!selectKey.empty()) {
+            const QModelIndex selected = m_treeModel->find(selectKey);
+            if (selected.isValid()) {
+                m_tree->selectionModel()->setCurrentIndex(selected, QItemSelectionModel::ClearAndSelect);
+                bringIntoView(selected);
+            }
+            raise();
+            activateWindow();
+        }
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    setStatusLine(text(kTextStatusStart) + text(kTextStatusTreeShown) +
+                  ElapsedSecondsText(elapsed.count(), NumberLocale::System().decimalSeparator) + " s");
+    if (unreadable)
+        inform(MessageWithDetail(m_state.texts, kTextCatalogueUnreadable, unreadable->message));
+}
+
+// EnsureVisible: every folder above the node is opened, from the root down,
+// and the tree scrolls to it.
+void MainWindow::bringIntoView(const QModelIndex& node)
+{
+    std::vector<QModelIndex> ancestors;
+    for (QModelIndex at = node.parent(); at.isValid(); at = at.parent())
+        ancestors.push_back(at);
+    for (auto at = ancestors.rbegin(); at != ancestors.rend(); ++at)
+        m_tree->expand(*at);
+    m_tree->scrollTo(node);
+}
+
+} // namespace vdx

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "browse/MirrorTree.h"
+
+#include <QAbstractItemModel>
+#include <QIcon>
+
+#include <array>
+#include <optional>
+
+namespace vdx {
+
+// Tree1's contents: one mirror's tree shown straight from its compact
+// arrays. A model index carries its node's number, so a million nodes cost
+// no million items. Without a tree the model is empty.
+class MirrorTreeModel final : public QAbstractItemModel {
+    Q_OBJECT
+
+public:
+    enum Role { KeyRole = Qt::UserRole + 1, PictureRole };
+
+    explicit MirrorTreeModel(QObject* parent = nullptr);
+
+    void setTree(MirrorTree tree);
+    void clear();
+    bool hasTree() const { return m_tree.has_value(); }
+
+    // The root's index, or an invalid one without a tree.
+    QModelIndex rootIndex() const;
+    // The node of that key (code-page bytes), or an invalid index.
+    QModelIndex find(std::string_view key) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    QModelIndex indexOf(MirrorTree::NodeId node) const;
+    static MirrorTree::NodeId nodeOf(const QModelIndex& index)
+    {
+        return MirrorTree::NodeId(index.internalId());
+    }
+
+    std::optional<MirrorTree> m_tree;
+    // ImageList1: the mirror, folder and file pictures.
+    std::array<QIcon, 3> m_pictures;
+};
+
+} // namespace vdx

@@ -1,0 +1,184 @@
+#include "app/Application.h"
+#include "app/AppState.h"
+#include "app/MainWindow.h"
+#include "browse/MirrorTreeModel.h"
+#include "platform/NativePath.h"
+#include "support/PlatformDoubles.h"
+#include "support/TestFiles.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vdx {
+namespace {
+
+using testing::WriteLines;
+using testing::WriteWorkedExample;
+
+// "key | text | picture | parent's key" for every node, depth first, which is
+// the order in which they were added.
+void Walk(const QAbstractItemModel& model, const QModelIndex& parent, std::vector<std::string>& rows)
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex node = model.index(row, 0, parent);
+        rows.push_back(node.data(MirrorTreeModel::KeyRole).toString().toStdString() + " | " +
+                       node.data().toString().toStdString() + " | " +
+                       std::to_string(node.data(MirrorTreeModel::PictureRole).toInt()) + " | " +
+                       parent.data(MirrorTreeModel::KeyRole).toString().toStdString());
+        Walk(model, node, rows);
+    }
+}
+
+class ShowMirrorTreeTest : public ::testing::Test {
+protected:
+    ShowMirrorTreeTest() : window(state, doubles.platform())
+    {
+        state.texts.setText(17, "Status: ");
+        state.texts.setText(19, "tree built in ");
+        state.texts.setText(45, "The catalogue cannot be read.");
+        window.show();
+        state.currentCatalogue = WriteWorkedExample(dir / "disks.bup");
+    }
+
+    QTreeView* tree() { return window.findChild<QTreeView*>(QStringLiteral("Tree1")); }
+    MirrorTreeModel* model() { return qobject_cast<MirrorTreeModel*>(tree()->model()); }
+    std::vector<std::string> nodes()
+    {
+        std::vector<std::string> rows;
+        Walk(*model(), QModelIndex(), rows);
+        return rows;
+    }
+    QString status() { return window.findChild<QLineEdit*>(QStringLiteral("Text1"))->text(); }
+
+    // Another window takes the focus, so the tree's handing it back shows.
+    void focusElsewhere()
+    {
+        other.show();
+        other.activateWindow();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), &other);
+    }
+
+    testing::TempDir dir;
+    AppState state;
+    testing::ScriptedPlatform doubles;
+    MainWindow window;
+    QDialog other;
+};
+
+TEST_F(ShowMirrorTreeTest, WorkedExampleOpensTheRootOneLevel)
+{
+    window.showMirrorTree("Holiday", "");
+    EXPECT_EQ(nodes(), (std::vector<std::string>{
+                           "Holiday | Holiday | 1 | ",
+                           "Holiday\\img | img | 2 | Holiday",
+                           "Holiday\\img\\beach | beach | 2 | Holiday\\img",
+                           "Holiday\\img\\beach\\sun.jpg | sun.jpg | 3 | Holiday\\img\\beach",
+                           "Holiday\\img\\index.htm | index.htm | 3 | Holiday\\img",
+                           "Holiday\\notes.txt | notes.txt | 3 | Holiday",
+                       }));
+    EXPECT_TRUE(tree()->isExpanded(model()->rootIndex()));
+    EXPECT_FALSE(tree()->isExpanded(model()->find("Holiday\\img")));
+    EXPECT_FALSE(tree()->currentIndex().isValid());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Status: tree built in \\d+(\\.\\d{1,5})? s$"))
+                    .match(status())
+                    .hasMatch())
+        << status().toStdString();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(doubles.messages.shown.empty());
+}
+
+TEST_F(ShowMirrorTreeTest, SelectsTheNodeOfTheKeyAndOpensTheFoldersAboveIt)
+{
+    focusElsewhere();
+    window.showMirrorTree("Holiday", "Holiday\\img\\beach\\sun.jpg");
+    QCoreApplication::processEvents();
+
+    const QModelIndex sun = model()->find("Holiday\\img\\beach\\sun.jpg");
+    EXPECT_EQ(tree()->currentIndex(), sun);
+    EXPECT_TRUE(tree()->selectionModel()->isSelected(sun));
+    EXPECT_TRUE(tree()->isExpanded(model()->find("Holiday\\img")));
+    EXPECT_TRUE(tree()->isExpanded(model()->find("Holiday\\img\\beach")));
+    EXPECT_TRUE(tree()->viewport()->rect().intersects(tree()->visualRect(sun)));
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+}
+
+// A name no header carries, and a key no node has: the root alone or the
+// tree without a selection, and the focus still comes back.
+TEST_F(ShowMirrorTreeTest, WhatIsNotThereShowsTheRootOrNoSelection)
+{
+    struct Case {
+        const char* mirror;
+        const char* key;
+        size_t nodes;
+    } const cases[] = {
+        {"Nobody", "Nobody\\a.txt", 1},
+        {"holiday", "holiday\\notes.txt", 1},  // names are case-sensitive
+        {"Holiday", "Holiday\\img\\sun.jpg", 6},
+    };
+    for (const Case& c : cases) {
+        focusElsewhere();
+        window.showMirrorTree(c.mirror, c.key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(nodes().size(), c.nodes) << c.mirror;
+        EXPECT_EQ(model()->rootIndex().data().toString(), QString::fromLatin1(c.mirror));
+        EXPECT_FALSE(tree()->currentIndex().isValid()) << c.mirror;
+        EXPECT_EQ(QApplication::activeWindow(), &window) << c.mirror;
+    }
+    EXPECT_TRUE(doubles.messages.shown.empty());
+}
+
+TEST_F(ShowMirrorTreeTest, ReadsOnlyTheMirrorAndKeepsOddNames)
+{
+    state.currentCatalogue = WriteLines(dir / "odd.bup", {
+        "/vdx11/", "<a>b>", ":\\x.txt/1", ":\\x.txt/1", "", "<Next>", ":\\y.txt/2", "</end of file/>"});
+    window.showMirrorTree("a>b", "");
+    EXPECT_EQ(nodes(), (std::vector<std::string>{"a>b | a>b | 1 | ", "a>b\\x.txt | x.txt | 3 | a>b"}));
+}
+
+TEST_F(ShowMirrorTreeTest, AnUnreadableCatalogueShowsWhyAndTheRootAlone)
+{
+    window.showMirrorTree("Holiday", "");
+    state.currentCatalogue = dir / "gone.bup";
+    window.showMirrorTree("Holiday", "Holiday\\notes.txt");
+
+    EXPECT_EQ(nodes(), std::vector<std::string>{"Holiday | Holiday | 1 | "});
+    ASSERT_EQ(doubles.messages.shown.size(), 1u);
+    EXPECT_TRUE(doubles.messages.shown[0].startsWith(QStringLiteral("The catalogue cannot be read.\n\n")));
+    EXPECT_TRUE(doubles.messages.shown[0].contains(DisplayPath(dir / "gone.bup")))
+        << doubles.messages.shown[0].toStdString();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(ShowMirrorTreeCommand, DoubleClickOnAMirrorShowsItsTree)
+{
+    testing::TempDir dir;
+    testing::ScriptedPlatform doubles;
+    Application program(doubles.platform());
+    MainWindow& window = program.mainWindow();
+    window.openCatalogue(DisplayPath(WriteWorkedExample(dir / "disks.bup")));
+    auto* list = window.findChild<QListView*>(QStringLiteral("List1"));
+    list->setCurrentIndex(list->model()->index(1, 0));
+
+    const QPointF at(5, 5);
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &click);
+
+    auto* model = qobject_cast<MirrorTreeModel*>(window.findChild<QTreeView*>(QStringLiteral("Tree1"))->model());
+    EXPECT_EQ(model->rootIndex().data().toString(), QStringLiteral("Music"));
+    EXPECT_EQ(model->rowCount(model->rootIndex()), 1);
+}
+
+} // namespace
+} // namespace vdx

@@ -1,0 +1,106 @@
+#include "reports/CatalogueInfoDialog.h"
+
+#include "app/AppState.h"
+#include "platform/NativePath.h"
+#include "support/PlatformDoubles.h"
+#include "support/TestFiles.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vdx {
+namespace {
+
+using testing::WriteLines;
+
+class CatalogueInfoDialogTest : public ::testing::Test {
+protected:
+    CatalogueInfoDialogTest() : dialog(state, doubles.platform())
+    {
+        const char* texts[] = {"Catalogue: ", "Reading", "Start found.", " end reached.",
+                               "Summary",     "Mirrors: ", "Files: ", "Total: "};
+        for (int i = 0; i < 8; ++i)
+            state.texts.setText(27 + i, texts[i]);
+        state.texts.setText(45, "The catalogue cannot be read.");
+        state.currentCatalogue = WriteLines(dir / "c.bup", {"/vdx11/", "<A>", ":\\a/512000000", ":\\b/1024000000",
+                                                            "<B>", ":\\c/100", "</end of file/>"});
+        dialog.show();
+    }
+
+    void click(const char* name) { dialog.control<QPushButton>(name)->click(); }
+    QString report() { return dialog.control<QPlainTextEdit>("Text1")->toPlainText(); }
+    QString head() { return QStringLiteral("Catalogue: ") + DisplayPath(state.currentCatalogue) + "\nReading\n"; }
+
+    testing::TempDir dir;
+    AppState state;
+    testing::ScriptedPlatform doubles;
+    CatalogueInfoDialog dialog;
+};
+
+TEST_F(CatalogueInfoDialogTest, ShowsTheReportGrowingAsTheCatalogueIsRead)
+{
+    std::vector<QString> seen;
+    doubles.events.onYield = [&] { seen.push_back(report()); };
+    click("Command2");
+
+    const QString start = head() + "Start found.\n";
+    EXPECT_EQ(seen, (std::vector<QString>{head(), start, start + ".", start + "..",
+                                          start + ".. end reached.\n"}));
+    EXPECT_EQ(report(), start + ".. end reached.\n\n_________________\nSummary\nMirrors: 2\nFiles: 3\nTotal: 1.5");
+    EXPECT_TRUE(doubles.messages.shown.empty());
+}
+
+TEST_F(CatalogueInfoDialogTest, AFreshReportReplacesTheOldOne)
+{
+    click("Command2");
+    WriteLines(state.currentCatalogue, {"/vdx11/", "</end of file/>"});
+    click("Command2");
+    EXPECT_EQ(report(), head() + "Start found.\n end reached.\n\n_________________\nSummary\nMirrors: 0\nFiles: 0\n"
+                                 "Total: 0");
+}
+
+TEST_F(CatalogueInfoDialogTest, StangHidesAndEmptiesTheReport)
+{
+    click("Command2");
+    click("Command1");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(report().isEmpty());
+}
+
+// Buttons pressed while a gathering lets the event queue run: a second
+// "Hämta info" is passed over; "Stäng" leaves the hidden report empty.
+TEST_F(CatalogueInfoDialogTest, OneGatheringAtATime)
+{
+    doubles.events.onYield = [&] {
+        if (doubles.events.yields == 3)
+            click("Command2");
+    };
+    click("Command2");
+    EXPECT_EQ(doubles.events.yields, 5);
+    EXPECT_TRUE(report().endsWith(QStringLiteral("Mirrors: 2\nFiles: 3\nTotal: 1.5")));
+    EXPECT_EQ(report().count(QStringLiteral("Summary")), 1);
+
+    doubles.events.onYield = [&] {
+        if (doubles.events.yields == 7)
+            click("Command1");
+    };
+    click("Command2");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(report().isEmpty());
+}
+
+TEST_F(CatalogueInfoDialogTest, AnUnreadableCatalogueIsReported)
+{
+    std::filesystem::remove(state.currentCatalogue);
+    click("Command2");
+    ASSERT_EQ(doubles.messages.shown.size(), 1u);
+    EXPECT_TRUE(doubles.messages.shown[0].startsWith(QStringLiteral("The catalogue cannot be read.\n\n")));
+    EXPECT_TRUE(doubles.messages.shown[0].contains(DisplayPath(state.currentCatalogue)));
+}
+
+} // namespace
+} // namespace vdx

@@ -1,0 +1,418 @@
+#include "scan/NewMirrorWizard.h"
+
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "app/MirrorListModel.h"
+#include "lang/TextIds.h"
+#include "platform/NativePath.h"
+#include "scan/ScanProgressWindow.h"
+#include "scan/ScanTrees.h"
+#include "support/PlatformDoubles.h"
+#include "support/TestFiles.h"
+#include "text/CodePage.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vdx {
+namespace {
+
+using testing::MakeFile;
+using testing::MakeScannerExample;
+using testing::ReadBytes;
+using testing::ScriptedPlatform;
+using testing::TempDir;
+using testing::WriteLines;
+
+const std::filesystem::path kProgramFolder = VELLUMDEX_PROGRAM_DIR;
+const std::string kExampleLines = ":\\docs\\old\\c.txt/5\r\n:\\docs\\b.txt/10\r\n:\\a.txt/3\r\n";
+
+// Drive1's entries as the doubles give them.
+enum DriveEntry { kDriveE, kDriveMissing, kDriveNotReady, kHome, kChooseFolder };
+
+// The whole program in a folder of its own (language files copied, so the
+// scratch file and the backup copy land there), with a new catalogue open.
+class NewMirrorWizardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(m_app);
+        std::filesystem::copy(kProgramFolder / "language", m_app / "language",
+                              std::filesystem::copy_options::recursive);
+        MakeScannerExample(m_drive);
+        MakeFile(m_dir / "home" / "notes.txt", 4);
+        doubles.drives.fixed = {
+            {Q(m_drive), QStringLiteral("EXAMPLE (E)"), true},
+            {Q(m_dir / "missing"), QStringLiteral("gone"), true},
+            {Q(m_dir / "home"), QStringLiteral("no disc"), false},
+            {Q(m_dir / "home"), QString(), true, DriveKind::HomeFolder},
+        };
+        AppState state;
+        state.appFolder = m_app;
+        m_program = std::make_unique<Application>(doubles.platform(), std::move(state));
+        ASSERT_TRUE(m_program->startUp());
+        WriteLines(m_catalogue, {"/vdx11/", "</end of file/>"});
+        main().openCatalogue(Q(m_catalogue));
+        ASSERT_EQ(main().mirrorList().count(), 0);
+    }
+
+    static QString Q(const std::filesystem::path& path) { return DisplayPath(path); }
+
+    MainWindow& main() { return m_program->mainWindow(); }
+    NewMirrorWizard& wizard() { return *static_cast<NewMirrorWizard*>(m_program->window(5)); }
+    QWidget& progress() { return *m_program->window(4); }
+    template <class T>
+    T* on(QWidget& form, const char* name)
+    {
+        return qobject_cast<T*>(FindControl(&form, QLatin1String(name)));
+    }
+    QLineEdit* nameBox() { return on<QLineEdit>(wizard(), "Text1"); }
+    QLineEdit* patternBox() { return on<QLineEdit>(wizard(), "Text2"); }
+    QComboBox* drives() { return on<QComboBox>(wizard(), "Drive1"); }
+    bool shows(const char* label) { return on<QLabel>(wizard(), label)->isVisibleTo(&wizard()); }
+    std::string text(int index) { return m_program->state().texts.text(index); }
+    QString status() { return main().findChild<QLineEdit*>(QStringLiteral("Text1"))->text(); }
+
+    void openWizard() { main().findChild<QAction*>(QStringLiteral("Men6"))->trigger(); }
+    void chooseDrive(int index)
+    {
+        drives()->setCurrentIndex(index);
+        Q_EMIT drives()->activated(index);
+    }
+    // Key by key; keyClicks cannot send characters beyond ASCII.
+    void typeName(const QString& name)
+    {
+        nameBox()->clear();
+        for (QChar ch : name)
+            QTest::sendKeyEvent(QTest::Click, nameBox(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+    void pressStart() { on<QPushButton>(wizard(), "Command1")->click(); }
+
+    // A scan with the wizard, as the user does it.
+    void scan(const QString& name, const QString& pattern, int drive = kDriveE)
+    {
+        openWizard();
+        chooseDrive(drive);
+        typeName(name);
+        patternBox()->setText(pattern);
+        pressStart();
+    }
+
+    // What the work folder holds besides the language files.
+    std::vector<std::string> leftovers()
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_app))
+            if (entry.path().filename() != "language")
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    TempDir m_dir;
+    std::filesystem::path m_app = m_dir / "app";
+    std::filesystem::path m_drive = m_dir / "E";
+    std::filesystem::path m_catalogue = m_dir / "disks.bup";
+    ScriptedPlatform doubles;
+    std::unique_ptr<Application> m_program;
+};
+
+TEST_F(NewMirrorWizardTest, ListsTheDrivesTheHomeFolderAndTheFolderChooser)
+{
+    openWizard();
+    ASSERT_TRUE(wizard().isVisible());
+    ASSERT_EQ(drives()->count(), 5);
+    EXPECT_EQ(drives()->itemText(kDriveE), QStringLiteral("EXAMPLE (E)"));
+    EXPECT_EQ(drives()->itemText(kHome), QStringLiteral("Home folder (%1)").arg(Q(m_dir / "home")));
+    EXPECT_EQ(drives()->itemText(kChooseFolder), QStringLiteral("Choose any folder…"));
+    // The current drive at the first opening, ready as Load left it.
+    EXPECT_EQ(drives()->currentIndex(), kHome);
+    EXPECT_TRUE(wizard().driveReady());
+    EXPECT_FALSE(shows("Label5"));
+}
+
+TEST_F(NewMirrorWizardTest, ThePresetNameIsRefusedAtTheFirstOpening)
+{
+    openWizard();
+    EXPECT_EQ(nameBox()->text(), QStringLiteral("noname"));
+    EXPECT_FALSE(wizard().nameAccepted());
+    EXPECT_TRUE(shows("Label3"));
+    EXPECT_FALSE(shows("Label4"));
+    pressStart();
+    EXPECT_EQ(doubles.messages.shown, std::vector<QString>{DecodeCp1252(text(kTextScanCannotStart))});
+    EXPECT_TRUE(wizard().isVisible());
+    EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n</end of file/>\r\n");
+}
+
+TEST_F(NewMirrorWizardTest, ChecksTheNameAtEveryChange)
+{
+    struct Case {
+        std::vector<std::string> listed;
+        const char* typed;
+        const char* shown;
+        bool accepted;
+    } const cases[] = {
+        {{}, "a/b\\c", "a-b-c", true},
+        {{"ABC"}, "abc", "abc", false},
+        {{"a-b"}, "a/b", "a-b", false},  // replaced, then refused as a duplicate
+        {{"x"}, "a/b", "a-b", true},
+        {{}, "2002", "2002", false},
+        {{"x"}, "-3", "-3", false},
+        {{"x"}, "&H1F", "&H1F", false},
+        {{"x"}, "2002a", "2002a", true},
+        {{"Disc1"}, "Disc1 ", "Disc1 ", true},  // nothing is trimmed
+        {{"Zo\xEB"}, "ZOË", "ZOË", false},  // the list holds code-page bytes
+        {{}, "", "", true},  // Start still refuses it
+        {{"x"}, "", "", false},
+    };
+    for (const Case& c : cases) {
+        main().mirrorList().setNames(c.listed);
+        nameBox()->setText(QStringLiteral("unlisted"));
+        typeName(QString::fromUtf8(c.typed));
+        EXPECT_EQ(nameBox()->text(), QString::fromUtf8(c.shown)) << c.typed;
+        EXPECT_EQ(wizard().nameAccepted(), c.accepted) << c.typed;
+        EXPECT_EQ(shows("Label3"), !c.accepted) << c.typed;
+        EXPECT_EQ(shows("Label4"), c.accepted) << c.typed;
+    }
+}
+
+TEST_F(NewMirrorWizardTest, AnAcceptedNameLeavesTheCaretAtTheEnd)
+{
+    struct Case {
+        const char* key;
+        const char* shown;
+    } const cases[] = {{"/", "a-b"}, {"\\", "a-b"}, {"x", "axb"}};
+    for (const Case& c : cases) {
+        nameBox()->setText(QStringLiteral("ab"));
+        nameBox()->setCursorPosition(1);
+        QTest::keyClicks(nameBox(), QLatin1String(c.key));
+        EXPECT_EQ(nameBox()->text(), QLatin1String(c.shown)) << c.key;
+        EXPECT_EQ(nameBox()->cursorPosition(), 3) << c.key;
+    }
+    // A refused name is left as typed, caret and all.
+    main().mirrorList().setNames({"axb"});
+    nameBox()->setText(QStringLiteral("ab"));
+    nameBox()->setCursorPosition(1);
+    QTest::keyClicks(nameBox(), QStringLiteral("x"));
+    EXPECT_FALSE(wizard().nameAccepted());
+    EXPECT_EQ(nameBox()->cursorPosition(), 2);
+}
+
+TEST_F(NewMirrorWizardTest, AScanMakesTheNewCatalogueMagicHeaderEntriesEnd)
+{
+    struct Seen {
+        bool progressShown;
+        bool mainEnabled;
+        bool wizardShown;
+        QString count;
+        QString folder;
+    };
+    std::vector<Seen> seen;
+    doubles.events.onQuietYield = [&] {
+        seen.push_back({progress().isVisible(), main().isEnabled(), wizard().isVisible(),
+                        on<QLabel>(progress(), "Label2")->text(), on<QLabel>(progress(), "Label3")->text()});
+        // The first yield paints the window; waiting here lets the walk's
+        // first folder refresh it.
+        if (seen.size() == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    scan(QStringLiteral("Docs"), QStringLiteral("*.*"));
+
+    EXPECT_TRUE(doubles.messages.shown.empty());
+    EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n<Docs>\r\n" + kExampleLines + "</end of file/>\r\n");
+    EXPECT_EQ(main().mirrorList().names(), std::vector<std::string>{"Docs"});
+    ASSERT_GE(seen.size(), 2u);
+    for (const Seen& during : seen) {
+        EXPECT_TRUE(during.progressShown);
+        EXPECT_FALSE(during.mainEnabled);
+        EXPECT_FALSE(during.wizardShown);
+    }
+    EXPECT_EQ(seen[0].count, QStringLiteral("Files recorded so far: 0"));
+    EXPECT_TRUE(seen[1].folder.endsWith(QStringLiteral("/E"))) << seen[1].folder.toStdString();
+    EXPECT_FALSE(progress().isVisible());
+    EXPECT_TRUE(main().isEnabled());
+    EXPECT_FALSE(wizard().isVisible());
+    EXPECT_EQ(doubles.events.yields, 0);  // no user input ran during the scan
+    EXPECT_TRUE(leftovers().empty());
+    EXPECT_EQ(status(), QStringLiteral("Status: ready"));
+}
+
+TEST_F(NewMirrorWizardTest, LaterScansStandFirstAndTheListStaysSorted)
+{
+    scan(QStringLiteral("Zeta"), QStringLiteral("*.*"));
+    // Right after a scan the wizard still holds the name it used.
+    openWizard();
+    EXPECT_EQ(nameBox()->text(), QStringLiteral("Zeta"));
+    EXPECT_TRUE(wizard().nameAccepted());
+    pressStart();
+    EXPECT_EQ(doubles.messages.shown, std::vector<QString>{DecodeCp1252(text(kTextScanCannotStart))});
+    EXPECT_TRUE(wizard().isVisible());
+
+    typeName(QStringLiteral("Alpha"));
+    patternBox()->setText(QStringLiteral("C.*"));
+    pressStart();
+    scan(QStringLiteral("Mid"), QString());  // an empty pattern keeps the last scan's
+
+    EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n<Mid>\r\n:\\docs\\old\\c.txt/5\r\n<Alpha>\r\n:\\docs\\old\\c.txt/5\r\n"
+                                      "<Zeta>\r\n" + kExampleLines + "</end of file/>\r\n");
+    EXPECT_EQ(main().mirrorList().names(), (std::vector<std::string>{"Alpha", "Mid", "Zeta"}));
+    EXPECT_EQ(doubles.messages.shown.size(), 1u);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(NewMirrorWizardTest, ADriveThatIsNotReadyShowsLabel5AndStartRefuses)
+{
+    openWizard();
+    typeName(QStringLiteral("Disc"));
+    for (int drive : {kDriveNotReady, kDriveMissing}) {
+        chooseDrive(drive);
+        EXPECT_TRUE(shows("Label5")) << drive;
+        EXPECT_FALSE(wizard().driveReady()) << drive;
+        EXPECT_EQ(drives()->currentIndex(), drive);  // the selection stays
+        pressStart();
+    }
+    EXPECT_EQ(doubles.messages.shown,
+              std::vector<QString>(2, DecodeCp1252(text(kTextScanCannotStart))));
+    EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n</end of file/>\r\n");
+
+    chooseDrive(kDriveE);
+    EXPECT_FALSE(shows("Label5"));
+    EXPECT_TRUE(wizard().driveReady());
+}
+
+TEST_F(NewMirrorWizardTest, AnyFolderCanBeScannedAsADrive)
+{
+    const std::filesystem::path folder = m_dir / "E" / "docs";
+    openWizard();
+    chooseDrive(kDriveE);
+
+    chooseDrive(kChooseFolder);  // cancelled: the drive chosen before stays
+    EXPECT_EQ(drives()->currentIndex(), kDriveE);
+
+    doubles.fileDialogs.answers.push_back(Q(folder));
+    chooseDrive(kChooseFolder);
+    ASSERT_EQ(doubles.fileDialogs.folderRequests.size(), 2u);
+    EXPECT_EQ(doubles.fileDialogs.folderRequests[1].title, QStringLiteral("Choose the folder to scan as a drive"));
+    EXPECT_EQ(drives()->currentText(), Q(folder));
+    EXPECT_EQ(drives()->itemText(drives()->count() - 1), QStringLiteral("Choose any folder…"));
+    EXPECT_TRUE(wizard().driveReady());
+
+    typeName(QStringLiteral("Docs folder"));
+    pressStart();
+    EXPECT_EQ(ReadBytes(m_catalogue),
+              "/vdx11/\r\n<Docs folder>\r\n:\\old\\c.txt/5\r\n:\\b.txt/10\r\n</end of file/>\r\n");
+
+    openWizard();  // the chosen folder is still chosen
+    EXPECT_EQ(drives()->currentText(), Q(folder));
+}
+
+TEST_F(NewMirrorWizardTest, CancellingChangesNothingAndKeepsTheFields)
+{
+    openWizard();
+    chooseDrive(kDriveE);
+    typeName(QStringLiteral("Kept"));
+    patternBox()->setText(QStringLiteral("*.txt"));
+    on<QPushButton>(wizard(), "Command2")->click();
+    EXPECT_FALSE(wizard().isVisible());
+    EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n</end of file/>\r\n");
+    EXPECT_EQ(main().mirrorList().count(), 0);
+
+    openWizard();
+    EXPECT_EQ(drives()->currentIndex(), kDriveE);
+    EXPECT_EQ(nameBox()->text(), QStringLiteral("Kept"));
+    EXPECT_EQ(patternBox()->text(), QStringLiteral("*.txt"));
+    EXPECT_TRUE(wizard().nameAccepted());
+    EXPECT_TRUE(shows("Label4"));
+}
+
+TEST_F(NewMirrorWizardTest, AFailedScanSaysWhyAndLeavesTheCatalogueAsItWas)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+        int lead;
+    } const cases[] = {
+        {"drive gone", [this] { std::filesystem::remove_all(m_drive); }, kTextScanFailed},
+        {"catalogue gone", [this] { std::filesystem::remove(m_catalogue); }, kTextCatalogueNotChanged},
+    };
+    for (const Case& c : cases) {
+        WriteLines(m_catalogue, {"/vdx11/", "<Old>", ":\\x/1", "</end of file/>"});
+        MakeScannerExample(m_drive);
+        main().openCatalogue(Q(m_catalogue));
+        const std::string before = ReadBytes(m_catalogue);
+        doubles.messages.shown.clear();
+        openWizard();
+        chooseDrive(kDriveE);
+        typeName(QStringLiteral("New"));
+        c.breakIt();
+        pressStart();
+
+        ASSERT_EQ(doubles.messages.shown.size(), 1u) << c.what;
+        const QString message = doubles.messages.shown[0];
+        EXPECT_TRUE(message.startsWith(DecodeCp1252(text(c.lead)) + QStringLiteral("\n\n"))) << message.toStdString();
+        if (std::filesystem::exists(m_catalogue)) {
+            EXPECT_EQ(ReadBytes(m_catalogue), before) << c.what;
+        }
+        EXPECT_EQ(main().mirrorList().names(), std::vector<std::string>{"Old"}) << c.what;
+        EXPECT_TRUE(main().isEnabled()) << c.what;
+        EXPECT_FALSE(progress().isVisible()) << c.what;
+        EXPECT_TRUE(leftovers().empty()) << c.what;
+    }
+}
+
+// Root reads every folder, so the scan runs as "nobody" for a while.
+class ActingAsNobody {
+public:
+    ActingAsNobody()
+    {
+        if (::geteuid() != 0)
+            return;
+        m_switched = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+        if (!m_switched)
+            m_failed = true;
+    }
+    ~ActingAsNobody()
+    {
+        if (m_switched) {
+            EXPECT_EQ(::seteuid(0), 0);
+            EXPECT_EQ(::setegid(0), 0);
+        }
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    bool m_switched = false;
+    bool m_failed = false;
+};
+
+TEST_F(NewMirrorWizardTest, TheStatusLineCountsWhatWasSkipped)
+{
+    MakeFile(m_drive / "closed" / "secret.txt", 1);
+    ::chmod((m_drive / "closed").c_str(), 0);
+    ::chmod(m_app.c_str(), 0777);
+    ::chmod(m_catalogue.c_str(), 0666);
+    {
+        ActingAsNobody nobody;
+        if (nobody.failed())
+            GTEST_SKIP() << "cannot give up root here";
+        scan(QStringLiteral("Partly"), QStringLiteral("*.*"));
+    }
+    ::chmod((m_drive / "closed").c_str(), 0755);
+    EXPECT_TRUE(doubles.messages.shown.empty());
+    EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n<Partly>\r\n" + kExampleLines + "</end of file/>\r\n");
+    EXPECT_EQ(status(), QStringLiteral("Status: 1 folders or files could not be read and were skipped."));
+}
+
+} // namespace
+} // namespace vdx

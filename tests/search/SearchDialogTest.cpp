@@ -1,0 +1,398 @@
+#include "search/SearchDialog.h"
+
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "app/MirrorListModel.h"
+#include "browse/MirrorTreeModel.h"
+#include "platform/NativePath.h"
+#include "search/SearchHitsModel.h"
+#include "support/PlatformDoubles.h"
+#include "support/TestFiles.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vdx {
+namespace {
+
+using testing::WriteLines;
+using Hits = std::vector<std::string>;
+
+// Three mirrors, in the file in the order of the sorted list.
+const Hits kAllHits = {
+    "CD1:\\music\\A.mp3", "CD1:\\mp3s\\notes.txt", "CD2:\\ångest\\ÅSA.MP3",
+    "CD2:\\a.mp3.bak",    "CD3:\\x.txt",           "CD3:\\y.mp3",
+};
+
+void SendMouse(QWidget* receiver, QEvent::Type type, Qt::MouseButton button, QPointF at = {5, 5})
+{
+    QMouseEvent event(type, at, receiver->mapToGlobal(at), button, button, Qt::NoModifier);
+    QCoreApplication::sendEvent(receiver, &event);
+}
+
+class SearchDialogTest : public ::testing::Test {
+public:
+    SearchDialogTest() : program(doubles.platform())
+    {
+        AppState& state = program.state();
+        state.texts.setText(17, "Status: ");
+        state.texts.setText(19, "tree built in ");
+        state.texts.setText(41, "This search pattern cannot be used.");
+        state.texts.setText(45, "The catalogue cannot be read.");
+        state.texts.setText(48, "Wait for the search.");
+        catalogue = WriteLines(dir / "disks.bup", {
+            "/vdx11/", "<CD1>", ":\\music\\A.mp3/1", ":\\mp3s\\notes.txt/2", "",
+            "<CD2>", ":\\\xE5ngest\\\xC5SA.MP3/4", ":\\a.mp3.bak/3",
+            "<CD3>", ":\\x.txt/5", ":\\y.mp3/6", "</end of file/>"});
+        main().openCatalogue(DisplayPath(catalogue));
+        main().show();
+        program.showModeless(3);
+        dialog = static_cast<SearchDialog*>(program.window(3));
+    }
+
+    MainWindow& main() { return program.mainWindow(); }
+    template <class T = QWidget>
+    T* control(const char* name)
+    {
+        return dialog->control<T>(name);
+    }
+
+    // Types the pattern and presses the search button; onYield acts at each
+    // header line, with the number of that yield.
+    Hits search(const QString& typed, std::function<void(int)> onYield = {})
+    {
+        control<QLineEdit>("Text1")->setText(typed);
+        doubles.events.yields = 0;
+        doubles.events.onYield = [this, onYield] {
+            if (onYield)
+                onYield(doubles.events.yields);
+        };
+        control<QPushButton>("Command1")->click();
+        doubles.events.onYield = nullptr;
+        return listed();
+    }
+
+    Hits listed()
+    {
+        Hits hits;
+        const QAbstractItemModel* model = control<QListView>("List1")->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            hits.push_back(model->index(row, 0).data().toString().toStdString());
+        return hits;
+    }
+
+    void selectMirrors(const std::vector<int>& rows)
+    {
+        auto* list = main().findChild<QListView*>(QStringLiteral("List1"));
+        list->clearSelection();
+        for (int row : rows)
+            list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::Select);
+    }
+
+    void expectIdle()
+    {
+        EXPECT_FALSE(dialog->searching());
+        EXPECT_FALSE(control("Command3")->isVisible());
+        for (const char* name : {"Command2", "Option1", "Option2"})
+            EXPECT_TRUE(control(name)->isEnabled()) << name;
+        EXPECT_NE(dialog->cursor().shape(), Qt::WaitCursor);
+        EXPECT_EQ(program.state().catalogueReaders, 0);
+        EXPECT_EQ(control<QLabel>("Label3")->text(), QString::number(listed().size()));
+    }
+
+    void doubleClickHit(int row)
+    {
+        auto* list = control<QListView>("List1");
+        const QModelIndex hit = list->model()->index(row, 0);
+        list->setCurrentIndex(hit);
+        SendMouse(list->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton, list->visualRect(hit).center());
+    }
+
+    MirrorTreeModel* tree()
+    {
+        return qobject_cast<MirrorTreeModel*>(main().findChild<QTreeView*>(QStringLiteral("Tree1"))->model());
+    }
+    QString selectedNode()
+    {
+        const QModelIndex current = main().findChild<QTreeView*>(QStringLiteral("Tree1"))->currentIndex();
+        return current.data(MirrorTreeModel::KeyRole).toString();
+    }
+
+    testing::TempDir dir;
+    testing::ScriptedPlatform doubles;
+    Application program;
+    std::filesystem::path catalogue;
+    SearchDialog* dialog = nullptr;
+};
+
+TEST_F(SearchDialogTest, ListsTheHitsCaseBlindAndShowsTheWrappedPattern)
+{
+    QAbstractItemModelTester tester(&dialog->hits(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    struct Case {
+        const char* typed;
+        const char* shown;
+        Hits hits;
+    } const cases[] = {
+        {"MP3", "*MP3*", {kAllHits[0], kAllHits[1], kAllHits[2], kAllHits[3], kAllHits[5]}},
+        {"*.mp3", "**.mp3*", {kAllHits[0], kAllHits[2], kAllHits[3], kAllHits[5]}},
+        {"", "**", kAllHits},
+        {"åsa", "*åsa*", {kAllHits[2]}},
+        {"*x.TXT*", "*x.TXT*", {kAllHits[4]}},
+        {"nothing", "*nothing*", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(search(QString::fromUtf8(c.typed)), c.hits) << c.typed;
+        EXPECT_EQ(control<QLineEdit>("Text1")->text(), QString::fromUtf8(c.shown)) << c.typed;
+        EXPECT_EQ(doubles.events.yields, 3) << "one yield per header: " << c.typed;
+        expectIdle();
+    }
+    EXPECT_TRUE(doubles.messages.shown.empty());
+}
+
+TEST_F(SearchDialogTest, SearchingStateLastsUntilTheEnd)
+{
+    bool checked = false;
+    search("mp3", [&](int yield) {
+        if (yield != 2)
+            return;
+        checked = true;
+        EXPECT_TRUE(dialog->searching());
+        EXPECT_TRUE(control("Command3")->isVisible());
+        EXPECT_EQ(control("Command3")->geometry(), control("Command1")->geometry());
+        for (const char* name : {"Command2", "Option1", "Option2"})
+            EXPECT_FALSE(control(name)->isEnabled()) << name;
+        for (const char* name : {"Text1", "List1", "Command1", "Command3"})
+            EXPECT_TRUE(control(name)->isEnabled()) << name;
+        EXPECT_EQ(dialog->cursor().shape(), Qt::WaitCursor);
+        EXPECT_EQ(program.state().catalogueReaders, 1);
+        // The hits of the first mirror are listed while the second is read.
+        EXPECT_EQ(listed(), (Hits{kAllHits[0], kAllHits[1]}));
+
+        SendMouse(control("Command3"), QEvent::MouseMove, Qt::NoButton);
+        EXPECT_EQ(control("Command3")->cursor().shape(), Qt::ArrowCursor);
+
+        // One search at a time: a second press is passed over.
+        control<QPushButton>("Command1")->click();
+        EXPECT_EQ(doubles.events.yields, 2);
+    });
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(listed(), (Hits{kAllHits[0], kAllHits[1], kAllHits[2], kAllHits[3], kAllHits[5]}));
+    expectIdle();
+}
+
+TEST_F(SearchDialogTest, ScopeIsTakenFromTheMainWindowsListAtEachHeader)
+{
+    struct Case {
+        const char* what;
+        bool selectedOnly;
+        std::vector<std::string> names;  // the main window's list
+        std::vector<int> selected;
+        std::function<void(SearchDialogTest&, int)> meanwhile;
+        Hits hits;
+    } const cases[] = {
+        {"every mirror", false, {"CD1", "CD2", "CD3"}, {}, {}, kAllHits},
+        {"none selected", true, {"CD1", "CD2", "CD3"}, {}, {}, {}},
+        {"one selected", true, {"CD1", "CD2", "CD3"}, {1}, {}, {kAllHits[2], kAllHits[3]}},
+        {"names differ in case", true, {"cd1", "CD2", "cd3"}, {0, 2}, {}, {}},
+        {"empty list, every mirror", false, {}, {}, {}, {}},
+        {"empty list, selected", true, {}, {}, {}, {}},
+        {"selection changed at the second header", true, {"CD1", "CD2", "CD3"}, {0},
+         [](SearchDialogTest& test, int yield) {
+             if (yield == 2)
+                 test.selectMirrors({2});
+         },
+         {kAllHits[0], kAllHits[1], kAllHits[4], kAllHits[5]}},
+    };
+    for (const Case& c : cases) {
+        main().mirrorList().setNames(c.names);
+        selectMirrors(c.selected);
+        control<QRadioButton>(c.selectedOnly ? "Option2" : "Option1")->setChecked(true);
+        EXPECT_EQ(search("", [&](int yield) {
+                      if (c.meanwhile)
+                          c.meanwhile(*this, yield);
+                  }),
+                  c.hits)
+            << c.what;
+    }
+}
+
+// A click on cancel made while the first mirror is read is handled when the
+// queue runs at the second header; the second mirror is still searched and
+// the search stops at the third header.
+TEST_F(SearchDialogTest, CancelIsSeenAtTheHeaderAfterTheClickIsHandled)
+{
+    EXPECT_EQ(search("", [this](int yield) {
+                  if (yield == 2)
+                      control<QPushButton>("Command3")->click();
+              }),
+              (Hits{kAllHits[0], kAllHits[1], kAllHits[2], kAllHits[3]}));
+    EXPECT_EQ(doubles.events.yields, 2);
+    expectIdle();
+    EXPECT_EQ(control<QLabel>("Label3")->text(), QStringLiteral("4"));
+
+    // Each search starts afresh.
+    EXPECT_EQ(search(""), kAllHits);
+    control<QPushButton>("Command3")->click();
+    EXPECT_EQ(search(""), kAllHits);
+}
+
+TEST_F(SearchDialogTest, DoubleClickOnAHitShowsItsPlaceInTheTree)
+{
+    search("");
+    QWidget* viewport = control<QListView>("List1")->viewport();
+    SendMouse(viewport, QEvent::MouseButtonDblClick, Qt::LeftButton, QPointF(5, viewport->height() - 5));
+    EXPECT_FALSE(tree()->hasTree()) << "no hit selected";
+
+    doubleClickHit(2);
+    EXPECT_EQ(tree()->rootIndex().data().toString(), QStringLiteral("CD2"));
+    EXPECT_EQ(selectedNode(), QStringLiteral("CD2\\ångest\\ÅSA.MP3"));
+    EXPECT_TRUE(dialog->isVisible());
+
+    doubleClickHit(4);
+    EXPECT_EQ(selectedNode(), QStringLiteral("CD3\\x.txt"));
+    EXPECT_TRUE(doubles.messages.shown.empty());
+}
+
+// The tree reads the catalogue on its own handle while the search holds it
+// open, and the search reads on.
+TEST_F(SearchDialogTest, AHitCanBeShownWhileTheSearchRuns)
+{
+    EXPECT_EQ(search("", [this](int yield) {
+                  if (yield == 2)
+                      doubleClickHit(1);
+              }),
+              kAllHits);
+    EXPECT_EQ(selectedNode(), QStringLiteral("CD1\\mp3s\\notes.txt"));
+}
+
+TEST_F(SearchDialogTest, AnInvalidPatternIsReportedAndNothingIsSearched)
+{
+    search("");
+    for (const char* typed : {"[abc", "[z-a]"}) {
+        doubles.messages.shown.clear();
+        EXPECT_TRUE(search(QString::fromLatin1(typed)).empty()) << typed;
+        EXPECT_EQ(doubles.events.yields, 0) << typed;
+        EXPECT_EQ(control<QLineEdit>("Text1")->text(), QStringLiteral("*%1*").arg(QLatin1String(typed)));
+        ASSERT_EQ(doubles.messages.shown.size(), 1u) << typed;
+        EXPECT_TRUE(doubles.messages.shown[0].startsWith(QStringLiteral("This search pattern cannot be used.\n\n")))
+            << doubles.messages.shown[0].toStdString();
+        expectIdle();
+    }
+}
+
+TEST_F(SearchDialogTest, WithoutACatalogueNothingChanges)
+{
+    search("mp3");
+    main().closeCatalogue();
+    EXPECT_EQ(search("txt").size(), 5u);
+    EXPECT_EQ(control<QLineEdit>("Text1")->text(), QStringLiteral("txt"));
+    EXPECT_EQ(doubles.events.yields, 0);
+    EXPECT_TRUE(doubles.messages.shown.empty());
+}
+
+TEST_F(SearchDialogTest, ACatalogueGoneSinceItWasOpenedIsReported)
+{
+    std::filesystem::remove(catalogue);
+    EXPECT_TRUE(search("mp3").empty());
+    ASSERT_EQ(doubles.messages.shown.size(), 1u);
+    EXPECT_TRUE(doubles.messages.shown[0].startsWith(QStringLiteral("The catalogue cannot be read.\n\n")));
+    EXPECT_TRUE(doubles.messages.shown[0].contains(DisplayPath(catalogue)));
+    expectIdle();
+}
+
+TEST_F(SearchDialogTest, CommandsThatWouldReplaceTheCatalogueWaitForTheSearch)
+{
+    search("", [this](int yield) {
+        if (yield != 1)
+            return;
+        for (const char* menu : {"Men1", "Men2", "Men3"})
+            main().findChild<QAction*>(QLatin1String(menu))->trigger();
+    });
+    EXPECT_EQ(doubles.messages.shown, std::vector<QString>(3, QStringLiteral("Wait for the search.")));
+    EXPECT_TRUE(doubles.fileDialogs.requests.empty());
+    EXPECT_EQ(listed(), kAllHits);
+    EXPECT_EQ(program.state().currentCatalogue, catalogue);
+
+    main().findChild<QAction*>(QStringLiteral("Men3"))->trigger();
+    EXPECT_FALSE(program.state().catalogueOpen());
+}
+
+TEST_F(SearchDialogTest, ClosingTheMainWindowStopsTheSearchAtOnce)
+{
+    search("", [this](int yield) {
+        if (yield == 1)
+            main().close();
+    });
+    EXPECT_TRUE(main().programEnded());
+    EXPECT_EQ(doubles.events.yields, 1);
+    EXPECT_TRUE(listed().empty());
+    EXPECT_FALSE(dialog->isVisible());
+    expectIdle();
+}
+
+TEST_F(SearchDialogTest, OkHidesTheDialogAndKeepsItsContents)
+{
+    control<QRadioButton>("Option2")->setChecked(true);
+    selectMirrors({0});
+    search("mp3");
+    control<QPushButton>("Command2")->click();
+    EXPECT_FALSE(dialog->isVisible());
+
+    program.showModeless(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listed(), (Hits{kAllHits[0], kAllHits[1]}));
+    EXPECT_EQ(control<QLineEdit>("Text1")->text(), QStringLiteral("*mp3*"));
+    EXPECT_TRUE(control<QRadioButton>("Option2")->isChecked());
+    EXPECT_EQ(control<QLabel>("Label3")->text(), QStringLiteral("2"));
+}
+
+TEST_F(SearchDialogTest, TheFocusGoesToThePattern)
+{
+    control<QPushButton>("Command2")->click();
+    program.showModeless(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->focusWidget(), control("Text1"));
+
+    control("List1")->setFocus();
+    dialog->setFocus();
+    EXPECT_EQ(dialog->focusWidget(), control("Text1"));
+}
+
+// Wider or narrower, the frame and the list follow, OK stays centred and
+// the height returns to 6675 twips.
+TEST_F(SearchDialogTest, ResizeLaysTheDialogOut)
+{
+    const QScreen* screen = dialog->screen();
+    const TwipsScale twips{screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()};
+    for (int width : {9000, 5000}) {
+        dialog->resize(twips.xToPixels(width), twips.yToPixels(3000));
+        QCoreApplication::processEvents();
+        const QRect outer = dialog->frameGeometry();
+        const double outerWidth = twips.xToTwips(outer.width());
+        EXPECT_EQ(outer.height(), twips.yToPixels(6675)) << width;
+        EXPECT_EQ(control("Frame1")->width(), twips.xToPixels(outerWidth - 120 - 240)) << width;
+        EXPECT_EQ(control("List1")->width(), twips.xToPixels(outerWidth - 120 - 240)) << width;
+        EXPECT_EQ(control("Command2")->x(), twips.xToPixels(outerWidth / 2 - 1095.0 / 2)) << width;
+        EXPECT_EQ(control("Text1")->width(), twips.xToPixels(5655)) << width;
+    }
+}
+
+} // namespace
+} // namespace vdx
