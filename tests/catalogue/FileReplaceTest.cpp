@@ -24,7 +24,8 @@ TEST_F(FileReplaceTest, TheNewContentTakesTheOldFilesPlaceAndPermissions)
     ASSERT_FALSE(error) << error->message;
     EXPECT_EQ(ReadFile(target), "new\r\n");
     EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0604));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()),
+              1);
 }
 
 // Whatever fails, the old file stays as it was and nothing else is left.
@@ -52,9 +53,11 @@ TEST_F(FileReplaceTest, AFailureLeavesTheOldFileAndNoPartialOne)
         EXPECT_NE(error->message.find("\"" + target.string() + "\" " + c.outcome), std::string::npos)
             << error->message;
         EXPECT_EQ(std::filesystem::exists(target), c.targetExists) << c.what;
-        if (c.targetExists)
+        if (c.targetExists) {
             EXPECT_EQ(ReadFile(target), kWorkedExample);
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), c.targetExists ? 1 : 0)
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()),
+                  c.targetExists ? 1 : 0)
             << c.what;
     }
 }

@@ -158,8 +158,9 @@ TEST_P(DiskFaultTest, EndsWithAMessageAndLosesNothing)
         EXPECT_EQ(ReadFile(at.disk / "disks.bup"), m_catalogue);
         EXPECT_EQ(ReadFile(at.disk / "list.htm"), "an earlier list\r\n");
         EXPECT_EQ(NamesIn(at.disk), onDisk);
-        if (!c.workOnDisk)
+        if (!c.workOnDisk) {
             EXPECT_TRUE(NamesIn(at.work).empty());
+        }
     }
 }
 
