@@ -74,7 +74,6 @@ void LineReader::close()
     m_fd = -1;
     m_begin = m_end = 0;
     m_position = 0;
-    m_lineNumber = 0;
     m_eof = false;
     m_skipLeadingLf = false;
     m_lineTooLong = false;
@@ -127,17 +126,57 @@ void LineReader::checkUnchanged()
         m_error = Error{"Cannot read \"" + m_path + "\": the file changed while it was being read"};
 }
 
-bool LineReader::failLongLine()
+// The line starting at that offset of the file is too long. Its number is
+// worked out only now, from the terminators before it, so reading keeps no
+// count of lines.
+bool LineReader::failLongLine(uint64_t lineStart)
 {
     m_lineTooLong = true;
     const size_t mib = size_t(1) << 20;
     const std::string limit = m_maxLineLength % mib == 0 ? std::to_string(m_maxLineLength / mib) + " MiB"
                                                          : std::to_string(m_maxLineLength) + " bytes";
-    m_error = Error{"Cannot read \"" + m_path + "\": line " + std::to_string(m_lineNumber + 1) +
+    m_error = Error{"Cannot read \"" + m_path + "\": line " + std::to_string(terminatorsBefore(lineStart) + 1) +
                     " is longer than " + limit + ", more than any line of a catalogue or language file"};
     m_eof = true;
     m_begin = m_end = 0;
     return false;
+}
+
+uint64_t LineReader::terminatorsBefore(uint64_t offset) const
+{
+    if (m_fd < 0)  // read from memory: the buffer is the whole content
+        return uint64_t(std::count(m_buffer.begin(), m_buffer.begin() + std::min<size_t>(offset, m_end), '\r'));
+    uint64_t count = 0;
+    std::vector<char> block(size_t(1) << 16);
+    for (uint64_t at = 0; at < offset;) {
+        const ssize_t got = ::pread(m_fd, block.data(), size_t(std::min<uint64_t>(block.size(), offset - at)), off_t(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        count += uint64_t(std::count(block.data(), block.data() + got, '\r'));
+        at += uint64_t(got);
+    }
+    return count;
+}
+
+// The offset of the first line of the block longer than the limit, if any.
+// Only a block longer than the limit can hold one.
+std::optional<size_t> LineReader::longLineIn(std::string_view block) const
+{
+    if (block.size() <= m_maxLineLength)
+        return std::nullopt;
+    size_t begin = 0;
+    while (begin < block.size()) {
+        const void* cr = std::memchr(block.data() + begin, '\r', block.size() - begin);
+        const size_t at = cr ? size_t(static_cast<const char*>(cr) - block.data()) : block.size();
+        if (at - begin > m_maxLineLength)
+            return begin;
+        begin = at + 1;
+        if (begin < block.size() && block[begin] == '\n')
+            ++begin;
+    }
+    return std::nullopt;
 }
 
 bool LineReader::atEnd()
@@ -166,8 +205,7 @@ bool LineReader::next(std::string_view& line)
         if (cr) {
             size_t at = size_t(static_cast<const char*>(cr) - base);
             if (at - m_begin > m_maxLineLength)
-                return failLongLine();
-            ++m_lineNumber;
+                return failLongLine(position());
             line = std::string_view(base + m_begin, at - m_begin);
             m_begin = at + 1;
             if (m_begin < m_end) {
@@ -180,38 +218,14 @@ bool LineReader::next(std::string_view& line)
         }
         size_t pending = m_end - m_begin;
         if (pending > m_maxLineLength)
-            return failLongLine();
+            return failLongLine(position());
         if (!fill()) {
-            ++m_lineNumber;
             line = std::string_view(m_buffer.data() + m_begin, m_end - m_begin);
             m_begin = m_end;
             return true;
         }
         scanned = m_begin + pending;  // fill() moved the unread part to the front
     }
-}
-
-// Counts the block's lines, so a later message can name its line, and
-// tells whether each is within the limit. Only a block longer than the
-// limit can hold a line that is not, so the usual block is one count.
-bool LineReader::countLines(std::string_view block)
-{
-    if (block.size() <= m_maxLineLength) {
-        m_lineNumber += uint64_t(std::count(block.begin(), block.end(), '\r'));
-        return true;
-    }
-    size_t begin = 0;
-    while (begin < block.size()) {
-        const void* cr = std::memchr(block.data() + begin, '\r', block.size() - begin);
-        const size_t at = cr ? size_t(static_cast<const char*>(cr) - block.data()) : block.size();
-        if (at - begin > m_maxLineLength)
-            return false;
-        ++m_lineNumber;
-        begin = at + 1;
-        if (begin < block.size() && block[begin] == '\n')
-            ++begin;
-    }
-    return true;
 }
 
 bool LineReader::nextBlock(std::string_view& block)
@@ -231,7 +245,7 @@ bool LineReader::nextBlock(std::string_view& block)
             } else {
                 const size_t pending = m_end - m_begin;
                 if (pending > m_maxLineLength + 1)
-                    return failLongLine();
+                    return failLongLine(position());
                 if (fill()) {
                     scanned = m_begin + pending - 1;
                     continue;
@@ -249,17 +263,16 @@ bool LineReader::nextBlock(std::string_view& block)
                 m_skipLeadingLf = true;  // the LF may start the next block
             }
             block = std::string_view(base + m_begin, stop - m_begin);
-            if (!countLines(block))
-                return failLongLine();
+            if (std::optional<size_t> longLine = longLineIn(block))
+                return failLongLine(position() + *longLine);
             m_begin = stop;
             return true;
         }
         size_t pending = m_end - m_begin;
         if (pending > m_maxLineLength)
-            return failLongLine();
+            return failLongLine(position());
         if (!fill()) {
             block = std::string_view(m_buffer.data() + m_begin, m_end - m_begin);
-            ++m_lineNumber;
             m_begin = m_end;
             return true;
         }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,8 +74,9 @@ public:
 
 private:
     bool fill();
-    bool failLongLine();
-    bool countLines(std::string_view block);
+    bool failLongLine(uint64_t lineStart);
+    uint64_t terminatorsBefore(uint64_t offset) const;
+    std::optional<size_t> longLineIn(std::string_view block) const;
     void checkUnchanged();
 
     int m_fd = -1;
@@ -85,7 +87,6 @@ private:
     size_t m_begin = 0;
     size_t m_end = 0;
     uint64_t m_position = 0;  // of the byte after the last one read
-    uint64_t m_lineNumber = 0;
     bool m_eof = false;
     bool m_skipLeadingLf = false;
     bool m_lineTooLong = false;
