@@ -6,8 +6,9 @@
 
 namespace vdx {
 
-// Copies the bytes of `from` into `to`, creating `to` or emptying it in place
-// (an existing file keeps its owner and permissions). With durable set the
+// Copies the bytes of `from` into `to`, creating `to` or writing over it in
+// place and cutting it to size (an existing file keeps its owner and
+// permissions). With durable set the
 // copy is flushed to the disk before this returns.
 MaybeError CopyWholeFile(const std::filesystem::path& from, const std::filesystem::path& to,
                          bool durable);
