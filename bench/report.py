@@ -18,6 +18,8 @@ OPERATIONS = [
     ("export", "`export CAT OUT --filter '*.mp3'`", "`LC_ALL=C grep -i -F .mp3 CAT >/dev/null`", 1.5),
     ("export-sorted", "`export ... --sorted`", "the same grep piped into `sort -f`", 1.5),
     ("remove", "`remove CAT NAME`", "`cp CAT COPY`", 2.5),
+    ("remove-durable", "`remove CAT NAME` (for reference)", "`cp CAT COPY && sync COPY`: a copy flushed to the disk",
+     None),
     ("scan", "`scan` of a 200,000-file tree into an empty catalogue",
      "`find ROOT -printf '%P/%s\\n' >/dev/null`", 1.0),
     ("tree-count", "`tree --count` of a 1,000,000-entry mirror (2-mirror, 2,000,000-entry catalogue)",
@@ -25,18 +27,19 @@ OPERATIONS = [
 ]
 
 NOTES = [
-    "The tree and search figures of the window benchmark go through the core operations and stand-in "
-    "models shown in the real views (the main window's `Tree1`, the search dialog's `List1`), because the "
-    "windows' own tree and search code was being written on another branch. They must be measured again "
-    "once that work is merged. The stand-ins use uniform row sizes and tell the hit list of new hits at most "
-    "four times a second; laying out half a million rows at each of the fifty mirror headers took 0.8 s.",
-    "Rewrites (removal, insertion) no longer force the backup copy and the new catalogue to the disk "
-    "(`fsync`): that alone cost about ten times `cp`. The backup copy still holds the whole old content until "
-    "the new one is written and closed.",
-    "Sorted export in the C locale compares case-folded characters, as `QCollator::compare` does there; "
-    "QCollator's sort keys ignore the case setting in the C locale, which sorted 'Zebra' before 'apple'.",
-    "Timings come from a shared 2-core machine on which others were compiling; the load average above "
-    "says how busy it was. Every ratio is taken from runs of both sides interleaved in the same rounds.",
+    "`remove` and the insertion of `scan` flush the backup copy to the disk before the catalogue is written "
+    "to, and the new catalogue before the copy is deleted, so a power cut leaves the old content whole in one "
+    "of the two. A copy of the catalogue flushed to the disk costs several times `cp` on this machine (the "
+    "reference row above: `cp` and `sync` of the copy), so the ratio to a plain `cp` cannot reach 2.5 "
+    "without giving that up; against the flushed copy it stays under 2.5. A removal reads the catalogue once "
+    "while the copy is made, keeps the lines before the removed mirror where they are and copies what "
+    "follows it in the kernel.",
+    "The window figures come from the program's own windows: Open in the main window, the search dialog "
+    "(hits told to the list at each mirror header; the list has uniform row sizes) and ShowMirrorTree.",
+    "Sorted export in the C locale compares the upper-cased rows character by character, as "
+    "`QCollator` does there for upper-cased text; its sort keys in the C locale ignore the case setting.",
+    "Timings come from a shared 2-core machine; the load average above says how busy it was. Every ratio "
+    "is taken from runs of both sides interleaved in the same rounds.",
 ]
 
 MEMORY_LIMIT_KB = 32 * 1024
@@ -110,11 +113,15 @@ def main():
     for name, what, baseline_text, target in OPERATIONS:
         ours, baseline = times(folder, name)
         if not ours or not baseline:
-            w(f"| {what} | {baseline_text} | not run | | | {target:g} | |")
-            unmet.append(name)
+            w(f"| {what} | {baseline_text} | not run | | | {target or ''} | |")
+            if target is not None:
+                unmet.append(name)
             continue
         o, b = statistics.median(ours), statistics.median(baseline)
         ratio = o / b
+        if target is None:
+            w(f"| {what} | {baseline_text} | {seconds(o)} | {seconds(b)} | {ratio:.2f} | | |")
+            continue
         met = ratio <= target
         if not met:
             unmet.append(name)

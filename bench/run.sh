@@ -97,6 +97,9 @@ compare export-sorted pipe "$CLI export $CAT $WORK/sorted.htm --filter *.mp3 --s
     "sh -c 'LC_ALL=C grep -i -F .mp3 $CAT | sort -f'"
 compare remove null "$CLI remove $WORK/remove.bup \"$MIDDLE\"" "cp $WORK/remove.bup $WORK/copy.bup" \
     "sh -c 'cp $CAT $WORK/remove.bup; rm -f $WORK/copy.bup; sync'"
+compare remove-durable null "$CLI remove $WORK/remove.bup \"$MIDDLE\"" \
+    "sh -c 'cp $WORK/remove.bup $WORK/copy.bup && sync $WORK/copy.bup'" \
+    "sh -c 'cp $CAT $WORK/remove.bup; rm -f $WORK/copy.bup; sync'"
 compare scan null "$CLI scan $WORK/scan.bup $TREE --name Bench" "find $TREE -printf '%P/%s\\n'" \
     "sh -c '$CLI new $WORK/scan.bup --force >/dev/null; sync'"
 compare tree-count pipe "$CLI tree --count $CAT2 \"$TREE_MIRROR\"" "env LC_ALL=C grep -c -i -F mp3 $CAT2"

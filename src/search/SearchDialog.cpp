@@ -62,6 +62,9 @@ SearchDialog::SearchDialog(AppState& state, Platform platform, QWidget* parent)
 
     m_hits = new SearchHitsModel(this);
     m_list->setModel(m_hits);
+    // Every hit is one line of text: the list need not measure half a
+    // million rows each time hits are added.
+    m_list->setUniformItemSizes(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->viewport()->installEventFilter(this);
     m_cancel->setMouseTracking(true);
