@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace vdx {
-
-namespace {
-constexpr size_t kBlockSize = size_t(1) << 20;
-}
 
 LineWriter::~LineWriter()
 {
@@ -23,7 +20,7 @@ MaybeError LineWriter::open(const std::filesystem::path& path)
     m_cutAtClose = false;
     m_path = path.string();
     m_error.reset();
-    m_buffer.clear();
+    m_used = 0;
     m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (m_fd < 0)
         return m_error = FileError("create", m_path, errno);
@@ -34,8 +31,7 @@ MaybeError LineWriter::openKeeping(const std::filesystem::path& path, uint64_t k
 {
     m_path = path.string();
     m_error.reset();
-    m_buffer.clear();
-    m_buffer.reserve(kBlockSize + 4096);
+    m_used = 0;
     // The old bytes are written over and the file is cut where the writing
     // ends: cheaper than emptying it first, and the same file in the end.
     m_fd = ::open(m_path.c_str(), O_WRONLY | O_CLOEXEC);
@@ -60,9 +56,12 @@ void LineWriter::write(std::string_view text)
         writeAll(text.data(), text.size());
         return;
     }
-    m_buffer.append(text);
-    if (m_buffer.size() >= kBlockSize)
+    if (!m_block)
+        m_block.reset(new char[kBlockSize]);
+    if (m_used + text.size() > kBlockSize)
         flushBuffer();
+    std::memcpy(m_block.get() + m_used, text.data(), text.size());
+    m_used += text.size();
 }
 
 void LineWriter::copyFrom(const std::filesystem::path& file, uint64_t offset, uint64_t length)
@@ -107,14 +106,20 @@ void LineWriter::copyFrom(const std::filesystem::path& file, uint64_t offset, ui
     ::close(in);
 }
 
-void LineWriter::writeLine(std::string_view line)
+void LineWriter::writeLineSlowly(std::string_view line)
 {
     if (m_error)
         return;
-    m_buffer.append(line);
-    m_buffer.append("\r\n", 2);
-    if (m_buffer.size() >= kBlockSize)
+    if (!m_block)
+        m_block.reset(new char[kBlockSize]);
+    if (m_used + line.size() + 2 > kBlockSize)
         flushBuffer();
+    if (line.size() + 2 > kBlockSize) {  // longer than a block: straight to the file
+        writeAll(line.data(), line.size());
+        writeAll("\r\n", 2);
+        return;
+    }
+    writeLine(line);
 }
 
 void LineWriter::writeAll(const char* data, size_t size)
@@ -133,8 +138,9 @@ void LineWriter::writeAll(const char* data, size_t size)
 
 void LineWriter::flushBuffer()
 {
-    writeAll(m_buffer.data(), m_buffer.size());
-    m_buffer.clear();
+    if (m_used > 0)
+        writeAll(m_block.get(), m_used);
+    m_used = 0;
 }
 
 MaybeError LineWriter::close(bool durable)

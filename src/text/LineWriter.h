@@ -3,7 +3,9 @@
 #include "text/Error.h"
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,7 +28,19 @@ public:
     // (its guard for files rewritten from empty).
     MaybeError openKeeping(const std::filesystem::path& path, uint64_t keptBytes);
 
-    void writeLine(std::string_view line);
+    void writeLine(std::string_view line)
+    {
+        // The usual line is copied into the block; the rest goes the long way.
+        if (m_used + line.size() + 2 <= kBlockSize && m_block && !m_error) {
+            char* at = m_block.get() + m_used;
+            std::memcpy(at, line.data(), line.size());
+            at[line.size()] = '\r';
+            at[line.size() + 1] = '\n';
+            m_used += line.size() + 2;
+            return;
+        }
+        writeLineSlowly(line);
+    }
     void write(std::string_view text);   // raw text, no terminator added
     // Appends length bytes of another file from offset on, in the kernel
     // where it can.
@@ -37,12 +51,16 @@ public:
     bool failed() const { return m_error.has_value(); }
 
 private:
+    static constexpr size_t kBlockSize = size_t(1) << 20;
+
+    void writeLineSlowly(std::string_view line);
     void flushBuffer();
     void writeAll(const char* data, size_t size);
 
     int m_fd = -1;
     std::string m_path;
-    std::string m_buffer;
+    std::unique_ptr<char[]> m_block;  // made at the first write
+    size_t m_used = 0;
     MaybeError m_error;
     bool m_cutAtClose = false;
 };

@@ -89,6 +89,34 @@ TEST_F(LineFileTest, WrittenLinesEndInCrLfAndReadBack)
     EXPECT_EQ(ReadAll(reader), (std::vector<std::string>{"/vdx11/", "", "a\nb"}));
 }
 
+// The writer's block fills and empties many times over: lines that end
+// right at its edge or run past it, one longer than the whole block, and
+// raw pieces between them, all land in order.
+TEST_F(LineFileTest, WrittenLinesCrossTheWritersBlockInOrder)
+{
+    std::string expected;
+    LineWriter writer;
+    ASSERT_FALSE(writer.open(m_dir / "big.txt"));
+    for (size_t i = 0; i < 40000; ++i) {
+        const std::string line(i % 97, char('a' + i % 26));
+        writer.writeLine(line);
+        expected += line + "\r\n";
+        if (i % 1000 == 0) {
+            writer.write("raw|");
+            expected += "raw|";
+        }
+        if (i == 20000) {
+            const std::string huge(size_t(3) << 20, 'h');
+            writer.writeLine(huge);
+            expected += huge + "\r\n";
+        }
+    }
+    ASSERT_FALSE(writer.close());
+    Expected<std::string> content = ReadWholeFile(m_dir / "big.txt");
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(*content == expected) << content->size() << " bytes instead of " << expected.size();
+}
+
 // Lines that straddle block boundaries, a CR at the very end of a block and
 // lines longer than a block all come back whole.
 TEST_F(LineFileTest, LinesAcrossBlockBoundariesComeBackWhole)
