@@ -109,8 +109,9 @@ private:
             const size_t lone = FirstLoneCr(block, from, to);
             if (lone < to) {
                 stopPlanning(offset + LineStartOf(block, from, lone), true);
-            } else if (to == block.size() && !block.empty() && block.back() != '\n' && block.back() != '\r') {
-                // The file's last line has no terminator and gets one.
+            } else if (to == block.size() && !EndsWithTerminator(block)) {
+                // The file's last line has no terminator (a lone LF is
+                // none) and gets one.
                 stopPlanning(offset + LineStartOf(block, from, block.size()), true);
             }
             return;

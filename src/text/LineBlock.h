@@ -38,6 +38,14 @@ inline size_t LineStartOf(std::string_view block, size_t from, size_t at)
     return NextLineStart(block, size_t(static_cast<const char*>(cr) - block.data()));
 }
 
+// True when the block's last line ends in CR or CR LF; a last line without
+// one, even if it ends in a lone LF, has no terminator.
+inline bool EndsWithTerminator(std::string_view block)
+{
+    return !block.empty() &&
+           (block.back() == '\r' || (block.back() == '\n' && block.size() >= 2 && block[block.size() - 2] == '\r'));
+}
+
 // True when position `at` (after the line start `from`) begins a line.
 inline bool StartsLine(std::string_view block, size_t from, size_t at)
 {

@@ -102,7 +102,7 @@ std::string RemovedByTheRule(const std::string& content, const std::string& name
 
 // The start of the file that the removal leaves in place ends where a line
 // would come out differently: CR-only or LF-holding lines, stray lines, a
-// last line without terminator, block boundaries. The result is always
+// last line without terminator (or ending in a lone LF), block boundaries. The result is always
 // that of the rule applied to every line.
 TEST_F(MirrorRemovalTest, KeepsOnlyWhatTheRuleWritesBackUnchanged)
 {
@@ -123,6 +123,7 @@ TEST_F(MirrorRemovalTest, KeepsOnlyWhatTheRuleWritesBackUnchanged)
         "/vdx11/\r\n<A>\r\n:\\a/1\r\n<B>\r\n:\\b/1",
         "/vdx11/\r\n<B>\r\n:\\b/1\r\n<A>\r\n:\\a/1\r\n<B>\r\n",
         "/vdx11/\r\n<A>\r\n\r\n\n\r\n<B>\r\n",
+        "/vdx11/\r\n<A>\r\n:\\a/1\r\n<B>\r\n:\\b/1\n",  // a lone LF ends no line
         big,
     };
     for (const std::string& content : contents) {
