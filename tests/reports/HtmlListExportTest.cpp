@@ -14,21 +14,10 @@
 namespace vdx {
 namespace {
 
+using vdx::testing::CrLfLinesOf;
 using vdx::testing::ReadBytes;
 using vdx::testing::TempDir;
 using vdx::testing::WriteLines;
-
-std::vector<std::string> LinesOf(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find("\r\n", start);
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
 
 class HtmlListExportTest : public ::testing::Test {
 protected:
@@ -50,7 +39,7 @@ protected:
     {
         MaybeError error = ExportHtmlList(m_request, m_hooks);
         EXPECT_FALSE(error) << (error ? error->message : "");
-        return LinesOf(ReadBytes(m_request.target));
+        return CrLfLinesOf(ReadBytes(m_request.target));
     }
     static std::vector<std::string> Row(const std::string& file, const std::string& drive, const std::string& size)
     {

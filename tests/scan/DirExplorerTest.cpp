@@ -18,23 +18,13 @@ using testing::MakeFile;
 using testing::MakeScannerExample;
 using testing::ReadBytes;
 using testing::TempDir;
+using testing::CrLfLinesOf;
 using testing::WriteBytes;
 
 struct Walk {
     std::vector<std::string> lines;
     ScanCounts counts;
 };
-
-std::vector<std::string> LinesOf(const std::string& content)
-{
-    std::vector<std::string> lines;
-    for (size_t start = 0; start < content.size();) {
-        size_t stop = content.find("\r\n", start);
-        lines.push_back(content.substr(start, stop - start));
-        start = stop + 2;
-    }
-    return lines;
-}
 
 class DirExplorerTest : public ::testing::Test {
 protected:
@@ -46,7 +36,7 @@ protected:
         Expected<ScanCounts> counts = DirExplorer(m_drive, scratch, options);
         EXPECT_FALSE(scratch.close());
         EXPECT_TRUE(counts) << counts.error().message;
-        return {LinesOf(ReadBytes(m_scratch)), counts ? *counts : ScanCounts{}};
+        return {CrLfLinesOf(ReadBytes(m_scratch)), counts ? *counts : ScanCounts{}};
     }
     Walk Explore(const char* patterns) { return Explore(ExploreOptions{FilePattern(patterns), {}, {}}); }
 
@@ -238,7 +228,7 @@ TEST_F(DirExplorerTest, UnreadableFoldersAreSkippedAndCounted)
         GTEST_SKIP() << "cannot give up root here";
     EXPECT_EQ(counts->recorded, 2u);
     EXPECT_EQ(counts->skipped, 1u);
-    EXPECT_EQ(LinesOf(ReadBytes(m_scratch)), (Lines{":\\open\\b.txt/2", ":\\a.txt/3"}));
+    EXPECT_EQ(CrLfLinesOf(ReadBytes(m_scratch)), (Lines{":\\open\\b.txt/2", ":\\a.txt/3"}));
 }
 
 // Each mounted file system is a drive of its own. Mounting needs root.
