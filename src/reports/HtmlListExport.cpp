@@ -506,13 +506,9 @@ MaybeError ExportHtmlList(const HtmlListRequest& request, const HtmlListHooks& h
         ScanEntries(
             reader, finder,
             [&](std::string_view header) -> std::optional<bool> {
-                if (out.failed() || (hooks.cancelRequested && hooks.cancelRequested()))
+                if (out.failed())
                     return std::nullopt;
-                if (hooks.letEventQueueRun && !hooks.letEventQueueRun())
-                    return std::nullopt;
-                mirrorName.assign(NameOfHeader(header));
-                inScope = hooks.mirrorInScope ? hooks.mirrorInScope(mirrorName, inScope) : true;
-                return inScope;
+                return EnterMirror(hooks, header, mirrorName, inScope);
             },
             [&](std::string_view line, size_t runAt) {
                 const std::string_view path = FirstField(line);

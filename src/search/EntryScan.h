@@ -118,4 +118,21 @@ bool ScanEntries(LineReader& reader, const CaseBlindFinder* finder, OnHeader&& o
     return true;
 }
 
+// What the search and the list export do at a mirror's header line, in
+// this order: the cancel test, the event queue, then the mirror's scope
+// decision, which becomes inScope. Hooks has the three callbacks by those
+// names, any of them empty. Nothing is returned when the reading stops.
+template <class Hooks>
+std::optional<bool> EnterMirror(const Hooks& hooks, std::string_view header, std::string& mirrorName,
+                                bool& inScope)
+{
+    if (hooks.cancelRequested && hooks.cancelRequested())
+        return std::nullopt;
+    if (hooks.letEventQueueRun && !hooks.letEventQueueRun())
+        return std::nullopt;
+    mirrorName.assign(NameOfHeader(header));
+    inScope = hooks.mirrorInScope ? hooks.mirrorInScope(mirrorName, inScope) : true;
+    return inScope;
+}
+
 } // namespace vdx

@@ -69,13 +69,7 @@ Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::stri
         [&](std::string_view header) -> std::optional<bool> {
             if (hooks.hitsAdded)
                 hooks.hitsAdded();
-            if (hooks.cancelRequested && hooks.cancelRequested())
-                return std::nullopt;
-            if (hooks.letEventQueueRun && !hooks.letEventQueueRun())
-                return std::nullopt;
-            mirrorName.assign(NameOfHeader(header));
-            inScope = hooks.mirrorInScope ? hooks.mirrorInScope(mirrorName, inScope) : true;
-            return inScope;
+            return EnterMirror(hooks, header, mirrorName, inScope);
         },
         [&](std::string_view line, size_t runAt) {
             entry.reset(FirstField(line));
