@@ -1,7 +1,7 @@
 #pragma once
 
-#include "text/LargeArray.h"
 #include "text/Error.h"
+#include "text/LargeArray.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -209,20 +209,16 @@ Expected<bool> Rewrite(const std::filesystem::path& catalogue, const std::filesy
     return true;
 }
 
-// A rewrite that writes lines read from the backup copy, after the bytes it
-// keeps.
+// A rewrite that writes the whole new content from the lines of the backup
+// copy.
 class WholeRewrite final : public RewritePlan {
 public:
-    WholeRewrite(const WriteNewContent& write, uint64_t unchangedPrefix)
-        : m_write(write), m_unchangedPrefix(unchangedPrefix)
-    {
-    }
+    explicit WholeRewrite(const WriteNewContent& write) : m_write(write) {}
     void scan(std::string_view, uint64_t) override {}
-    uint64_t unchangedPrefix() const override { return m_unchangedPrefix; }
     MaybeError write(const std::filesystem::path& backup, LineWriter& catalogue) override
     {
         LineReader oldContent;
-        if (MaybeError error = oldContent.open(backup, m_unchangedPrefix))
+        if (MaybeError error = oldContent.open(backup))
             return error;
         m_write(oldContent, catalogue);
         return oldContent.error();
@@ -230,16 +226,15 @@ public:
 
 private:
     const WriteNewContent& m_write;
-    uint64_t m_unchangedPrefix;
 };
 
 } // namespace
 
 MaybeError RewriteThroughBackup(const std::filesystem::path& catalogue,
                                 const std::filesystem::path& backupFolder,
-                                const WriteNewContent& writeNewContent, uint64_t unchangedPrefix)
+                                const WriteNewContent& writeNewContent)
 {
-    WholeRewrite plan(writeNewContent, unchangedPrefix);
+    WholeRewrite plan(writeNewContent);
     Expected<bool> done = Rewrite(
         catalogue, backupFolder,
         [&catalogue](const std::filesystem::path& backup) { return CopyWholeFile(catalogue, backup, true); },

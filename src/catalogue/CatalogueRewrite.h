@@ -27,13 +27,9 @@ using WriteNewContent = std::function<void(LineReader& backupCopy, LineWriter& c
 // cut leaves the old content whole in one of the two. While the rewrite
 // runs it holds a lock on the copy, which tells FindLeftoverBackups that the
 // copy is in use.
-//
-// When the new content begins with the first unchangedPrefix bytes of the
-// old (whole lines), the catalogue keeps those bytes, and writeNewContent
-// reads the backup copy from there on and writes only what follows them.
 MaybeError RewriteThroughBackup(const std::filesystem::path& catalogue,
                                 const std::filesystem::path& backupFolder,
-                                const WriteNewContent& writeNewContent, uint64_t unchangedPrefix = 0);
+                                const WriteNewContent& writeNewContent);
 
 // A rewrite that reads the old content once, while the backup copy is made,
 // and plans from it what to write.

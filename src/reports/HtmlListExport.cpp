@@ -169,7 +169,7 @@ public:
         return {text.substr(0, row.fileLength), m_mirrors[row.mirror], text.substr(row.fileLength)};
     }
 
-    // The tagged row of the spec's sorted list box (see AppendTagged).
+    // The row as the sorted list keeps it, values tagged (see AppendTagged).
     void tagged(size_t index, std::string& out) const
     {
         out.clear();

@@ -194,6 +194,20 @@ bool LineReader::atEnd()
     }
 }
 
+// Where the line ending at the CR at `at` is followed by the next one: past
+// the CR and an LF after it. An LF still to be read is skipped later.
+size_t LineReader::pastTerminator(size_t at)
+{
+    size_t past = at + 1;
+    if (past < m_end) {
+        if (m_buffer[past] == '\n')
+            ++past;
+    } else {
+        m_skipLeadingLf = true;  // the LF may start the next block
+    }
+    return past;
+}
+
 bool LineReader::next(std::string_view& line)
 {
     if (m_lineTooLong || atEnd())
@@ -207,13 +221,7 @@ bool LineReader::next(std::string_view& line)
             if (at - m_begin > m_maxLineLength)
                 return failLongLine(position());
             line = std::string_view(base + m_begin, at - m_begin);
-            m_begin = at + 1;
-            if (m_begin < m_end) {
-                if (base[m_begin] == '\n')
-                    ++m_begin;
-            } else {
-                m_skipLeadingLf = true;  // the LF may start the next block
-            }
+            m_begin = pastTerminator(at);
             return true;
         }
         size_t pending = m_end - m_begin;
@@ -255,13 +263,7 @@ bool LineReader::nextBlock(std::string_view& block)
             }
         }
         if (cr) {
-            size_t stop = size_t(cr - base) + 1;
-            if (stop < m_end) {
-                if (base[stop] == '\n')
-                    ++stop;
-            } else {
-                m_skipLeadingLf = true;  // the LF may start the next block
-            }
+            const size_t stop = pastTerminator(size_t(cr - base));
             block = std::string_view(base + m_begin, stop - m_begin);
             if (std::optional<size_t> longLine = longLineIn(block))
                 return failLongLine(position() + *longLine);

@@ -74,6 +74,7 @@ public:
 
 private:
     bool fill();
+    size_t pastTerminator(size_t at);
     bool failLongLine(uint64_t lineStart);
     uint64_t terminatorsBefore(uint64_t offset) const;
     std::optional<size_t> longLineIn(std::string_view block) const;
