@@ -1,12 +1,9 @@
 #include "app/AppFolder.h"
 
 #include <QCoreApplication>
-#include <QStandardPaths>
 #include <QString>
 
-#include <cstdlib>
 #include <optional>
-#include <unistd.h>
 
 namespace vdx {
 
@@ -39,15 +36,6 @@ std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& fold
     if (!best)
         return std::nullopt;
     return folder / *best;
-}
-
-std::filesystem::path DataHome()
-{
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return xdg;
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share";
-    return std::filesystem::temp_directory_path();
 }
 
 } // namespace
@@ -84,22 +72,6 @@ std::filesystem::path ResolveInFolder(const std::filesystem::path& folder,
         resolved = found ? *found : resolved / component;
     }
     return resolved;
-}
-
-std::filesystem::path WorkFolder(const std::filesystem::path& programFolder)
-{
-    if (::access(programFolder.c_str(), W_OK) == 0)
-        return programFolder;
-    // Without an application name Qt would answer the shared data folder
-    // itself, and our scratch files do not belong there.
-    QString location;
-    if (!QCoreApplication::applicationName().isEmpty())
-        location = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    std::filesystem::path folder =
-        location.isEmpty() ? DataHome() / "Vellumdex" : std::filesystem::path(location.toStdString());
-    std::error_code ignored;  // a folder that cannot be made shows in the command that uses it
-    std::filesystem::create_directories(folder, ignored);
-    return folder;
 }
 
 } // namespace vdx

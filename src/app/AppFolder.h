@@ -15,8 +15,4 @@ std::filesystem::path ProgramFolder();
 std::filesystem::path ResolveInFolder(const std::filesystem::path& folder,
                                       std::string_view backslashName);
 
-// Where scratch files and backup copies go: the program folder when it is
-// writable, otherwise the per-user data folder (created when missing).
-std::filesystem::path WorkFolder(const std::filesystem::path& programFolder);
-
 } // namespace vdx

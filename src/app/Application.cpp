@@ -4,8 +4,9 @@
 #include "app/HelpViewer.h"
 #include "app/AppFolder.h"
 #include "app/MainWindow.h"
-#include "catalogue/CatalogueRewrite.h"
 #include "convert/ConverterDialog.h"
+#include "io/FileCommit.h"
+#include "io/WorkFiles.h"
 #include "lang/MessageText.h"
 #include "lang/SettingsDialog.h"
 #include "lang/TextIds.h"
@@ -131,18 +132,27 @@ bool Application::startUp()
     return true;
 }
 
-// A rewrite that was cut off (the program killed, the power gone) leaves its
-// backup copy, which may then be the only whole copy of a catalogue.
+// A change that was cut off (the program killed, the power gone) while it
+// rewrote a catalogue in place leaves its backup copy, which may then be
+// the only whole copy of that catalogue. Each is named with its catalogue.
 void Application::reportLeftoverBackups()
 {
-    const std::filesystem::path folder = WorkFolder(m_state.appFolder);
-    const std::vector<std::filesystem::path> leftovers = FindLeftoverBackups(folder);
+    const Expected<std::filesystem::path> folder = PrivateWorkFolder();
+    if (!folder)
+        return;
+    const std::vector<LeftoverBackup> leftovers = FindLeftoverBackups(*folder);
     if (leftovers.empty())
         return;
-    QString message = TextWithArgument(m_state.texts, kTextLeftoverBackups, DisplayPath(folder));
+    QString message = TextWithArgument(m_state.texts, kTextLeftoverBackups, DisplayPath(*folder));
     message += QLatin1Char('\n');
-    for (const std::filesystem::path& copy : leftovers)
-        message += QLatin1Char('\n') + DisplayPath(copy);
+    for (const LeftoverBackup& leftover : leftovers) {
+        message += QLatin1Char('\n');
+        if (leftover.original.empty())
+            message += DisplayPath(leftover.copy);
+        else
+            message += TextWithArgument(m_state.texts, kTextLeftoverBackupOf, DisplayPath(leftover.copy))
+                           .replace(QStringLiteral("%2"), DisplayPath(leftover.original));
+    }
     m_platform.messages.inform(m_mainWindow.get(), message);
 }
 

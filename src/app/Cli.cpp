@@ -8,6 +8,8 @@
 #include "catalogue/MirrorNameOrder.h"
 #include "catalogue/MirrorRemoval.h"
 #include "convert/LegacyConverter.h"
+#include "io/FileCommit.h"
+#include "io/WorkFiles.h"
 #include "lang/TextTable.h"
 #include "reports/CatalogueInfo.h"
 #include "reports/HtmlListExport.h"
@@ -147,6 +149,25 @@ private:
     std::string m_buffer;
 };
 
+// A change of this file that was cut off while it rewrote the file in place
+// may have left the only whole copy of its old content: say where before
+// the file is changed again.
+void WarnAboutLeftovers(const Invocation& call, const std::filesystem::path& target)
+{
+    const Expected<std::filesystem::path> folder = PrivateWorkFolder();
+    if (!folder)
+        return;
+    std::error_code ignored;
+    const std::filesystem::path wanted = std::filesystem::weakly_canonical(target, ignored);
+    for (const LeftoverBackup& leftover : FindLeftoverBackups(*folder)) {
+        if (leftover.original.empty() || std::filesystem::weakly_canonical(leftover.original, ignored) != wanted)
+            continue;
+        call.err << "vellumdex-cli: warning: an earlier change of \"" << target.string()
+                 << "\" was cut off; its old content is kept in \"" << leftover.copy.string()
+                 << "\". Check the file, and copy that one over it if it is damaged.\n";
+    }
+}
+
 int RunNew(const Invocation& call)
 {
     if (call.operands[0].empty())
@@ -155,6 +176,7 @@ int RunNew(const Invocation& call)
     std::error_code ignored;
     if (!call.has("--force") && std::filesystem::exists(std::filesystem::symlink_status(path, ignored)))
         return call.refuse("\"" + path + "\" already exists; use --force to replace it");
+    WarnAboutLeftovers(call, path);
     if (MaybeError error = CreateEmptyCatalogue(path))
         return call.refuse(error->message);
     call.out << path << '\n';
@@ -321,6 +343,7 @@ int RunExport(const Invocation& call)
 
     HtmlListHooks hooks;
     hooks.mirrorInScope = *scope;
+    WarnAboutLeftovers(call, request.target);
     if (MaybeError error = ExportHtmlList(request, hooks))
         return call.refuse(error->message);
     call.out << request.target.string() << '\n';
@@ -351,8 +374,9 @@ int RunRemove(const Invocation& call)
 {
     if (!OpenCatalogue(call, call.operands[0], 0))
         return kRefused;
+    WarnAboutLeftovers(call, call.operands[0]);
     // Refused, untouched, when the mirror list would not hold the name.
-    Expected<bool> removed = RemoveListedMirror(call.operands[0], WorkFolder(ProgramFolder()), call.catalogueText(1));
+    Expected<bool> removed = RemoveListedMirror(call.operands[0], call.catalogueText(1));
     if (!removed)
         return call.refuse(removed.error().message);
     if (!*removed)
@@ -368,6 +392,7 @@ int RunConvert(const Invocation& call)
         return call.refuse(check.error().message);
     if (check->refusalText != 0)
         return call.refuseWithText(check->refusalText);
+    WarnAboutLeftovers(call, call.operands[1]);
     if (MaybeError error = ConvertLegacyCatalogue(call.operands[0], call.operands[1], check->generation))
         return call.refuse(error->message);
     return kDone;
@@ -396,7 +421,7 @@ int RunScan(const Invocation& call)
     const std::string pattern = Invocation::ToCatalogueText(call.value("--pattern").value_or(""));
     if (!pattern.empty())
         request.pattern = FilePattern(pattern);
-    request.workFolder = WorkFolder(ProgramFolder());
+    WarnAboutLeftovers(call, request.catalogue);
     Expected<ScanCounts> counts = ScanIntoCatalogue(request);
     if (!counts)
         return call.refuse(counts.error().message);

@@ -1,6 +1,5 @@
 #include "app/MainWindow.h"
 
-#include "app/AppFolder.h"
 #include "app/AppState.h"
 #include "app/MirrorListModel.h"
 #include "catalogue/CatalogueCommands.h"
@@ -129,7 +128,7 @@ void MainWindow::removeCurrentMirror()
     MaybeError error;
     {
         BusyPointer busy;
-        error = RemoveMirror(m_state.currentCatalogue, WorkFolder(m_state.appFolder), name);
+        error = RemoveMirror(m_state.currentCatalogue, name);
         if (!error) {
             // Every section with that header has left the file, so every
             // entry of that name leaves the list.

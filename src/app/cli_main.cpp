@@ -1,4 +1,5 @@
 #include "app/Cli.h"
+#include "io/Interrupts.h"
 #include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -13,5 +14,10 @@ int main(int argc, char* argv[])
     std::vector<std::string> args(argv + 1, argv + argc);
     const QString language = vdx::QtSettingsStore().text(
         QStringLiteral("Vellumdex"), QStringLiteral("settings"), QStringLiteral("lng"), QStringLiteral("English"));
-    return vdx::RunCli(std::move(args), std::cout, std::cerr, language.toStdString());
+    // Ctrl-C, a closed terminal or a kill during a change ends it cleanly.
+    vdx::InstallInterruptHandlers();
+    const int code = vdx::RunCli(std::move(args), std::cout, std::cerr, language.toStdString());
+    if (const int signalNumber = vdx::InterruptSignal())
+        return 128 + signalNumber;
+    return code;
 }

@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <csignal>
+
 int main(int argc, char* argv[])
 {
+    // A file-size limit then comes back as a write error with its message.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vellumdex"));
     QApplication::setApplicationName(QStringLiteral("Vellumdex"));

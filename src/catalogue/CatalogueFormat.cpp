@@ -1,6 +1,6 @@
 #include "catalogue/CatalogueFormat.h"
 
-#include "catalogue/FileReplace.h"
+#include "io/FileCommit.h"
 
 namespace vdx {
 

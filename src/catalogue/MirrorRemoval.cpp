@@ -1,10 +1,7 @@
 #include "catalogue/MirrorRemoval.h"
 
 #include "catalogue/CatalogueFormat.h"
-#include "catalogue/CatalogueRewrite.h"
 #include "text/LineBlock.h"
-
-#include <vector>
 
 namespace vdx {
 
@@ -25,167 +22,66 @@ bool Written(std::string_view line, std::string_view header, bool& keep)
     return line == kMagicLine || keep;
 }
 
-// Plans the removal while the backup copy is made. Most lines of a
-// catalogue come out as they went in: whole runs of CR LF lines that stay
-// are copied from the backup copy as they are (the run at the start stays
-// in place), and only from the first line that would come out differently
-// (a CR-only or unterminated line that stays) is the rest rewritten line by
-// line. Only lines that begin with "<" or "/" can change the keep flag or
-// stay while it is clear, so the others are checked a block at a time.
-class RemovalPlan final : public RewritePlan {
-public:
-    RemovalPlan(std::string_view mirrorName, bool onlyIfListed)
-        : m_header(HeaderOf(mirrorName)), m_onlyIfListed(onlyIfListed)
-    {
-    }
-
-    void scan(std::string_view block, uint64_t offset) override
-    {
-        m_scannedTo = offset + block.size();
-        size_t pos = 0;
-        while (pos < block.size()) {
-            const size_t next = NextLineBeginningWith(block, pos, '<');
-            if (m_planning)
-                planRun(block, offset, pos, next);
-            if (next == block.size())
-                return;
-            const size_t end = LineEndIn(block, next);
-            const std::string_view line = block.substr(next, end - next);
-            if (line == kEndLine)
-                m_endLineSeen = true;
-            if (line == m_header && !m_endLineSeen)
-                m_listed = true;
-            if (m_planning) {
-                const bool wasKept = m_keep;
-                const bool crLf = end + 1 < block.size() && block[end + 1] == '\n';
-                if (!Written(line, m_header, m_keep)) {
-                    closeRun(offset + next);
-                } else if (!crLf) {
-                    stopPlanning(offset + next, wasKept);
-                } else {
-                    openRun(offset + next);
-                }
-            }
-            pos = NextLineStart(block, end);
-        }
-    }
-
-    bool rewrite() const override { return m_listed || !m_onlyIfListed; }
-
-    uint64_t unchangedPrefix() const override
-    {
-        return !m_runs.empty() && m_runs.front().begin == 0 ? finalEnd(0) : 0;
-    }
-
-    MaybeError write(const std::filesystem::path& backup, LineWriter& out) override
-    {
-        for (size_t i = unchangedPrefix() > 0 ? 1 : 0; i < m_runs.size(); ++i)
-            out.copyFrom(backup, m_runs[i].begin, finalEnd(i) - m_runs[i].begin);
-        if (!m_planning) {
-            LineReader rest;
-            if (MaybeError error = rest.open(backup, m_rewriteFrom))
-                return error;
-            bool keep = m_keepAtRewrite;
-            std::string_view line;
-            while (rest.next(line))
-                if (Written(line, m_header, keep))
-                    out.writeLine(line);
-            return rest.error();
-        }
-        return std::nullopt;
-    }
-
-private:
-    struct Run {
-        uint64_t begin;
-        uint64_t end;  // UINT64_MAX while open
-    };
-
-    // The lines [from, to) of a block, none beginning with "<": they stay
-    // while the flag is set, and otherwise only magic lines stay.
-    void planRun(std::string_view block, uint64_t offset, size_t from, size_t to)
-    {
-        if (m_keep) {
-            const size_t lone = FirstLoneCr(block, from, to);
-            if (lone < to) {
-                stopPlanning(offset + LineStartOf(block, from, lone), true);
-            } else if (to == block.size() && !EndsWithTerminator(block)) {
-                // The file's last line has no terminator (a lone LF is
-                // none) and gets one.
-                stopPlanning(offset + LineStartOf(block, from, block.size()), true);
-            }
-            return;
-        }
-        for (size_t at = from; (at = NextLineBeginningWith(block, at, '/')) < to;) {
+// Whether Open would list the header: it stands before the end line. Only
+// lines that begin with "<" can be either, so the rest is skipped a block
+// at a time.
+Expected<bool> Lists(LineReader& catalogue, std::string_view header)
+{
+    std::string_view block;
+    while (catalogue.nextBlock(block)) {
+        for (size_t at = 0; (at = NextLineBeginningWith(block, at, '<')) < block.size();) {
             const size_t end = LineEndIn(block, at);
-            if (block.substr(at, end - at) == kMagicLine) {
-                if (end + 1 >= block.size() || block[end + 1] != '\n') {
-                    stopPlanning(offset + at, false);
-                    return;
-                }
-                openRun(offset + at);
-                closeRun(offset + end + 2);
-            }
+            const std::string_view line = block.substr(at, end - at);
+            if (line == kEndLine)
+                return false;
+            if (line == header)
+                return true;
             at = NextLineStart(block, end);
         }
     }
+    if (catalogue.error())
+        return *catalogue.error();
+    return false;
+}
 
-    void openRun(uint64_t at)
-    {
-        if (!m_runs.empty() && (m_runs.back().end == kOpen || m_runs.back().end == at)) {
-            m_runs.back().end = kOpen;  // goes on, or joins the run before
-            return;
-        }
-        m_runs.push_back({at, kOpen});
-    }
-    void closeRun(uint64_t at)
-    {
-        if (!m_runs.empty() && m_runs.back().end == kOpen)
-            m_runs.back().end = at;
-    }
-    void stopPlanning(uint64_t at, bool keep)
-    {
-        closeRun(at);
-        m_planning = false;
-        m_rewriteFrom = at;
-        m_keepAtRewrite = keep;
-    }
-    // A run still open when the scan ended runs to the end of the file,
-    // which is where the line-by-line part would begin.
-    uint64_t finalEnd(size_t run) const
-    {
-        return m_runs[run].end != kOpen ? m_runs[run].end : m_scannedTo;
-    }
-
-    static constexpr uint64_t kOpen = UINT64_MAX;
-
-    const std::string m_header;
-    const bool m_onlyIfListed;
-    bool m_keep = false;
-    bool m_listed = false;  // a header of the name before the end line, as Open would list it
-    bool m_endLineSeen = false;
-    bool m_planning = true;
-    std::vector<Run> m_runs;
-    uint64_t m_rewriteFrom = 0;
-    bool m_keepAtRewrite = false;
-    uint64_t m_scannedTo = 0;  // the size of the old content, once scanned
-};
+Expected<bool> Remove(const std::filesystem::path& catalogue, std::string_view mirrorName,
+                      const ChangeSettings& settings, bool onlyIfListed)
+{
+    FileChange change;
+    change.settings = settings;
+    change.target = catalogue;
+    change.mustExist = true;
+    change.readsOldContent = true;
+    const std::string header = HeaderOf(mirrorName);
+    DecideChange decide;
+    if (onlyIfListed)
+        decide = [&header](LineReader& oldContent) { return Lists(oldContent, header); };
+    return CommitFileChange(
+        change,
+        [&header](LineReader* oldContent, LineWriter& out) -> MaybeError {
+            bool keep = false;
+            std::string_view line;
+            while (oldContent->next(line))
+                if (Written(line, header, keep))
+                    out.writeLine(line);
+            return std::nullopt;
+        },
+        decide);
+}
 
 } // namespace
 
-MaybeError RemoveMirror(const std::filesystem::path& catalogue, const std::filesystem::path& backupFolder,
-                        std::string_view mirrorName)
+MaybeError RemoveMirror(const std::filesystem::path& catalogue, std::string_view mirrorName,
+                        const ChangeSettings& settings)
 {
-    RemovalPlan plan(mirrorName, false);
-    Expected<bool> removed = RewriteThroughBackup(catalogue, backupFolder, plan);
+    Expected<bool> removed = Remove(catalogue, mirrorName, settings, false);
     return removed ? MaybeError() : MaybeError(removed.error());
 }
 
-Expected<bool> RemoveListedMirror(const std::filesystem::path& catalogue,
-                                  const std::filesystem::path& backupFolder, std::string_view mirrorName)
+Expected<bool> RemoveListedMirror(const std::filesystem::path& catalogue, std::string_view mirrorName,
+                                  const ChangeSettings& settings)
 {
-    RemovalPlan plan(mirrorName, true);
-    return RewriteThroughBackup(catalogue, backupFolder, plan);
+    return Remove(catalogue, mirrorName, settings, true);
 }
 
 } // namespace vdx

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "io/FileCommit.h"
 #include "text/Error.h"
 
 #include <filesystem>
@@ -7,18 +8,18 @@
 
 namespace vdx {
 
-// Rewrites the catalogue through a backup copy in backupFolder without the
-// sections whose header is exactly "<" & name & ">" (same case, wildcard
-// characters taken literally). The magic line, the other sections and the
-// end line stay in order; lines before the first header go. On any failure
-// the catalogue keeps its old content.
-MaybeError RemoveMirror(const std::filesystem::path& catalogue, const std::filesystem::path& backupFolder,
-                        std::string_view mirrorName);
+// Rewrites the catalogue without the sections whose header is exactly
+// "<" & name & ">" (same case, wildcard characters taken literally). The
+// magic line, the other sections and the end line stay in order; lines
+// before the first header go. The change is all or nothing
+// (CommitFileChange): on any failure the catalogue keeps its old content.
+MaybeError RemoveMirror(const std::filesystem::path& catalogue, std::string_view mirrorName,
+                        const ChangeSettings& settings = {});
 
 // The same, but only when the mirror list that Open makes would hold the
 // name (a header "<" & name & ">" before the end line); otherwise the
 // catalogue is left as it is and the result is false.
-Expected<bool> RemoveListedMirror(const std::filesystem::path& catalogue,
-                                  const std::filesystem::path& backupFolder, std::string_view mirrorName);
+Expected<bool> RemoveListedMirror(const std::filesystem::path& catalogue, std::string_view mirrorName,
+                                  const ChangeSettings& settings = {});
 
 } // namespace vdx

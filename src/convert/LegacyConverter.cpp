@@ -1,7 +1,7 @@
 #include "convert/LegacyConverter.h"
 
 #include "catalogue/CatalogueFormat.h"
-#include "catalogue/FileReplace.h"
+#include "io/FileCommit.h"
 #include "text/CaseFold.h"
 #include "text/LineReader.h"
 #include "text/LineWriter.h"

@@ -62,13 +62,14 @@ enum TextId : int {
     kTextLanguageNotChanged = 53,     // detail follows
     kTextNoLanguageList = 54,         // detail follows
     kTextLeftoverBackups = 55,        // %1: the folder; the copies follow
+    kTextLeftoverBackupOf = 56,       // %1: a leftover copy; %2: its catalogue
 };
 
 // The texts a language file must set: those the program reads.
 inline constexpr int kUsedTexts[] = {
     0,  1,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
     26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
-    50, 51, 52, 53, 54, 55,
+    50, 51, 52, 53, 54, 55, 56,
 };
 
 } // namespace vdx

@@ -1,7 +1,7 @@
 #include "reports/HtmlListExport.h"
 
 #include "catalogue/CatalogueFormat.h"
-#include "catalogue/FileReplace.h"
+#include "io/FileCommit.h"
 #include "reports/CatalogueInfo.h"
 #include "search/EntryScan.h"
 #include "text/CaseFold.h"

@@ -1,64 +1,41 @@
 #include "scan/MirrorInsertion.h"
 
 #include "catalogue/CatalogueFormat.h"
-#include "catalogue/CatalogueRewrite.h"
+#include "io/Interrupts.h"
+#include "io/WorkFiles.h"
 #include "text/LineReader.h"
 #include "text/LineWriter.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vdx {
 
-namespace {
-
-// Deletes the scratch file however the scan ends.
-class ScratchFile {
-public:
-    explicit ScratchFile(std::filesystem::path path) : m_path(std::move(path)) {}
-    ScratchFile(const ScratchFile&) = delete;
-    ScratchFile& operator=(const ScratchFile&) = delete;
-    ~ScratchFile()
-    {
-        std::error_code ignored;
-        std::filesystem::remove(m_path, ignored);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-std::optional<FileIdentity> IdentityOf(const std::filesystem::path& file)
+MaybeError InsertMirror(const std::filesystem::path& catalogue, LineReader& scratchLines,
+                        std::string_view mirrorName, const ChangeSettings& settings)
 {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0)
-        return std::nullopt;
-    return FileIdentity{info.st_dev, info.st_ino};
-}
-
-} // namespace
-
-MaybeError InsertMirror(const std::filesystem::path& catalogue, const std::filesystem::path& backupFolder,
-                        const std::filesystem::path& scratchFile, std::string_view mirrorName)
-{
-    // Opened before the rewrite, so a scratch file that cannot be read
-    // leaves the catalogue as it was.
-    LineReader scratch;
-    if (MaybeError error = scratch.open(scratchFile))
-        return error;
-    return RewriteThroughBackup(catalogue, backupFolder, [&](LineReader& backupCopy, LineWriter& out) {
-        out.writeLine(kMagicLine);
-        out.writeLine(HeaderOf(mirrorName));
-        std::string_view line;
-        while (scratch.next(line))
-            out.writeLine(line);
-        if (scratch.error())
-            throw *scratch.error();
-        if (backupCopy.next(line)) {  // the old magic line, not examined
-            while (backupCopy.next(line))
+    FileChange change;
+    change.target = catalogue;
+    change.mustExist = true;
+    change.readsOldContent = true;
+    change.settings = settings;
+    Expected<bool> inserted =
+        CommitFileChange(change, [&](LineReader* oldContent, LineWriter& out) -> MaybeError {
+            out.writeLine(kMagicLine);
+            out.writeLine(HeaderOf(mirrorName));
+            std::string_view line;
+            while (scratchLines.next(line))
                 out.writeLine(line);
-        }
-    });
+            if (scratchLines.error())
+                return scratchLines.error();
+            if (oldContent->next(line)) {  // the old magic line, not examined
+                while (oldContent->next(line))
+                    out.writeLine(line);
+            }
+            return std::nullopt;
+        });
+    return inserted ? MaybeError() : MaybeError(inserted.error());
 }
 
 Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request, ScanStep* failedStep)
@@ -66,25 +43,42 @@ Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request, ScanStep* fai
     ScanStep ignored;
     ScanStep& step = failedStep ? *failedStep : ignored;
     step = ScanStep::Walk;
-    // Reserved, not replaced: two scans at once must not share a scratch file.
-    Expected<std::filesystem::path> reserved = ReserveBackupName(request.workFolder, "tfile");
-    if (!reserved)
-        return reserved.error();
-    ScratchFile scratchFile(*reserved);
+    ChangeScope scope;  // a signal stops the walk too
+    std::filesystem::path workFolder = request.workFolder;
+    if (workFolder.empty()) {
+        Expected<std::filesystem::path> folder = PrivateWorkFolder();
+        if (!folder)
+            return folder.error();
+        workFolder = *folder;
+    }
+    Expected<WorkFile> created = WorkFile::Create(workFolder, "tfile.");
+    if (!created)
+        return created.error();
+    const WorkFile scratchFile = std::move(*created);
 
     LineWriter scratch;
-    if (MaybeError error = scratch.open(scratchFile.path()))
+    if (MaybeError error = scratch.attach(scratchFile.duplicate(), scratchFile.path()))
         return *error;
-    ExploreOptions options{request.pattern, request.progress, IdentityOf(scratchFile.path())};
+    struct stat info {};
+    ::fstat(scratchFile.descriptor(), &info);
+    ExploreOptions options{request.pattern, request.progress, FileIdentity{info.st_dev, info.st_ino}};
     Expected<ScanCounts> counts = DirExplorer(request.root, scratch, options);
     MaybeError closeError = scratch.close();
     if (!counts)
         return counts;
     if (closeError)
         return *closeError;
+
     step = ScanStep::Insertion;
-    if (MaybeError error = InsertMirror(request.catalogue, request.workFolder, scratchFile.path(),
-                                        request.mirrorName))
+    LineReader lines;
+    const int readFd = scratchFile.duplicate();
+    if (readFd >= 0)
+        ::lseek(readFd, 0, SEEK_SET);
+    if (MaybeError error = lines.attach(readFd, scratchFile.path()))
+        return *error;
+    ChangeSettings settings;
+    settings.workFolder = workFolder;
+    if (MaybeError error = InsertMirror(request.catalogue, lines, request.mirrorName, settings))
         return *error;
     return counts;
 }

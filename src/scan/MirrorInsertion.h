@@ -1,5 +1,6 @@
 #pragma once
 
+#include "io/FileCommit.h"
 #include "scan/DirExplorer.h"
 #include "scan/FilePattern.h"
 #include "text/Error.h"
@@ -10,19 +11,19 @@
 
 namespace vdx {
 
-// Rewrites the catalogue through a backup copy in backupFolder as: the magic
-// line, "<" & name & ">", every line of the scratch file, then every line of
-// the old catalogue but its first. On any failure the catalogue keeps its
-// old content.
-MaybeError InsertMirror(const std::filesystem::path& catalogue, const std::filesystem::path& backupFolder,
-                        const std::filesystem::path& scratchFile, std::string_view mirrorName);
+// Rewrites the catalogue as: the magic line, "<" & name & ">", every line of
+// the scratch file, then every line of the old catalogue but its first. The
+// change is all or nothing (CommitFileChange): on any failure the catalogue
+// keeps its old content.
+MaybeError InsertMirror(const std::filesystem::path& catalogue, LineReader& scratchLines,
+                        std::string_view mirrorName, const ChangeSettings& settings = {});
 
 struct ScanRequest {
     std::filesystem::path catalogue;
     std::filesystem::path root;          // walked as the drive root
     std::string mirrorName;              // code-page bytes, already accepted
     FilePattern pattern;
-    std::filesystem::path workFolder;    // scratch file and backup copy
+    std::filesystem::path workFolder;    // scratch file and backup copy; empty: PrivateWorkFolder()
     ScanProgress progress;
 };
 
@@ -32,9 +33,10 @@ enum class ScanStep {
     Insertion,  // the rewrite of the catalogue, which keeps its old content
 };
 
-// The file work of a scan: walks the root into a scratch file "tfile" in the
-// work folder, inserts the new mirror first in the catalogue and deletes the
-// scratch file, also when something fails. A failure before the insertion
+// The file work of a scan: walks the root into a scratch file "tfile.XXXXXX"
+// of the work folder, inserts the new mirror first in the catalogue and
+// deletes the scratch file, also when something fails. A signal noted by
+// the interrupt handlers stops the walk and the insertion. A failure before the insertion
 // leaves the catalogue untouched. On failure, failedStep (when given) tells
 // which step it was.
 Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request, ScanStep* failedStep = nullptr);

@@ -1,6 +1,5 @@
 #include "scan/ScanProgressWindow.h"
 
-#include "app/AppFolder.h"
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "app/MirrorListModel.h"
@@ -73,7 +72,7 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
         BusyPointer busy;
         m_platform.events.processEventsWithoutUserInput();
         const ScanRequest request{m_state.currentCatalogue, order.root, order.mirrorName, m_pattern,
-                                  WorkFolder(m_state.appFolder),
+                                  {},
                                   [this](uint64_t recordedSoFar, std::string_view folder) {
                                       showProgress(recordedSoFar, folder);
                                   }};

@@ -25,13 +25,58 @@ LineReader::~LineReader()
     close();
 }
 
+// A descriptor of a regular file, or an Error: opened without blocking, so
+// a fifo with no writer cannot hang the program.
+static Expected<int> OpenRegularFile(const std::string& name)
+{
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return FileError("open", name, errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Error{"Cannot open \"" + name + "\": it is not a regular file"};
+    }
+    ::fcntl(fd, F_SETFL, O_RDONLY);
+    return fd;
+}
+
 MaybeError LineReader::open(const std::filesystem::path& path, uint64_t startAt)
 {
     close();
     m_path = path.string();
-    m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0)
-        return m_error = FileError("open", m_path, errno);
+    Expected<int> fd = OpenRegularFile(m_path);
+    if (!fd)
+        return m_error = fd.error();
+    m_fd = *fd;
+    if (MaybeError error = start())
+        return error;
+    m_position = startAt;
+    if (startAt > 0 && ::lseek(m_fd, off_t(startAt), SEEK_SET) < 0) {
+        m_error = FileError("read", m_path, errno);
+        ::close(m_fd);
+        m_fd = -1;
+        return m_error;
+    }
+    return std::nullopt;
+}
+
+MaybeError LineReader::attach(int fd, const std::filesystem::path& name)
+{
+    close();
+    m_path = name.string();
+    if (fd < 0)
+        return m_error = FileError("read", m_path, EBADF);
+    m_fd = fd;
+    const off_t at = ::lseek(m_fd, 0, SEEK_CUR);
+    m_position = at > 0 ? uint64_t(at) : 0;
+    return start();
+}
+
+// Notes the size and time that tell a change while reading, and sizes the
+// first buffer.
+MaybeError LineReader::start()
+{
     struct stat info {};
     size_t firstBuffer = m_blockSize;
     if (::fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode)) {
@@ -41,13 +86,6 @@ MaybeError LineReader::open(const std::filesystem::path& path, uint64_t startAt)
         // one byte more lets the first read see the end.
         if (uint64_t(info.st_size) < m_blockSize)
             firstBuffer = std::max<size_t>(size_t(info.st_size) + 1, 64);
-    }
-    m_position = startAt;
-    if (startAt > 0 && ::lseek(m_fd, off_t(startAt), SEEK_SET) < 0) {
-        m_error = FileError("read", m_path, errno);
-        ::close(m_fd);
-        m_fd = -1;
-        return m_error;
     }
     m_buffer.resize(firstBuffer);
     return std::nullopt;
@@ -285,9 +323,10 @@ bool LineReader::nextBlock(std::string_view& block)
 Expected<std::string> ReadWholeFile(const std::filesystem::path& path)
 {
     std::string name = path.string();
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return FileError("open", name, errno);
+    Expected<int> opened = OpenRegularFile(name);
+    if (!opened)
+        return opened.error();
+    const int fd = *opened;
     std::string content;
     char block[65536];
     for (;;) {

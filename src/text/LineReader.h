@@ -35,7 +35,11 @@ public:
     ~LineReader();
 
     // Reading starts at byte startAt, which must be where a line starts.
+    // Only a regular file is read: a fifo or a device is refused at once.
     MaybeError open(const std::filesystem::path& path, uint64_t startAt = 0);
+    // Reads from a descriptor it now owns, from its current position;
+    // name is what messages call the file.
+    MaybeError attach(int fd, const std::filesystem::path& name);
     void close();
     bool isOpen() const { return m_fd >= 0; }
 
@@ -73,6 +77,7 @@ public:
     void openBuffer(std::string_view content);
 
 private:
+    MaybeError start();
     bool fill();
     size_t pastTerminator(size_t at);
     bool failLongLine(uint64_t lineStart);

@@ -22,11 +22,12 @@ public:
 
     // Creates or empties the file.
     MaybeError open(const std::filesystem::path& path);
-    // Keeps the first keptBytes of an existing file and writes after them;
-    // close() cuts the file where the writing ended. Unlike emptying a file
-    // on opening, this never makes ext4 push the data to the disk at close
-    // (its guard for files rewritten from empty).
-    MaybeError openKeeping(const std::filesystem::path& path, uint64_t keptBytes);
+    // Writes through a descriptor it now owns, from its current position;
+    // name is what messages call the file.
+    MaybeError attach(int fd, const std::filesystem::path& name);
+    // A writer stops at a signal noted by the interrupt handlers (the write
+    // fails with the reason), unless told here that it must run to its end.
+    void setInterruptible(bool interruptible) { m_interruptible = interruptible; }
 
     void writeLine(std::string_view line)
     {
@@ -42,10 +43,6 @@ public:
         writeLineSlowly(line);
     }
     void write(std::string_view text);   // raw text, no terminator added
-    // Appends length bytes of another file from offset on, in the kernel
-    // where it can.
-    void copyFrom(const std::filesystem::path& file, uint64_t offset, uint64_t length);
-
     // Flushes to the file system and, when durable is set, to the disk.
     MaybeError close(bool durable = false);
     bool failed() const { return m_error.has_value(); }
@@ -62,7 +59,7 @@ private:
     std::unique_ptr<char[]> m_block;  // made at the first write
     size_t m_used = 0;
     MaybeError m_error;
-    bool m_cutAtClose = false;
+    bool m_interruptible = true;
 };
 
 } // namespace vdx

@@ -1,0 +1,26 @@
+#include "io/WriteHooks.h"
+
+namespace vdx {
+
+namespace {
+
+WriteHook& Hook()
+{
+    static WriteHook hook;
+    return hook;
+}
+
+} // namespace
+
+void SetWriteHook(WriteHook hook)
+{
+    Hook() = std::move(hook);
+}
+
+void BeforeFileStep(const char* step)
+{
+    if (const WriteHook& hook = Hook())
+        hook(step);
+}
+
+} // namespace vdx
