@@ -41,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::filesystem::path backups = fuzz::EmptyFolder("removal-backups");
     const std::filesystem::path catalogue = fuzz::WriteFile(folder / "disks.bup", content);
 
-    MaybeError error = RemoveMirror(catalogue, backups, name);
+    ChangeSettings settings;
+    settings.workFolder = backups;
+    MaybeError error = RemoveMirror(catalogue, name, settings);
     VDX_FUZZ_CHECK(!error);
     VDX_FUZZ_CHECK(fuzz::ReadFile(catalogue) == ReferenceResult(content, name));
     VDX_FUZZ_CHECK(fuzz::NamesIn(backups).empty());

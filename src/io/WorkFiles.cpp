@@ -48,9 +48,12 @@ Expected<std::filesystem::path> PrivateWorkFolder()
     // Checked through a descriptor of the folder itself, so a link swapped
     // in afterwards changes nothing that was checked.
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return Error{FileError("use the work folder", folder.string(), errno).message +
-                     " (it must be a folder of its own, not a link)"};
+    if (fd < 0) {
+        const int failure = errno;
+        if (failure == ELOOP || failure == ENOTDIR)
+            return Error{"Cannot use the work folder \"" + folder.string() + "\": it is not a folder of its own"};
+        return FileError("use the work folder", folder.string(), failure);
+    }
     struct stat info {};
     MaybeError error;
     if (::fstat(fd, &info) != 0)

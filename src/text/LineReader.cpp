@@ -35,6 +35,8 @@ static Expected<int> OpenRegularFile(const std::string& name)
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
+        if (S_ISDIR(info.st_mode))
+            return FileError("open", name, EISDIR);
         return Error{"Cannot open \"" + name + "\": it is not a regular file"};
     }
     ::fcntl(fd, F_SETFL, O_RDONLY);

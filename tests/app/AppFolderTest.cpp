@@ -45,40 +45,5 @@ TEST_F(ResolveInFolderTest, MatchesEachComponentExactlyOrElseCaseBlind)
         EXPECT_EQ(ResolveInFolder(m_dir, name), expected) << name;
 }
 
-class WorkFolderTest : public TempFolderTest {
-protected:
-    void SetUp() override
-    {
-        TempFolderTest::SetUp();
-        if (const char* old = std::getenv("XDG_DATA_HOME"))
-            m_savedDataHome = old;
-        ::setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (m_savedDataHome)
-            ::setenv("XDG_DATA_HOME", m_savedDataHome->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-        TempFolderTest::TearDown();
-    }
-
-    std::optional<std::string> m_savedDataHome;
-};
-
-TEST_F(WorkFolderTest, IsTheProgramFolderWhenWritable)
-{
-    EXPECT_EQ(WorkFolder(m_dir), m_dir);
-}
-
-TEST_F(WorkFolderTest, FallsBackToTheUserDataFolder)
-{
-    // Root may write anywhere, so a folder that does not exist stands in for a read-only one.
-    std::filesystem::path folder = WorkFolder(m_dir / "read-only");
-    std::string dataHome = (m_dir / "data").string() + "/";
-    EXPECT_EQ(folder.string().compare(0, dataHome.size(), dataHome), 0) << folder;
-    EXPECT_TRUE(std::filesystem::is_directory(folder));
-}
-
 } // namespace
 } // namespace vdx

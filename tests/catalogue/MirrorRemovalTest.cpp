@@ -21,6 +21,13 @@ std::string Catalogue(std::initializer_list<const char*> lines)
     return text;
 }
 
+ChangeSettings InWork(const std::filesystem::path& folder)
+{
+    ChangeSettings settings;
+    settings.workFolder = folder;
+    return settings;
+}
+
 class MirrorRemovalTest : public ::testing::Test {
 protected:
     void SetUp() override { std::filesystem::create_directories(m_backups); }
@@ -28,7 +35,7 @@ protected:
     std::string Remove(const std::string& content, const char* name)
     {
         WriteBytes(m_catalogue, content);
-        MaybeError error = RemoveMirror(m_catalogue, m_backups, name);
+        MaybeError error = RemoveMirror(m_catalogue, name, InWork(m_backups));
         EXPECT_FALSE(error) << error->message;
         EXPECT_TRUE(std::filesystem::is_empty(m_backups));
         return ReadBytes(m_catalogue);
@@ -129,7 +136,7 @@ TEST_F(MirrorRemovalTest, KeepsOnlyWhatTheRuleWritesBackUnchanged)
     for (const std::string& content : contents) {
         for (const char* name : {"A", "B", "C", "m0", "m2", "m3", "none"}) {
             WriteBytes(m_catalogue, content);
-            ASSERT_FALSE(RemoveMirror(m_catalogue, m_backups, name));
+            ASSERT_FALSE(RemoveMirror(m_catalogue, name, InWork(m_backups)));
             ASSERT_EQ(ReadBytes(m_catalogue), RemovedByTheRule(content, name)) << name << " from " << content.substr(0, 80);
         }
     }
@@ -142,23 +149,26 @@ TEST_F(MirrorRemovalTest, ListedRemovalLeavesUnlistedNamesAlone)
         Catalogue({"/vdx11/", "stray", "<A>", ":\\a/1", "</end of file/>", "<B>", ":\\b/1"});
     for (const char* name : {"B", "a", "none"}) {
         WriteBytes(m_catalogue, content);
-        Expected<bool> removed = RemoveListedMirror(m_catalogue, m_backups, name);
+        Expected<bool> removed = RemoveListedMirror(m_catalogue, name, InWork(m_backups));
         ASSERT_TRUE(removed);
         EXPECT_FALSE(*removed) << name;
         EXPECT_EQ(ReadBytes(m_catalogue), content) << name;
         EXPECT_TRUE(std::filesystem::is_empty(m_backups));
     }
-    Expected<bool> removed = RemoveListedMirror(m_catalogue, m_backups, "A");
+    Expected<bool> removed = RemoveListedMirror(m_catalogue, "A", InWork(m_backups));
     ASSERT_TRUE(removed);
     EXPECT_TRUE(*removed);
     EXPECT_EQ(ReadBytes(m_catalogue), Catalogue({"/vdx11/", "</end of file/>", "<B>", ":\\b/1"}));
 }
 
+// A catalogue with a second name is rewritten in place, which needs a
+// backup copy first.
 TEST_F(MirrorRemovalTest, NoBackupCopyMeansNoChange)
 {
     const std::string content = Catalogue({"/vdx11/", "<A>", ":\\a/1", "</end of file/>"});
     WriteBytes(m_catalogue, content);
-    MaybeError error = RemoveMirror(m_catalogue, m_dir / "missing", "A");
+    std::filesystem::create_hard_link(m_catalogue, m_dir / "second name.bup");
+    MaybeError error = RemoveMirror(m_catalogue, "A", InWork(m_dir / "missing"));
     ASSERT_TRUE(error);
     EXPECT_NE(error->message.find("was not changed"), std::string::npos) << error->message;
     EXPECT_EQ(ReadBytes(m_catalogue), content);

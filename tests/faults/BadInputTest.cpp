@@ -25,6 +25,13 @@
 namespace vdx {
 namespace {
 
+ChangeSettings InWork(const std::filesystem::path& folder)
+{
+    ChangeSettings settings;
+    settings.workFolder = folder;
+    return settings;
+}
+
 const CatalogueInfoTexts kInfoTexts = {"", "", "", "", "", "", "", ""};
 
 HtmlListRequest ListRequest(const std::filesystem::path& catalogue, const std::filesystem::path& target)
@@ -176,9 +183,14 @@ TEST_F(HugeLineTest, EveryReaderStopsWithAMessageAndLittleMemory)
                  return Error{failure->message};
              return std::nullopt;
          }},
-        {"removal", [work](const std::filesystem::path& file) { return RemoveMirror(file, work, "x"); }},
+        {"removal", [work](const std::filesystem::path& file) { return RemoveMirror(file, "x", InWork(work)); }},
         {"insertion",
-         [work](const std::filesystem::path& file) { return InsertMirror(file, work, work / "tfile", "New"); }},
+         [work](const std::filesystem::path& file) -> MaybeError {
+             LineReader scratch;
+             if (MaybeError error = scratch.open(work / "tfile"))
+                 return error;
+             return InsertMirror(file, scratch, "New", InWork(work));
+         }},
     };
     for (const std::filesystem::path& file : {singleLine, longHeader}) {
         const uint64_t before = Digest(file);
@@ -267,7 +279,7 @@ TEST_F(ControlBytesTest, NulLoneCrAndLoneLfReadTheSameEverywhere)
 
     const std::filesystem::path work = m_dir / "work";
     std::filesystem::create_directories(work);
-    ASSERT_FALSE(RemoveMirror(catalogue, work, "Cr"));
+    ASSERT_FALSE(RemoveMirror(catalogue, "Cr", InWork(work)));
     EXPECT_EQ(ReadFile(catalogue),
               "/vdx11/\r\n<Nul\0Name>\r\n:\\a\0b.txt/5\r\n:\\lf\nname.txt/7\r\n</end of file/>\r\n"s);
 }

@@ -59,8 +59,23 @@ const DiskCase kCases[] = {
          return ErrorOf(ScanIntoCatalogue({at.disk / "disks.bup", at.outside / "drive", "New", FilePattern(),
                                            at.work, {}}));
      }},
-    {"removal: the backup copy does not fit", 32 * 1024, true,
-     [](const Places& at) { return RemoveMirror(at.disk / "disks.bup", at.work, "Old"); }},
+    {"removal in place: the backup copy does not fit", 32 * 1024, true,
+     [](const Places& at) {
+         // A second name makes the removal rewrite the file in place.
+         std::error_code ignored;
+         std::filesystem::create_hard_link(at.disk / "disks.bup", at.disk / "second.bup", ignored);
+         ChangeSettings settings;
+         settings.workFolder = at.work;
+         MaybeError error = RemoveMirror(at.disk / "disks.bup", "Old", settings);
+         std::filesystem::remove(at.disk / "second.bup", ignored);
+         return error;
+     }},
+    {"removal: the new catalogue does not fit", 32 * 1024, false,
+     [](const Places& at) {
+         ChangeSettings settings;
+         settings.workFolder = at.work;
+         return RemoveMirror(at.disk / "disks.bup", "None", settings);
+     }},
     {"New over the catalogue", 16, false,
      [](const Places& at) { return CreateEmptyCatalogue(at.disk / "disks.bup"); }},
     {"New under a new name", 16, false,

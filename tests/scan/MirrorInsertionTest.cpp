@@ -37,6 +37,16 @@ protected:
         return ScanIntoCatalogue({m_catalogue, m_drive, name, FilePattern(patterns), m_work, {}}, failedStep);
     }
 
+    MaybeError InsertFrom(const std::filesystem::path& scratch, const char* name)
+    {
+        LineReader lines;
+        if (MaybeError error = lines.open(scratch))
+            return error;
+        ChangeSettings settings;
+        settings.workFolder = m_work;
+        return InsertMirror(m_catalogue, lines, name, settings);
+    }
+
     TempDir m_dir;
     std::filesystem::path m_drive = m_dir / "E";
     std::filesystem::path m_work = m_dir / "app";
@@ -92,7 +102,7 @@ TEST_F(MirrorInsertionTest, InsertionDropsOnlyTheOldMagicLine)
     // Line 1 of the old catalogue goes unexamined, whatever it holds.
     WriteLines(m_catalogue, {"/VDX11/", "<Old>", ":\\x/1"});
     const std::filesystem::path scratch = WriteLines(m_dir / "tfile", {":\\new/2"});
-    ASSERT_FALSE(InsertMirror(m_catalogue, m_work, scratch, "a>b"));
+    ASSERT_FALSE(InsertFrom(scratch, "a>b"));
     EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n<a>b>\r\n:\\new/2\r\n<Old>\r\n:\\x/1\r\n");
 }
 
@@ -108,7 +118,7 @@ TEST_F(MirrorInsertionTest, AnInsertionThatBreaksOffRestoresTheCatalogue)
     MaybeError error;
     {
         testing::FileSizeLimit limit(64 * 1024);
-        error = InsertMirror(m_catalogue, m_work, scratch, "New");
+        error = InsertFrom(scratch, "New");
     }
     ASSERT_TRUE(error);
     EXPECT_NE(error->message.find("File too large"), std::string::npos) << error->message;
@@ -130,7 +140,7 @@ TEST_F(MirrorInsertionTest, AFailedInsertionSaysSo)
 TEST_F(MirrorInsertionTest, AMissingScratchFileChangesNothing)
 {
     const std::string before = ReadBytes(m_catalogue);
-    MaybeError error = InsertMirror(m_catalogue, m_work, m_dir / "tfile", "New");
+    MaybeError error = InsertFrom(m_dir / "tfile", "New");
     ASSERT_TRUE(error);
     EXPECT_NE(error->message.find("tfile"), std::string::npos) << error->message;
     EXPECT_EQ(ReadBytes(m_catalogue), before);

@@ -21,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -42,12 +44,17 @@ const std::string kExampleLines = ":\\docs\\old\\c.txt/5\r\n:\\docs\\b.txt/10\r\
 // Drive1's entries as the doubles give them.
 enum DriveEntry { kDriveE, kDriveMissing, kDriveNotReady, kHome, kChooseFolder };
 
-// The whole program in a folder of its own (language files copied, so the
-// scratch file and the backup copy land there), with a new catalogue open.
+// The whole program in a folder of its own (language files copied), its
+// work folder (scratch file, backup copies) in the test's folder too, with a
+// new catalogue open.
 class NewMirrorWizardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (const char* old = std::getenv("XDG_STATE_HOME"))
+            m_savedStateHome = old;
+        ::setenv("XDG_STATE_HOME", m_state.c_str(), 1);
+        std::filesystem::create_directories(m_state);
         std::filesystem::create_directories(m_app);
         std::filesystem::copy(kProgramFolder / "language", m_app / "language",
                               std::filesystem::copy_options::recursive);
@@ -110,18 +117,32 @@ protected:
         pressStart();
     }
 
-    // What the work folder holds besides the language files.
+    void TearDown() override
+    {
+        if (m_savedStateHome)
+            ::setenv("XDG_STATE_HOME", m_savedStateHome->c_str(), 1);
+        else
+            ::unsetenv("XDG_STATE_HOME");
+    }
+
+    // What the program folder holds besides the language files, and what
+    // the work folder holds.
     std::vector<std::string> leftovers()
     {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(m_app))
             if (entry.path().filename() != "language")
                 names.push_back(entry.path().filename().string());
+        if (std::filesystem::exists(m_state / "vellumdex"))
+            for (const auto& entry : std::filesystem::directory_iterator(m_state / "vellumdex"))
+                names.push_back(entry.path().filename().string());
         return names;
     }
 
     TempDir m_dir;
     std::filesystem::path m_app = m_dir / "app";
+    std::filesystem::path m_state = m_dir / "state";
+    std::optional<std::string> m_savedStateHome;
     std::filesystem::path m_drive = m_dir / "E";
     std::filesystem::path m_catalogue = m_dir / "disks.bup";
     ScriptedPlatform doubles;
@@ -401,6 +422,9 @@ TEST_F(NewMirrorWizardTest, TheStatusLineCountsWhatWasSkipped)
     MakeFile(m_drive / "closed" / "secret.txt", 1);
     ::chmod((m_drive / "closed").c_str(), 0);
     ::chmod(m_app.c_str(), 0777);
+    // The work folder is nobody's own for this scan.
+    std::filesystem::remove_all(m_state / "vellumdex");
+    ::chmod(m_state.c_str(), 0777);
     ::chmod(m_catalogue.c_str(), 0666);
     {
         ActingAsNobody nobody;
@@ -409,7 +433,7 @@ TEST_F(NewMirrorWizardTest, TheStatusLineCountsWhatWasSkipped)
         scan(QStringLiteral("Partly"), QStringLiteral("*.*"));
     }
     ::chmod((m_drive / "closed").c_str(), 0755);
-    EXPECT_TRUE(doubles.messages.shown.empty());
+    EXPECT_TRUE(doubles.messages.shown.empty()) << (doubles.messages.shown.empty() ? std::string() : doubles.messages.shown[0].toStdString());
     EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n<Partly>\r\n" + kExampleLines + "</end of file/>\r\n");
     EXPECT_EQ(status(), QStringLiteral("Status: 1 folders or files could not be read and were skipped."));
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -33,6 +35,31 @@ public:
 
 private:
     std::filesystem::path m_path;
+};
+
+// Points the program's per-user work folder ($XDG_STATE_HOME/vellumdex) at
+// folder for as long as it lives.
+class ScopedStateHome {
+public:
+    explicit ScopedStateHome(const std::filesystem::path& folder)
+    {
+        if (const char* old = std::getenv("XDG_STATE_HOME"))
+            m_saved = old;
+        std::filesystem::create_directories(folder);
+        ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
+    }
+    ~ScopedStateHome()
+    {
+        if (m_saved)
+            ::setenv("XDG_STATE_HOME", m_saved->c_str(), 1);
+        else
+            ::unsetenv("XDG_STATE_HOME");
+    }
+    ScopedStateHome(const ScopedStateHome&) = delete;
+    ScopedStateHome& operator=(const ScopedStateHome&) = delete;
+
+private:
+    std::optional<std::string> m_saved;
 };
 
 // Writes the lines, each ended by CR LF.
