@@ -1,6 +1,7 @@
 #include "scan/CheckMirrorName.h"
 
 #include "text/CaseFold.h"
+#include "text/CodePage.h"
 
 #include <algorithm>
 
@@ -21,6 +22,12 @@ bool Acceptable(std::string_view text, const std::vector<std::string>& mirrorLis
                         [text](const std::string& listed) { return EqualsIgnoringCase(text, listed); });
 }
 
+bool ReplacedInNames(char byte)
+{
+    return byte == '\\' || byte == '/' ||
+           IsControlCharacter(Cp1252ToUnicode(static_cast<unsigned char>(byte)));
+}
+
 } // namespace
 
 MirrorNameCheck CheckMirrorName(std::string_view typed, const std::vector<std::string>& mirrorList,
@@ -29,8 +36,7 @@ MirrorNameCheck CheckMirrorName(std::string_view typed, const std::vector<std::s
     MirrorNameCheck check{Acceptable(typed, mirrorList, locale), std::string(typed)};
     if (!check.accepted)
         return check;
-    std::replace(check.text.begin(), check.text.end(), '\\', '-');
-    std::replace(check.text.begin(), check.text.end(), '/', '-');
+    std::replace_if(check.text.begin(), check.text.end(), ReplacedInNames, '-');
     // Writing back a changed text is a change of the box, which checks again;
     // that check decides, whatever the intermediate texts gave.
     if (check.text != typed)

@@ -18,8 +18,10 @@ struct MirrorNameCheck {
 // triggers: a number is refused; with an empty list anything else is
 // accepted, the empty text included; otherwise the empty text and a name
 // equal to a listed one after upper-casing both are refused. An accepted
-// text has "\" and "/" replaced by "-" and is checked again; a refused text
-// stays as typed. Nothing is trimmed.
+// text has "\", "/" and every control character (CR, LF, tab and the rest,
+// see IsControlCharacter) replaced by "-", so the name stays one header
+// line, and is checked again; a refused text stays as typed. Nothing is
+// trimmed.
 MirrorNameCheck CheckMirrorName(std::string_view typed, const std::vector<std::string>& mirrorList,
                                 const NumberLocale& locale);
 

@@ -14,7 +14,7 @@ char AsciiForLine(char ch)
 {
     if (ch == '\\')
         return '-';
-    if (ch == '\r' || ch == '\n')
+    if (IsControlCharacter(static_cast<unsigned char>(ch)))
         return '?';
     return ch;
 }
@@ -23,6 +23,8 @@ char CodePageByte(char32_t ch)
 {
     if (ch < 0x80)
         return AsciiForLine(char(ch));
+    if (IsControlCharacter(ch))
+        return '?';  // a C1 control, also one of the bytes the code page leaves undefined
     if (ch >= 0xA0 && ch <= 0xFF)
         return char(ch);
     for (unsigned byte = 0x80; byte < 0xA0; ++byte)

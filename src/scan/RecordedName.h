@@ -8,7 +8,8 @@ namespace vdx {
 // Appends a file or folder name as the catalogue records it: the file
 // system's UTF-8 turned into Windows-1252 ("?" for characters the code page
 // lacks, composed first so a decomposed "å" stays one letter), "\" turned
-// into "-" and CR or LF into "?", so a line keeps the form
+// into "-" and a control character (CR, LF, tab, any other of
+// IsControlCharacter) into "?", so a line keeps the form
 // ':\folder\...\name/size'. A byte that is not valid UTF-8 is taken as a
 // Windows-1252 character, which keeps names written by older 8-bit systems.
 void AppendRecordedName(std::string_view nativeName, std::string& out);

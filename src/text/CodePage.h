@@ -22,4 +22,12 @@ std::string EncodeCp1252(const QString& text);
 // as in the usual best-fit tables: 0x81 gives U+0081).
 char16_t Cp1252ToUnicode(unsigned char byte);
 
+// U+0000..U+001F, U+007F and the C1 controls U+0080..U+009F. The code-page
+// bytes that Cp1252ToUnicode turns into one are 0x00..0x1F, 0x7F and the five
+// bytes without a character (0x81, 0x8D, 0x8F, 0x90, 0x9D).
+constexpr bool IsControlCharacter(char32_t ch)
+{
+    return ch < 0x20 || (ch >= 0x7F && ch < 0xA0);
+}
+
 } // namespace vdx

@@ -367,6 +367,7 @@ TEST_F(CliFileTest, ScanInsertsTheDriveAsTheNewestMirror)
         {"scan", At("c.bup"), At("E"), "--name", "DOCS"},
         {"scan", At("c.bup"), At("E"), "--name", "a\\B"},  // becomes a-B, which is taken
         {"scan", At("c.bup"), At("E"), "--name", ""},
+        {"scan", At("c.bup"), At("E"), "--name", "a\tb"},  // becomes a-b, which is taken
     };
     for (const std::vector<std::string>& args : refusals) {
         CliRun refused = Invoke(args);
@@ -382,6 +383,27 @@ TEST_F(CliFileTest, ScanInsertsTheDriveAsTheNewestMirror)
     CliRun empty = Invoke({"scan", At("empty.bup"), At("E"), "--name", "New"});
     EXPECT_EQ(empty.exitCode, 1);
     EXPECT_EQ(ReadFile(m_dir / "empty.bup"), "");
+}
+
+// A line break in a name would split the mirror's header line in two: the
+// name gets "-" for it, and the mirror is one mirror that "remove" finds.
+TEST_F(CliFileTest, ScanReplacesControlCharactersInTheName)
+{
+    testing::MakeScannerExample(m_dir / "E");
+    WriteFile(m_dir / "c.bup", kEmptyCatalogue);
+    CliRun run = Invoke({"scan", At("c.bup"), At("E"), "--name", "a\r<Fake>"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "mirror name: a-<Fake>\n3 entries recorded\n");
+    EXPECT_EQ(ReadFile(m_dir / "c.bup"), "/vdx11/\r\n<a-<Fake>>\r\n:\\docs\\old\\c.txt/5\r\n"
+                                         ":\\docs\\b.txt/10\r\n:\\a.txt/3\r\n</end of file/>\r\n");
+
+    CliRun mirrors = Invoke({"mirrors", At("c.bup")});
+    EXPECT_EQ(mirrors.exitCode, 0) << mirrors.err;
+    EXPECT_EQ(mirrors.out, "a-<Fake>\n");
+
+    CliRun removed = Invoke({"remove", At("c.bup"), "a-<Fake>"});
+    EXPECT_EQ(removed.exitCode, 0) << removed.err;
+    EXPECT_EQ(ReadFile(m_dir / "c.bup"), kEmptyCatalogue);
 }
 
 // Messages come from the language named by --lang, else from English.

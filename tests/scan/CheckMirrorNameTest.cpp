@@ -5,14 +5,16 @@
 namespace vdx {
 namespace {
 
+using namespace std::string_literals;
+
 TEST(CheckMirrorName, FollowsTheWizardsRulesAndItsReCheck)
 {
     using List = std::vector<std::string>;
     struct Case {
-        const char* typed;
+        std::string typed;
         List list;
         bool accepted;
-        const char* text;
+        std::string text;
     } const cases[] = {
         {"a/b\\c", {}, true, "a-b-c"},
         {"a/b\\c", {"Music"}, true, "a-b-c"},
@@ -32,11 +34,19 @@ TEST(CheckMirrorName, FollowsTheWizardsRulesAndItsReCheck)
         {"noname", {"noname"}, false, "noname"},
         {"\xE5sa", {"\xC5SA"}, false, "\xE5sa"},  // åsa against ÅSA
         {"Music2", {"Music"}, true, "Music2"},
+        // Control characters would break the header line: they become "-" too.
+        {"a\r<Fake>", {}, true, "a-<Fake>"},
+        {"one\r\ntwo\tthree", {"Music"}, true, "one--two-three"},
+        {"\x01\x1B\x1F\x7F"s + '\0', {"Music"}, true, "-----"},
+        {"\x81\x8D\x8F\x90\x9D", {"Music"}, true, "-----"},  // bytes the code page leaves undefined
+        {"\x80\x85\x9F \xA0", {"Music"}, true, "\x80\x85\x9F \xA0"},  // € … Ÿ and no-break space stay
+        {"\t", {"Music"}, true, "-"},
+        {"a\tb", {"A-B"}, false, "a-b"},  // the replaced text is what meets the list
     };
     for (const Case& c : cases) {
         MirrorNameCheck check = CheckMirrorName(c.typed, c.list, NumberLocale{});
-        EXPECT_EQ(check.accepted, c.accepted) << c.typed;
-        EXPECT_EQ(check.text, c.text) << c.typed;
+        EXPECT_EQ(check.accepted, c.accepted) << testing::PrintToString(c.typed);
+        EXPECT_EQ(check.text, c.text) << testing::PrintToString(c.typed);
     }
 }
 

@@ -12,7 +12,9 @@
 #include "text/CodePage.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -228,6 +230,32 @@ TEST_F(NewMirrorWizardTest, AnAcceptedNameLeavesTheCaretAtTheEnd)
     QTest::keyClicks(nameBox(), QStringLiteral("x"));
     EXPECT_FALSE(wizard().nameAccepted());
     EXPECT_EQ(nameBox()->cursorPosition(), 2);
+}
+
+// A tab or line break (typing gives none, pasting does) becomes "-" as "/"
+// does, caret at the end, so the mirror's header stays one line.
+TEST_F(NewMirrorWizardTest, APastedControlCharacterBecomesADash)
+{
+    struct Case {
+        const char* pasted;
+        const char* shown;
+    } const cases[] = {{"\t", "a-b"}, {"\r\n", "a--b"}, {"\x7F", "a-b"}, {"\r<Fake>", "a-<Fake>b"}};
+    openWizard();
+    chooseDrive(kDriveE);
+    for (const Case& c : cases) {
+        nameBox()->setText(QStringLiteral("ab"));
+        nameBox()->setCursorPosition(1);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        nameBox()->paste();
+        EXPECT_EQ(nameBox()->text(), QLatin1String(c.shown)) << c.pasted;
+        EXPECT_EQ(nameBox()->cursorPosition(), nameBox()->text().size()) << c.pasted;
+        EXPECT_TRUE(wizard().nameAccepted()) << c.pasted;
+    }
+    patternBox()->setText(QStringLiteral("*.*"));
+    pressStart();
+    EXPECT_TRUE(doubles.messages.shown.empty());
+    EXPECT_EQ(main().mirrorList().names(), std::vector<std::string>{"a-<Fake>b"});
+    EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n<a-<Fake>b>\r\n" + kExampleLines + "</end of file/>\r\n");
 }
 
 TEST_F(NewMirrorWizardTest, AScanMakesTheNewCatalogueMagicHeaderEntriesEnd)

@@ -5,6 +5,8 @@
 namespace vdx {
 namespace {
 
+using namespace std::string_literals;
+
 TEST(RecordedName, TurnsFileSystemNamesIntoCatalogueText)
 {
     struct Case {
@@ -14,7 +16,13 @@ TEST(RecordedName, TurnsFileSystemNamesIntoCatalogueText)
         {"plain.txt", "plain.txt"},
         {"back\\slash.txt", "back-slash.txt"},
         {"new\nline\r.txt", "new?line?.txt"},
-        {"tab\there", "tab\there"},
+        {"tab\there", "tab?here"},
+        {"\x01\x1B\x1F\x7F"s + '\0' + ".txt", "?????.txt"},                  // every other C0 control, DEL
+        {"c1 \xC2\x80\xC2\x85\xC2\x9F", "c1 ???"},                           // C1 controls U+0080, U+0085, U+009F
+        {"\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D", "?????"},               // U+0081, U+008D, U+008F, U+0090, U+009D
+        {"\x81\x9D.txt", "??.txt"},                                            // stray bytes without a character
+        {"\xE2\x80\xA6\xC5\xB8\xC2\xA0", "\x85\x9F\xA0"},                     // … Ÿ and no-break space stay
+        {"a\xCC\x8A\t\xC2\x85", "\xE5??"},                                     // also when composing first
         {"\xC3\x85sa \xC3\xA4r h\xC3\xA4r.mp3", "\xC5sa \xE4r h\xE4r.mp3"},  // Åsa är här
         {"\xE2\x82\xAC 5 \xE2\x80\x93 \xC5\x93uvre", "\x80 5 \x96 \x9Cuvre"},  // € – œ
         {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "??.txt"},                            // 日本: not in the code page
@@ -28,7 +36,7 @@ TEST(RecordedName, TurnsFileSystemNamesIntoCatalogueText)
     for (const Case& c : cases) {
         std::string out = ":\\";
         AppendRecordedName(c.native, out);
-        EXPECT_EQ(out, ":\\" + c.recorded) << c.native;
+        EXPECT_EQ(out, ":\\" + c.recorded) << testing::PrintToString(c.native);
     }
 }
 
