@@ -28,6 +28,23 @@ namespace {
 constexpr int kDesignWidth = 7740;
 constexpr int kDesignHeight = 5565;
 
+// List1. An item view that gets the focus without a current index takes its
+// first row as current; Remove acts on the current entry, so here only the
+// user (or a scan that just added a name) chooses one.
+class MirrorListView final : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        const bool hadCurrent = currentIndex().isValid();
+        QListView::focusInEvent(event);
+        if (!hadCurrent && currentIndex().isValid())
+            selectionModel()->clearCurrentIndex();
+    }
+};
+
 } // namespace
 
 MainWindow::MainWindow(AppState& state, Platform platform, QWidget* parent)
@@ -63,7 +80,7 @@ void MainWindow::createControls()
     m_splitter->installEventFilter(this);
 
     m_mirrorList = new MirrorListModel(this);
-    m_list = new QListView(client);
+    m_list = new MirrorListView(client);
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setModel(m_mirrorList);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -163,6 +180,29 @@ std::optional<int> MainWindow::currentMirrorRow() const
     if (!current.isValid())
         return std::nullopt;
     return current.row();
+}
+
+void MainWindow::listScannedMirror(std::string name)
+{
+    const QModelIndex entry = m_mirrorList->index(m_mirrorList->addName(std::move(name)), 0);
+    // The selection, which a search or a list export may be limited to,
+    // stays as it was.
+    m_list->selectionModel()->setCurrentIndex(entry, QItemSelectionModel::NoUpdate);
+    m_list->scrollTo(entry);
+}
+
+void MainWindow::chooseEntryAt(const QPoint& viewportPosition)
+{
+    QItemSelectionModel* selection = m_list->selectionModel();
+    const QModelIndex entry = m_list->indexAt(viewportPosition);
+    if (!entry.isValid()) {
+        selection->clear();
+        return;
+    }
+    // An entry of a selection of several keeps that selection, as in a file
+    // manager; any other entry becomes the only selected one.
+    selection->setCurrentIndex(entry, selection->isSelected(entry) ? QItemSelectionModel::NoUpdate
+                                                                   : QItemSelectionModel::ClearAndSelect);
 }
 
 std::vector<MirrorListItem> MainWindow::mirrorListItems() const

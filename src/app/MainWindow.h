@@ -18,6 +18,7 @@ class QListView;
 class QMenu;
 class QModelIndex;
 class QMouseEvent;
+class QPoint;
 class QTreeView;
 
 namespace vdx {
@@ -76,6 +77,9 @@ public:
     void openCatalogueFromDialog();
     void closeCatalogue();
     // Men7: removes the mirror of the list's current entry after asking.
+    // The list has a current entry only once the user chose one (a click,
+    // the keyboard, a right click) or a scan added a name; Open, New, Close
+    // and a removal leave none.
     void removeCurrentMirror();
     // Open without the dialog, as for the program's first argument.
     void openCatalogue(const QString& path);
@@ -96,6 +100,9 @@ public:
     // step with the catalogue.
     MirrorListModel& mirrorList() { return *m_mirrorList; }
     std::optional<int> currentMirrorRow() const;
+    // Adds the name a scan just added to the catalogue and makes it the
+    // current entry. Code-page bytes.
+    void listScannedMirror(std::string name);
     // The list as the scope rule sees it now: names in list order, each
     // with its selected flag.
     std::vector<MirrorListItem> mirrorListItems() const;
@@ -119,6 +126,9 @@ private:
     void showNoCatalogue();
     void showCatalogueCaption();
     void showCurrentMirrorTree();
+    // A right click on the list: the entry under the pointer becomes the
+    // current entry; below the entries, nothing is current or selected.
+    void chooseEntryAt(const QPoint& viewportPosition);
 
     // MainWindowMenus.cpp
     void createMenus();

@@ -14,6 +14,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QListView>
 
 #include <chrono>
 #include <system_error>
@@ -135,6 +137,8 @@ void MainWindow::removeCurrentMirror()
             for (int at = m_mirrorList->count() - 1; at >= 0; --at)
                 if (m_mirrorList->nameAt(at) == name)
                     m_mirrorList->removeName(at);
+            // The view made a neighbour current; the user chose none of them.
+            m_list->selectionModel()->clearCurrentIndex();
         }
     }
     if (error)

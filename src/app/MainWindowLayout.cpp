@@ -112,9 +112,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         if (watched == m_list->viewport()) {
             const auto& mouse = static_cast<const QMouseEvent&>(*event);
             if (ButtonState(mouse.buttons()) == kRightButton) {
+                // The menu's commands act on the entry that was clicked.
+                chooseEntryAt(mouse.position().toPoint());
                 m_toolsMenu->popup(mouse.globalPosition().toPoint());
-                // A right click opens the menu and leaves the current entry
-                // and the selection as they were.
                 return true;
             }
         }

@@ -2,7 +2,6 @@
 
 #include "app/AppState.h"
 #include "app/MainWindow.h"
-#include "app/MirrorListModel.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
 #include "platform/BusyPointer.h"
@@ -78,7 +77,7 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
                                   }};
         Expected<ScanCounts> result = ScanIntoCatalogue(request, &failedStep);
         if (result)
-            m_mainWindow.mirrorList().addName(order.mirrorName);
+            m_mainWindow.listScannedMirror(order.mirrorName);
         return result;
     }();
 

@@ -35,7 +35,8 @@ public:
     // Hides the wizard, walks the root into a scratch file and inserts the
     // new mirror first in the open catalogue, with the main window disabled
     // and this window showing the progress; then adds the name to the main
-    // window's list. A failure is shown and leaves the catalogue as it was.
+    // window's list as its current entry. A failure is shown and leaves the
+    // catalogue as it was.
     void Starta(const ScanOrder& order, QWidget& wizard);
 
 private:

@@ -7,8 +7,14 @@
 
 #include <QAction>
 #include <QListView>
+#include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace vdx {
 namespace {
@@ -32,18 +38,20 @@ protected:
         state.texts.setText(39, "text 39");
     }
 
-    // Opens a catalogue of that content and makes `current` the current
-    // entry, with every entry selected.
-    void open(const std::string& content, int current)
+    // Opens a catalogue of that content; with `current`, makes that row the
+    // current entry, with every entry selected.
+    void open(const std::string& content, std::optional<int> current = std::nullopt)
     {
         WriteBytes(catalogue, content);
         window.openCatalogue(QString::fromStdString(catalogue.string()));
-        auto* list = window.findChild<QListView*>(QStringLiteral("List1"));
-        list->setCurrentIndex(list->model()->index(current, 0));
-        list->selectAll();
+        if (current) {
+            list()->setCurrentIndex(list()->model()->index(*current, 0));
+            list()->selectAll();
+        }
         doubles.messages.shown.clear();
     }
 
+    QListView* list() { return window.findChild<QListView*>(QStringLiteral("List1")); }
     void remove() { window.findChild<QAction*>(QStringLiteral("Men7"))->trigger(); }
 
     TempDir dir;
@@ -63,6 +71,8 @@ TEST_F(MirrorRemovalCommandTest, YesRemovesOnlyTheCurrentEntryFromFileAndList)
     EXPECT_EQ(ReadBytes(catalogue),
               "/vdx11/\r\n<Holiday>\r\n:\\a.jpg/1\r\n<Work>\r\n:\\c.doc/3\r\n</end of file/>\r\n");
     EXPECT_EQ(window.mirrorList().names(), (std::vector<std::string>{"Holiday", "Work"}));
+    // The neighbour of the removed entry is not chosen in its place.
+    EXPECT_EQ(window.currentMirrorRow(), std::nullopt);
     // The backup copy is gone once the catalogue is rewritten.
     EXPECT_TRUE(std::filesystem::is_empty(programFolder));
 }
@@ -126,6 +136,175 @@ TEST_F(MirrorRemovalCommandTest, ARewriteThatFailsPartWayLeavesTheCatalogueWhole
     EXPECT_EQ(ReadBytes(catalogue), content);
     EXPECT_EQ(window.mirrorList().count(), 2);
     EXPECT_TRUE(std::filesystem::is_empty(programFolder));
+}
+
+// The window shown and activated gives the list the focus, which chooses
+// no entry: Yes to a question would remove a mirror nobody chose.
+TEST_F(MirrorRemovalCommandTest, RightAfterStartUpNoEntryIsChosen)
+{
+    open(kThreeMirrors);  // as the catalogue named on the command line
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(list()->hasFocus());
+    EXPECT_EQ(window.currentMirrorRow(), std::nullopt);
+    doubles.messages.answers = {true};
+    remove();
+    EXPECT_EQ(doubles.messages.shown, std::vector<QString>{QStringLiteral("text 7")});
+    EXPECT_EQ(ReadBytes(catalogue), kThreeMirrors);
+    EXPECT_EQ(window.mirrorList().count(), 3);
+}
+
+// The window is shown and active, so the list can have the keyboard focus.
+class MirrorChoiceTest : public MirrorRemovalCommandTest {
+protected:
+    void SetUp() override
+    {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    // Takes the focus away and gives it back, as the Tab key does.
+    void focusList()
+    {
+        window.setFocus(Qt::OtherFocusReason);
+        list()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(list()->hasFocus());
+    }
+
+    QPoint rowCentre(int row) { return list()->visualRect(list()->model()->index(row, 0)).center(); }
+    QPoint belowTheRows() { return QPoint(5, list()->viewport()->height() - 2); }
+
+    std::vector<int> selectedRows()
+    {
+        std::vector<int> rows;
+        for (const QModelIndex& index : list()->selectionModel()->selectedRows())
+            rows.push_back(index.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    // A right click there, then Remove from the menu it opened.
+    void removeFromPopUp(QPoint at)
+    {
+        QTest::mouseClick(list()->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        auto* tools = window.findChild<QMenu*>(QStringLiteral("Men5"));
+        ASSERT_TRUE(tools->isVisible());
+        tools->hide();
+        remove();
+    }
+};
+
+TEST_F(MirrorChoiceTest, TheFocusArrivingChoosesNoEntry)
+{
+    QWidget other;
+    const std::pair<const char*, std::function<void()>> arrivals[] = {
+        {"Tab", [&] { focusList(); }},
+        {"back from another window", [&] {
+             other.show();
+             other.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+             window.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+             ASSERT_TRUE(list()->hasFocus());
+         }},
+    };
+    for (const auto& [how, arrive] : arrivals) {
+        focusList();
+        open(kThreeMirrors);
+        arrive();
+        EXPECT_EQ(window.currentMirrorRow(), std::nullopt) << how;
+        doubles.messages.answers = {true};
+        remove();
+        EXPECT_EQ(doubles.messages.shown, std::vector<QString>{QStringLiteral("text 7")}) << how;
+        EXPECT_EQ(ReadBytes(catalogue), kThreeMirrors) << how;
+    }
+}
+
+// A catalogue opened, created or closed leaves no entry chosen, whatever
+// was chosen before, also once the list has the focus again.
+TEST_F(MirrorChoiceTest, OpenNewAndCloseLeaveNoEntryChosen)
+{
+    const std::filesystem::path created = dir / "new.bup";
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    } const cases[] = {
+        {"open", [&] { window.openCatalogue(QString::fromStdString(catalogue.string())); }},
+        {"new", [&] {
+             doubles.fileDialogs.answers = {QString::fromStdString(created.string())};
+             window.findChild<QAction*>(QStringLiteral("Men1"))->trigger();
+         }},
+        {"close", [&] { window.findChild<QAction*>(QStringLiteral("Men3"))->trigger(); }},
+    };
+    for (const Case& c : cases) {
+        open(kThreeMirrors, 1);
+        focusList();
+        ASSERT_EQ(window.currentMirrorRow(), 1) << c.what;
+        c.run();
+        focusList();
+        EXPECT_EQ(window.currentMirrorRow(), std::nullopt) << c.what;
+    }
+    // Opened again, the list has entries to take as current and still none
+    // is chosen.
+    window.openCatalogue(QString::fromStdString(catalogue.string()));
+    focusList();
+    remove();
+    EXPECT_EQ(doubles.messages.shown, std::vector<QString>{QStringLiteral("text 7")});
+    EXPECT_EQ(ReadBytes(catalogue), kThreeMirrors);
+}
+
+TEST_F(MirrorChoiceTest, AClickOrTheArrowKeysChooseTheEntry)
+{
+    open(kThreeMirrors);
+    focusList();
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(2));
+    remove();
+    EXPECT_EQ(doubles.messages.shown, std::vector<QString>{QStringLiteral("Remove the mirror Work?")});
+
+    // With no entry chosen, the first Down chooses the first entry.
+    open(kThreeMirrors);
+    focusList();
+    QTest::keyClick(list(), Qt::Key_Down);
+    QTest::keyClick(list(), Qt::Key_Down);
+    remove();
+    EXPECT_EQ(doubles.messages.shown, std::vector<QString>{QStringLiteral("Remove the mirror Music?")});
+    EXPECT_EQ(ReadBytes(catalogue), kThreeMirrors);
+}
+
+// A right click on an entry chooses it before the menu opens; inside a
+// selection of several it keeps the selection, outside it selects that one
+// entry. A right click below the entries chooses none.
+TEST_F(MirrorChoiceTest, ARightClickChoosesTheEntryUnderThePointer)
+{
+    struct Case {
+        const char* what;
+        std::optional<int> chosenBefore;
+        std::vector<int> selectedBefore;
+        std::optional<int> clickedRow;  // none: below the entries
+        QString question;
+        std::vector<int> selectedAfter;
+    } const cases[] = {
+        {"nothing chosen", std::nullopt, {}, 1, QStringLiteral("Remove the mirror Music?"), {1}},
+        {"in the selection", 0, {0, 1, 2}, 2, QStringLiteral("Remove the mirror Work?"), {0, 1, 2}},
+        {"outside the selection", 0, {0}, 2, QStringLiteral("Remove the mirror Work?"), {2}},
+        {"below the entries", 0, {0, 1, 2}, std::nullopt, QStringLiteral("text 7"), {}},
+    };
+    for (const Case& c : cases) {
+        open(kThreeMirrors);
+        focusList();
+        if (c.chosenBefore)
+            list()->selectionModel()->setCurrentIndex(list()->model()->index(*c.chosenBefore, 0),
+                                                      QItemSelectionModel::NoUpdate);
+        for (int row : c.selectedBefore)
+            list()->selectionModel()->select(list()->model()->index(row, 0), QItemSelectionModel::Select);
+
+        removeFromPopUp(c.clickedRow ? rowCentre(*c.clickedRow) : belowTheRows());
+        EXPECT_EQ(doubles.messages.shown, std::vector<QString>{c.question}) << c.what;
+        EXPECT_EQ(selectedRows(), c.selectedAfter) << c.what;
+        EXPECT_EQ(ReadBytes(catalogue), kThreeMirrors) << c.what;
+    }
 }
 
 } // namespace

@@ -316,6 +316,8 @@ TEST_F(NewMirrorWizardTest, LaterScansStandFirstAndTheListStaysSorted)
     EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n<Mid>\r\n:\\docs\\old\\c.txt/5\r\n<Alpha>\r\n:\\docs\\old\\c.txt/5\r\n"
                                       "<Zeta>\r\n" + kExampleLines + "</end of file/>\r\n");
     EXPECT_EQ(main().mirrorList().names(), (std::vector<std::string>{"Alpha", "Mid", "Zeta"}));
+    // The name the last scan added is the current entry.
+    EXPECT_EQ(main().currentMirrorRow(), 1);
     EXPECT_EQ(doubles.messages.shown.size(), 1u);
     EXPECT_TRUE(leftovers().empty());
 }
