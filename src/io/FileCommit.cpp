@@ -227,11 +227,17 @@ Error BeingChanged(const std::filesystem::path& target)
 
 MaybeError OpenAndLock(const FileChange& change, const std::filesystem::path& target, LockedTarget& locked)
 {
-    const int access = change.readsOldContent ? O_RDWR : O_WRONLY;
     const auto giveUpAt = std::chrono::steady_clock::now() + change.settings.lockWait;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        // Not blocking, so a fifo is refused instead of waited on.
+        // Not blocking, so a fifo is refused instead of waited on. Read too,
+        // for a backup copy; a file that may only be written is replaced
+        // without one.
+        int access = O_RDWR;
         locked.fd.reset(::open(target.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (locked.fd.get() < 0 && errno == EACCES && !change.readsOldContent) {
+            access = O_WRONLY;
+            locked.fd.reset(::open(target.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        }
         if (locked.fd.get() < 0) {
             const int failure = errno;
             if (failure == ENOENT && !change.mustExist)
