@@ -4,6 +4,7 @@
 
 #include "catalogue/CatalogueTestFiles.h"
 #include "scan/ScanTrees.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -317,6 +318,30 @@ TEST_F(CliFileTest, RemoveDropsTheMirrorOrRefusesAnUnknownName)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadFile(m_dir / "c.bup"), "/vdx11/\r\n<Music>\r\n:\\rock\\song.mp3/4194304\r\n</end of file/>\r\n");
+}
+
+// A cut-off in-place rewrite may have left the only whole copy of a
+// catalogue: a change of that catalogue says where, a reader does not.
+TEST_F(CliFileTest, AChangeNamesTheCopyACutOffChangeOfItsCatalogueLeft)
+{
+    testing::ScopedStateHome state(m_dir / "state");
+    const std::filesystem::path work = m_dir / "state" / "vellumdex";
+    std::filesystem::create_directories(work);
+    std::filesystem::permissions(work, std::filesystem::perms::owner_all);
+    WriteFile(m_dir / "c.bup", kWorkedExample);
+    WriteFile(work / "100", kWorkedExample);
+    WriteFile(work / "100.catalogue", At("c.bup") + "\n");
+    WriteFile(work / "200", kEmptyCatalogue);
+    WriteFile(work / "200.catalogue", At("other.bup") + "\n");
+
+    CliRun read = Invoke({"mirrors", At("c.bup")});
+    EXPECT_EQ(read.err, "");
+    CliRun run = Invoke({"remove", At("c.bup"), "Holiday"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.err, "vellumdex-cli: warning: an earlier change of \"" + At("c.bup")))
+        << run.err;
+    EXPECT_TRUE(Contains(run.err, "\"" + (work / "100").string() + "\"")) << run.err;
+    EXPECT_FALSE(Contains(run.err, (work / "200").string())) << run.err;
 }
 
 TEST_F(CliFileTest, ConvertChecksLikeTheDialogAndPrintsNothing)
