@@ -27,13 +27,12 @@ OPERATIONS = [
 ]
 
 NOTES = [
-    "`remove` and the insertion of `scan` flush the backup copy to the disk before the catalogue is written "
-    "to, and the new catalogue before the copy is deleted, so a power cut leaves the old content whole in one "
-    "of the two. A copy of the catalogue flushed to the disk costs several times `cp` on this machine (the "
-    "reference row above: `cp` and `sync` of the copy), so the ratio to a plain `cp` cannot reach 2.5 "
-    "without giving that up; against the flushed copy it stays under 2.5. A removal reads the catalogue once "
-    "while the copy is made, keeps the lines before the removed mirror where they are and copies what "
-    "follows it in the kernel.",
+    "`remove` and the insertion of `scan` write the new catalogue beside the old one, flush it to the disk "
+    "and rename it over the old one, so a power cut or a kill leaves the old content or the new one whole. "
+    "A copy of the catalogue flushed to the disk costs several times `cp` on this machine (the reference "
+    "row above: `cp` and `sync` of the copy), so the ratio to a plain `cp` cannot reach 2.5 without giving "
+    "that up; against the flushed copy it stays under 2.5. A removal reads the catalogue once and writes "
+    "every line it keeps.",
     "The window figures come from the program's own windows: Open in the main window, the search dialog "
     "(hits told to the list at each mirror header; the list has uniform row sizes) and ShowMirrorTree.",
     "Sorted export in the C locale compares the upper-cased rows character by character, as "
