@@ -11,7 +11,7 @@
 // files and sparse files over 2 GiB.
 #include "text/CaseFold.h"
 #include "text/CodePage.h"
-#include "text/LineWriter.h"
+#include "io/LineWriter.h"
 
 #include <QString>
 

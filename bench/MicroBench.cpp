@@ -5,8 +5,8 @@
 #include "search/EntryScan.h"
 #include "text/CaseBlindFinder.h"
 #include "text/CaseFold.h"
-#include "text/LineBlock.h"
-#include "text/LineReader.h"
+#include "io/LineBlock.h"
+#include "io/LineReader.h"
 #include "text/NumberText.h"
 #include "text/WildcardPattern.h"
 

@@ -4,8 +4,8 @@
 // with an error naming the first line longer than the limit.
 
 #include "FuzzSupport.h"
-#include "text/LineBlock.h"
-#include "text/LineReader.h"
+#include "io/LineBlock.h"
+#include "io/LineReader.h"
 
 using namespace vdx;
 

@@ -2,7 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/HelpViewer.h"
-#include "app/AppFolder.h"
+#include "common/AppFolder.h"
 #include "app/MainWindow.h"
 #include "convert/ConverterDialog.h"
 #include "io/FileCommit.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "lang/LanguageLoader.h"
 #include "platform/Platform.h"
 

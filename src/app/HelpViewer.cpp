@@ -1,6 +1,6 @@
 #include "app/HelpViewer.h"
 
-#include "app/AppFolder.h"
+#include "common/AppFolder.h"
 #include "platform/NativePath.h"
 #include "platform/ProcessStarter.h"
 

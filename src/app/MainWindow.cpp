@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
-#include "app/AppFolder.h"
-#include "app/AppState.h"
+#include "common/AppFolder.h"
+#include "common/AppState.h"
 #include "app/MirrorListModel.h"
 #include "browse/MirrorTreeModel.h"
 #include "platform/NativePath.h"

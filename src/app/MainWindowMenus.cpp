@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "lang/TextIds.h"
 #include "text/CodePage.h"
 

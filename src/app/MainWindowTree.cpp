@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "browse/MirrorTree.h"
 #include "browse/MirrorTreeModel.h"
 #include "lang/MessageText.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "text/Error.h"
-#include "text/LargeArray.h"
+#include "common/Error.h"
+#include "io/LargeArray.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "catalogue/MirrorRemoval.h"
 
 #include "catalogue/CatalogueFormat.h"
-#include "text/LineBlock.h"
+#include "io/LineBlock.h"
 
 namespace vdx {
 

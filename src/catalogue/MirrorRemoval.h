@@ -1,7 +1,7 @@
 #pragma once
 
 #include "io/FileCommit.h"
-#include "text/Error.h"
+#include "common/Error.h"
 
 #include <filesystem>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "convert/ConverterDialog.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "convert/LegacyConverter.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"

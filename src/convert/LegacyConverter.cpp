@@ -3,8 +3,8 @@
 #include "catalogue/CatalogueFormat.h"
 #include "io/FileCommit.h"
 #include "text/CaseFold.h"
-#include "text/LineReader.h"
-#include "text/LineWriter.h"
+#include "io/LineReader.h"
+#include "io/LineWriter.h"
 
 #include <sys/stat.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "text/Error.h"
-#include "text/LineReader.h"
-#include "text/LineWriter.h"
+#include "common/Error.h"
+#include "io/LineReader.h"
+#include "io/LineWriter.h"
 
 #include <chrono>
 #include <filesystem>

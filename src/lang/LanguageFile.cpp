@@ -2,7 +2,7 @@
 
 #include "lang/TextTable.h"
 #include "text/CodePage.h"
-#include "text/LineReader.h"
+#include "io/LineReader.h"
 
 #include <charconv>
 #include <optional>

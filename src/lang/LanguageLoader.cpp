@@ -1,7 +1,7 @@
 #include "lang/LanguageLoader.h"
 
-#include "app/AppFolder.h"
-#include "app/AppState.h"
+#include "common/AppFolder.h"
+#include "common/AppState.h"
 #include "platform/DesignedForm.h"
 #include "platform/PlainText.h"
 #include "text/CodePage.h"

@@ -1,11 +1,11 @@
 #include "lang/SettingsDialog.h"
 
-#include "app/AppFolder.h"
-#include "app/AppState.h"
+#include "common/AppFolder.h"
+#include "common/AppState.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
 #include "text/CodePage.h"
-#include "text/LineReader.h"
+#include "io/LineReader.h"
 
 #include <QListView>
 #include <QPushButton>

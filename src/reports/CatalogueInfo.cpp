@@ -1,8 +1,8 @@
 #include "reports/CatalogueInfo.h"
 
 #include "catalogue/CatalogueFormat.h"
-#include "text/LineBlock.h"
-#include "text/LineReader.h"
+#include "io/LineBlock.h"
+#include "io/LineReader.h"
 #include "text/NumberText.h"
 
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/Error.h"
+#include "common/Error.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "reports/CatalogueInfoDialog.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
 #include "platform/NativePath.h"

@@ -6,8 +6,8 @@
 #include "search/EntryScan.h"
 #include "text/CaseFold.h"
 #include "text/CodePage.h"
-#include "text/LineReader.h"
-#include "text/LineWriter.h"
+#include "io/LineReader.h"
+#include "io/LineWriter.h"
 #include "text/NumberText.h"
 #include "text/WildcardPattern.h"
 

@@ -1,7 +1,7 @@
 #include "reports/ListExportDialog.h"
 
-#include "app/AppFolder.h"
-#include "app/AppState.h"
+#include "common/AppFolder.h"
+#include "common/AppState.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
 #include "platform/BusyPointer.h"

@@ -3,7 +3,7 @@
 #include "platform/DesignedForm.h"
 #include "platform/Platform.h"
 #include "search/MirrorScope.h"
-#include "text/Error.h"
+#include "common/Error.h"
 
 #include <functional>
 #include <string>

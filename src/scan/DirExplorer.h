@@ -1,8 +1,8 @@
 #pragma once
 
 #include "scan/FilePattern.h"
-#include "text/Error.h"
-#include "text/LineWriter.h"
+#include "common/Error.h"
+#include "io/LineWriter.h"
 
 #include <cstdint>
 #include <filesystem>

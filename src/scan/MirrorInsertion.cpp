@@ -3,8 +3,8 @@
 #include "catalogue/CatalogueFormat.h"
 #include "io/Interrupts.h"
 #include "io/WorkFiles.h"
-#include "text/LineReader.h"
-#include "text/LineWriter.h"
+#include "io/LineReader.h"
+#include "io/LineWriter.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

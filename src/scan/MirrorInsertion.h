@@ -3,7 +3,7 @@
 #include "io/FileCommit.h"
 #include "scan/DirExplorer.h"
 #include "scan/FilePattern.h"
-#include "text/Error.h"
+#include "common/Error.h"
 
 #include <filesystem>
 #include <string>

@@ -1,6 +1,6 @@
 #include "scan/NewMirrorWizard.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "app/MirrorListModel.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"

@@ -1,6 +1,6 @@
 #include "scan/ScanProgressWindow.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "app/MainWindow.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"

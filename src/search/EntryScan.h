@@ -2,8 +2,8 @@
 
 #include "catalogue/CatalogueFormat.h"
 #include "text/CaseBlindFinder.h"
-#include "text/LineBlock.h"
-#include "text/LineReader.h"
+#include "io/LineBlock.h"
+#include "io/LineReader.h"
 #include "text/WildcardPattern.h"
 
 #include <optional>

@@ -3,7 +3,7 @@
 #include "catalogue/CatalogueFormat.h"
 #include "search/EntryScan.h"
 #include "text/CaseFold.h"
-#include "text/LineReader.h"
+#include "io/LineReader.h"
 
 namespace vdx {
 

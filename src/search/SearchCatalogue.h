@@ -1,8 +1,8 @@
 #pragma once
 
 #include "search/MirrorScope.h"
-#include "text/Error.h"
-#include "text/LargeArray.h"
+#include "common/Error.h"
+#include "io/LargeArray.h"
 #include "text/WildcardPattern.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "search/SearchDialog.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
 #include "search/SearchCatalogue.h"

@@ -1,4 +1,4 @@
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "app/MainWindow.h"
 #include "app/MirrorListModel.h"
 #include "catalogue/FileSizeLimit.h"

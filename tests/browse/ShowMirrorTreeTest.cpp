@@ -1,5 +1,5 @@
 #include "app/Application.h"
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "app/MainWindow.h"
 #include "browse/MirrorTreeModel.h"
 #include "platform/NativePath.h"

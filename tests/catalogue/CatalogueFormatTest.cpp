@@ -1,7 +1,7 @@
 #include "catalogue/CatalogueFormat.h"
 
 #include "catalogue/CatalogueTestFiles.h"
-#include "text/LineReader.h"
+#include "io/LineReader.h"
 
 #include <gtest/gtest.h>
 

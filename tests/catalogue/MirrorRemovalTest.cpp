@@ -1,7 +1,7 @@
 #include "catalogue/MirrorRemoval.h"
 
 #include "support/TestFiles.h"
-#include "text/LineReader.h"
+#include "io/LineReader.h"
 
 #include <gtest/gtest.h>
 

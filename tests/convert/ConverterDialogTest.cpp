@@ -1,6 +1,6 @@
 #include "convert/ConverterDialog.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "support/PlatformDoubles.h"
 #include "support/TestFiles.h"
 

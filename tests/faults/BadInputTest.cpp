@@ -12,7 +12,7 @@
 #include "reports/HtmlListExport.h"
 #include "scan/MirrorInsertion.h"
 #include "search/SearchCatalogue.h"
-#include "text/LineReader.h"
+#include "io/LineReader.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "support/PlatformDoubles.h"
 #include "support/TestFiles.h"
 #include "text/CodePage.h"
-#include "text/LineReader.h"
+#include "io/LineReader.h"
 
 #include <QAction>
 #include <QGroupBox>

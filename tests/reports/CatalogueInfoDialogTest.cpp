@@ -1,6 +1,6 @@
 #include "reports/CatalogueInfoDialog.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "platform/NativePath.h"
 #include "support/PlatformDoubles.h"
 #include "support/TestFiles.h"

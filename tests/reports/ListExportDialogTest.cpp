@@ -1,6 +1,6 @@
 #include "reports/ListExportDialog.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "app/MainWindow.h"
 #include "app/MirrorListModel.h"
 #include "platform/NativePath.h"

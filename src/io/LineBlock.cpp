@@ -1,4 +1,4 @@
-#include "text/LineBlock.h"
+#include "io/LineBlock.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,4 +1,4 @@
-#include "text/Error.h"
+#include "common/Error.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "text/LineWriter.h"
+#include "io/LineWriter.h"
 
 #include "io/Interrupts.h"
 #include "io/WriteHooks.h"

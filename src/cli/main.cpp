@@ -1,4 +1,4 @@
-#include "app/Cli.h"
+#include "cli/Cli.h"
 #include "io/Interrupts.h"
 #include "platform/SettingsStore.h"
 

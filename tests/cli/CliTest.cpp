@@ -1,5 +1,5 @@
-#include "app/Cli.h"
-#include "app/CliTexts.h"
+#include "cli/Cli.h"
+#include "cli/CliTexts.h"
 #include "text/CodePage.h"
 
 #include "catalogue/CatalogueTestFiles.h"

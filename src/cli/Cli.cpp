@@ -1,7 +1,7 @@
-#include "app/Cli.h"
+#include "cli/Cli.h"
 
-#include "app/AppFolder.h"
-#include "app/CliTexts.h"
+#include "common/AppFolder.h"
+#include "cli/CliTexts.h"
 #include "browse/MirrorTree.h"
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/CatalogueFormat.h"

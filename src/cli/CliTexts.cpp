@@ -1,6 +1,6 @@
-#include "app/CliTexts.h"
+#include "cli/CliTexts.h"
 
-#include "app/AppFolder.h"
+#include "common/AppFolder.h"
 #include "lang/LanguageFile.h"
 
 namespace vdx {

@@ -1,4 +1,4 @@
-#include "text/LineReader.h"
+#include "io/LineReader.h"
 
 #include <algorithm>
 #include <cerrno>

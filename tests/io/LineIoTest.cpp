@@ -1,6 +1,6 @@
-#include "text/LineBlock.h"
-#include "text/LineReader.h"
-#include "text/LineWriter.h"
+#include "io/LineBlock.h"
+#include "io/LineReader.h"
+#include "io/LineWriter.h"
 
 #include "support/TestFiles.h"
 
