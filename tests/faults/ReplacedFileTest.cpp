@@ -12,7 +12,7 @@
 #include "reports/HtmlListExport.h"
 #include "scan/MirrorInsertion.h"
 #include "support/TestFiles.h"
-#include "text/LineReader.h"
+#include "io/LineReader.h"
 
 #include <gtest/gtest.h>
 
@@ -309,15 +309,7 @@ TEST_F(ReplacedFileTest, KeepsTheOwnerAndGroup)
 
 // A file with a second name is rewritten in place: a new file renamed over
 // one name would separate it from the other.
-//
-// KNOWN FAILURE, left in on purpose until the commit protocol is fixed: New,
-// the conversion and the list export (the commands that go through
-// ReplaceFile, readsOldContent false) fail here and leave the file unchanged.
-// OpenAndLock opens the target write-only for them, and the backup copy that
-// the in-place rewrite makes first reads from that descriptor: the copy
-// fails with EBADF, "Cannot write \"<work folder>/<time>.XXXXXX.part\": Bad
-// file descriptor. \"<target>\" was not changed." Insertion, the scan and
-// removal open the file for reading too and pass.
+
 TEST_F(ReplacedFileTest, AFileWithASecondNameChangesUnderBoth)
 {
     for (const Operation& op : m_operations) {
@@ -418,10 +410,6 @@ TEST_F(ReplacedFileTest, RefusesAFileTheUserMayNotWrite)
 
 // A file the user may write in a folder they may not: no new name can be
 // made there, so the file is rewritten in place through a backup copy.
-//
-// KNOWN FAILURE for New, the conversion and the list export, for the same
-// reason as with a second name above: the backup copy is read from a
-// write-only descriptor (EBADF) and the file is left unchanged.
 TEST_F(ReplacedFileTest, ChangesAWritableFileInAFolderTheUserCannotWrite)
 {
     if (::geteuid() != 0)
