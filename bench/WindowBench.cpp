@@ -7,7 +7,7 @@
 // Each is timed until the window has painted the result.
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "app/MirrorListModel.h"
+#include "catalogue/MirrorListModel.h"
 #include "browse/MirrorTree.h"
 #include "platform/Platform.h"
 #include "search/SearchDialog.h"

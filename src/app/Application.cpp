@@ -58,7 +58,11 @@ void Application::makeDialogs()
         return search;
     });
     m_windows->setFactory(4, [this, owner] {
-        return new ScanProgressWindow(m_state, m_platform, *m_mainWindow, owner);
+        ScanWindowHooks hooks;
+        hooks.mainWindow = m_mainWindow.get();
+        hooks.listScannedMirror = [this](const std::string& name) { m_mainWindow->listScannedMirror(name); };
+        hooks.setStatusLine = [this](const std::string& text) { m_mainWindow->setStatusLine(text); };
+        return new ScanProgressWindow(m_state, m_platform, std::move(hooks), owner);
     });
     m_windows->setFactory(5, [this, owner] {
         auto* progress = static_cast<ScanProgressWindow*>(m_windows->window(4));

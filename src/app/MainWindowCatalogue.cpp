@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "common/AppState.h"
-#include "app/MirrorListModel.h"
+#include "catalogue/MirrorListModel.h"
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/CatalogueFormat.h"
 #include "catalogue/MirrorRemoval.h"

@@ -1,7 +1,7 @@
 #include "scan/NewMirrorWizard.h"
 
 #include "common/AppState.h"
-#include "app/MirrorListModel.h"
+#include "catalogue/MirrorListModel.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
 #include "platform/NativePath.h"

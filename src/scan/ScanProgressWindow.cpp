@@ -1,7 +1,6 @@
 #include "scan/ScanProgressWindow.h"
 
 #include "common/AppState.h"
-#include "app/MainWindow.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
 #include "platform/BusyPointer.h"
@@ -36,9 +35,9 @@ FormDesign ScanProgressWindow::Design()
     }};
 }
 
-ScanProgressWindow::ScanProgressWindow(AppState& state, Platform platform, MainWindow& mainWindow,
+ScanProgressWindow::ScanProgressWindow(AppState& state, Platform platform, ScanWindowHooks hooks,
                                        QWidget* parent)
-    : DesignedForm(Design(), parent), m_state(state), m_platform(platform), m_mainWindow(mainWindow)
+    : DesignedForm(Design(), parent), m_state(state), m_platform(platform), m_hooks(std::move(hooks))
 {
     auto* picture = control<QLabel>("Image1");
     const int side = picture->width();
@@ -56,7 +55,7 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
     if (!order.pattern.empty())
         m_pattern = FilePattern(order.pattern);
 
-    m_mainWindow.setEnabled(false);
+    m_hooks.mainWindow->setEnabled(false);
     wizard.hide();
     // A window of the main window is disabled with it; this one only shows.
     setEnabled(true);
@@ -77,15 +76,15 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
                                   }};
         Expected<ScanCounts> result = ScanIntoCatalogue(request, &failedStep);
         if (result)
-            m_mainWindow.listScannedMirror(order.mirrorName);
+            m_hooks.listScannedMirror(order.mirrorName);
         return result;
     }();
 
-    m_mainWindow.setEnabled(true);
+    m_hooks.mainWindow->setEnabled(true);
     hide();
     if (!counts) {
         const int lead = failedStep == ScanStep::Walk ? kTextScanFailed : kTextCatalogueNotChanged;
-        m_platform.messages.inform(&m_mainWindow, MessageWithDetail(m_state.texts, lead, counts.error().message));
+        m_platform.messages.inform(m_hooks.mainWindow, MessageWithDetail(m_state.texts, lead, counts.error().message));
         return;
     }
     reportSkipped(counts->skipped);
@@ -115,10 +114,10 @@ void ScanProgressWindow::reportSkipped(uint64_t skipped)
 {
     const std::string& start = m_state.texts.text(kTextStatusStart);
     if (skipped == 0) {
-        m_mainWindow.setStatusLine(start + m_state.texts.text(kTextStatusReady));
+        m_hooks.setStatusLine(start + m_state.texts.text(kTextStatusReady));
         return;
     }
-    m_mainWindow.setStatusLine(
+    m_hooks.setStatusLine(
         start + EncodeCp1252(TextWithArgument(m_state.texts, kTextScanSkipped, QString::number(skipped))));
 }
 

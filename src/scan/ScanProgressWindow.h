@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,7 +14,16 @@
 namespace vdx {
 
 struct AppState;
-class MainWindow;
+
+// What the scan needs of the main window.
+struct ScanWindowHooks {
+    // Disabled while the scan runs; the parent of its messages.
+    QWidget* mainWindow = nullptr;
+    // Adds the new name to the mirror list as its current entry.
+    std::function<void(const std::string& mirrorName)> listScannedMirror;
+    // Shows a status text (code-page bytes).
+    std::function<void(const std::string& text)> setStatusLine;
+};
 
 // What the wizard hands to the scan.
 struct ScanOrder {
@@ -27,8 +37,7 @@ class ScanProgressWindow final : public DesignedForm {
     Q_OBJECT
 
 public:
-    ScanProgressWindow(AppState& state, Platform platform, MainWindow& mainWindow,
-                       QWidget* parent = nullptr);
+    ScanProgressWindow(AppState& state, Platform platform, ScanWindowHooks hooks, QWidget* parent = nullptr);
 
     static FormDesign Design();
 
@@ -45,7 +54,7 @@ private:
 
     AppState& m_state;
     Platform m_platform;
-    MainWindow& m_mainWindow;
+    ScanWindowHooks m_hooks;
     // The file listing's pattern: the last scan's, "*.*" before the first.
     FilePattern m_pattern;
     std::chrono::steady_clock::time_point m_lastRefresh;

@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "common/AppState.h"
-#include "app/MirrorListModel.h"
+#include "catalogue/MirrorListModel.h"
 #include "browse/MirrorTreeModel.h"
 #include "platform/NativePath.h"
 #include "support/PlatformDoubles.h"

@@ -2,7 +2,7 @@
 
 #include "common/AppFolder.h"
 #include "common/AppState.h"
-#include "app/MirrorListModel.h"
+#include "catalogue/MirrorListModel.h"
 #include "support/PlatformDoubles.h"
 
 #include <QAction>

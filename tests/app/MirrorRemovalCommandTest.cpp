@@ -1,6 +1,6 @@
 #include "common/AppState.h"
 #include "app/MainWindow.h"
-#include "app/MirrorListModel.h"
+#include "catalogue/MirrorListModel.h"
 #include "catalogue/FileSizeLimit.h"
 #include "support/PlatformDoubles.h"
 #include "support/TestFiles.h"

@@ -2,7 +2,7 @@
 
 #include "common/AppState.h"
 #include "app/MainWindow.h"
-#include "app/MirrorListModel.h"
+#include "catalogue/MirrorListModel.h"
 #include "platform/NativePath.h"
 #include "support/PlatformDoubles.h"
 #include "support/TestFiles.h"

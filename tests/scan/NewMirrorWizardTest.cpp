@@ -2,7 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "app/MirrorListModel.h"
+#include "catalogue/MirrorListModel.h"
 #include "lang/TextIds.h"
 #include "platform/NativePath.h"
 #include "scan/ScanProgressWindow.h"

@@ -1,4 +1,4 @@
-#include "app/MirrorListModel.h"
+#include "catalogue/MirrorListModel.h"
 
 #include "catalogue/MirrorNameOrder.h"
 #include "text/CodePage.h"

@@ -1,4 +1,4 @@
-#include "app/MirrorListModel.h"
+#include "catalogue/MirrorListModel.h"
 
 #include <QAbstractItemModelTester>
 
