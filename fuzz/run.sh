@@ -18,7 +18,7 @@ jobs="${FUZZ_JOBS:-1}"
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DVELLUMDEX_BUILD_TESTS=OFF -DVELLUMDEX_BUILD_FUZZ=ON >/dev/null
+    -DVELLUMDEX_BUILD_TESTS=OFF -DVELLUMDEX_BUILD_FUZZ=ON -DVELLUMDEX_WERROR=ON >/dev/null
 cmake --build build-fuzz --target vellumdex_fuzz
 
 run_target() {
