@@ -17,7 +17,9 @@ int main(int argc, char* argv[])
     // Ctrl-C, a closed terminal or a kill during a change ends it cleanly.
     vdx::InstallInterruptHandlers();
     const int code = vdx::RunCli(std::move(args), std::cout, std::cerr, language.toStdString());
-    if (const int signalNumber = vdx::InterruptSignal())
+    // A change that a signal stopped ends as the signal would have ended it;
+    // one that was past its point of no return finished and says so.
+    if (const int signalNumber = vdx::InterruptSignal(); signalNumber != 0 && code != 0)
         return 128 + signalNumber;
     return code;
 }
