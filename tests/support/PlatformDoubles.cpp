@@ -39,8 +39,13 @@ std::optional<QString> ScriptedFileDialogs::answer()
 {
     if (answers.empty())
         return std::nullopt;
-    std::optional<QString> chosen = answers.front();
+    // A cancelled dialog and a chosen name are told apart before the copy,
+    // which keeps gcc from warning about an optional it cannot follow.
+    const bool cancelled = !answers.front().has_value();
+    const QString chosen = cancelled ? QString() : *answers.front();
     answers.pop_front();
+    if (cancelled)
+        return std::nullopt;
     return chosen;
 }
 
