@@ -7,6 +7,7 @@
 #include "convert/ConverterDialog.h"
 #include "io/FileCommit.h"
 #include "io/WorkFiles.h"
+#include "lang/LanguageChoice.h"
 #include "lang/MessageText.h"
 #include "lang/SettingsDialog.h"
 #include "lang/TextIds.h"
@@ -21,12 +22,6 @@
 #include <QDialog>
 
 namespace vdx {
-
-namespace {
-
-const std::string kEnglishFile = "language\\English.lng";
-
-} // namespace
 
 Application::Application(Platform platform, AppState initialState)
     : m_state(std::move(initialState)), m_platform(platform)
@@ -186,9 +181,10 @@ void Application::showHelp()
 // status line says so; without English the program cannot start.
 void Application::loadStartupLanguage(const std::string& relativePath)
 {
+    const std::string englishFile = LanguageFilePath(kEnglishLanguage);
     MaybeError failure = m_loader->LoadLanguage(relativePath, true);
-    if (failure && failure->kind == Error::Kind::Unreadable && relativePath != kEnglishFile) {
-        MaybeError english = m_loader->LoadLanguage(kEnglishFile, true);
+    if (failure && failure->kind == Error::Kind::Unreadable && relativePath != englishFile) {
+        MaybeError english = m_loader->LoadLanguage(englishFile, true);
         if (!english) {
             m_startupNotice = DecodeCp1252(m_state.texts.text(kTextLanguageFallback))
                                   .replace(QStringLiteral("%1"), DecodeCp1252(relativePath));

@@ -3,6 +3,7 @@
 #include "common/AppFolder.h"
 #include "common/AppState.h"
 #include "catalogue/MirrorListModel.h"
+#include "lang/LanguageChoice.h"
 #include "browse/MirrorTreeModel.h"
 #include "platform/NativePath.h"
 #include "platform/PlainText.h"
@@ -120,10 +121,8 @@ void MainWindow::startUp()
     if (m_state.appFolder.empty())
         m_state.appFolder = ProgramFolder();
 
-    const QString language = m_platform.settings.text(
-        QStringLiteral("Vellumdex"), QStringLiteral("settings"), QStringLiteral("lng"),
-        QStringLiteral("English"));
-    CallHook(m_hooks.loadStartupLanguage, "language\\" + EncodeCp1252(language) + ".lng");
+    const QString language = RememberedLanguage(m_platform.settings);
+    CallHook(m_hooks.loadStartupLanguage, LanguageFilePath(EncodeCp1252(language)));
 
     m_state.baseCaption = EncodeCp1252(caption());
     showListTip();
