@@ -177,7 +177,7 @@ void SearchDialog::resizeEvent(QResizeEvent* event)
 // ones, frame included.
 void SearchDialog::layOut()
 {
-    const TwipsScale twips = scale();
+    const TwipsScale twips = ScreenScale(*this);
     const QSize frame = frameGeometry().size() - size();
     const double outerWidth = twips.xToTwips(frameGeometry().width());
 
