@@ -48,7 +48,6 @@ void Application::makeDialogs()
         hooks.showMirrorTree = [this](const std::string& mirrorName, const std::string& nodeKey) {
             m_mainWindow->showMirrorTree(mirrorName, nodeKey);
         };
-        hooks.programEnded = [this] { return m_mainWindow->programEnded(); };
         search->setHooks(std::move(hooks));
         return search;
     });
