@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     request.target = folder / "list.htm";
 
     int headers = 0;
-    HtmlListHooks hooks;
+    MirrorReadingHooks hooks;
     hooks.letEventQueueRun = [&] {
         ++headers;
         return true;

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LanguageSection section = LanguageSection(input.byte() % 3);
     const std::filesystem::path file = fuzz::WriteFile(fuzz::ScratchFolder() / "Fuzz.lng", input.rest());
     StandInWindows windows;
-    MaybeLanguageFileFailure failure = ApplyLanguageFile(file, section, windows);
+    MaybeError failure = ApplyLanguageFile(file, section, windows);
     if (failure)
         VDX_FUZZ_CHECK(!failure->message.empty());
     return 0;

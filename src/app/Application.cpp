@@ -7,6 +7,7 @@
 #include "convert/ConverterDialog.h"
 #include "io/FileCommit.h"
 #include "io/WorkFiles.h"
+#include "lang/LanguageChoice.h"
 #include "lang/MessageText.h"
 #include "lang/SettingsDialog.h"
 #include "lang/TextIds.h"
@@ -21,12 +22,6 @@
 #include <QDialog>
 
 namespace vdx {
-
-namespace {
-
-const std::string kEnglishFile = "language\\English.lng";
-
-} // namespace
 
 Application::Application(Platform platform, AppState initialState)
     : m_state(std::move(initialState)), m_platform(platform)
@@ -53,7 +48,6 @@ void Application::makeDialogs()
         hooks.showMirrorTree = [this](const std::string& mirrorName, const std::string& nodeKey) {
             m_mainWindow->showMirrorTree(mirrorName, nodeKey);
         };
-        hooks.programEnded = [this] { return m_mainWindow->programEnded(); };
         search->setHooks(std::move(hooks));
         return search;
     });
@@ -162,12 +156,12 @@ void Application::reportLeftoverBackups()
 
 bool Application::loadLanguage(const std::string& relativePath, bool atStartUp)
 {
-    MaybeLanguageFileFailure failure = m_loader->LoadLanguage(relativePath, atStartUp);
+    MaybeError failure = m_loader->LoadLanguage(relativePath, atStartUp);
     if (!failure)
         return true;
     // A file that cannot be read fails before anything is applied: a switch
     // to it leaves the program whole in the language it had.
-    if (failure->fileUnreadable && !atStartUp) {
+    if (failure->kind == Error::Kind::Unreadable && !atStartUp) {
         m_platform.messages.inform(m_mainWindow.get(),
                                    MessageWithDetail(m_state.texts, kTextLanguageNotChanged, failure->message));
         return false;
@@ -186,9 +180,10 @@ void Application::showHelp()
 // status line says so; without English the program cannot start.
 void Application::loadStartupLanguage(const std::string& relativePath)
 {
-    MaybeLanguageFileFailure failure = m_loader->LoadLanguage(relativePath, true);
-    if (failure && failure->fileUnreadable && relativePath != kEnglishFile) {
-        MaybeLanguageFileFailure english = m_loader->LoadLanguage(kEnglishFile, true);
+    const std::string englishFile = LanguageFilePath(kEnglishLanguage);
+    MaybeError failure = m_loader->LoadLanguage(relativePath, true);
+    if (failure && failure->kind == Error::Kind::Unreadable && relativePath != englishFile) {
+        MaybeError english = m_loader->LoadLanguage(englishFile, true);
         if (!english) {
             m_startupNotice = DecodeCp1252(m_state.texts.text(kTextLanguageFallback))
                                   .replace(QStringLiteral("%1"), DecodeCp1252(relativePath));
@@ -199,7 +194,7 @@ void Application::loadStartupLanguage(const std::string& relativePath)
     if (!failure)
         return;
     QString message = QString::fromStdString(failure->message);
-    if (failure->fileUnreadable)
+    if (failure->kind == Error::Kind::Unreadable)
         message = QStringLiteral("Vellumdex cannot start without its language file.\n\n") + message;
     endWithMessage(message);
 }

@@ -3,7 +3,9 @@
 #include "common/AppFolder.h"
 #include "common/AppState.h"
 #include "catalogue/MirrorListModel.h"
+#include "lang/LanguageChoice.h"
 #include "browse/MirrorTreeModel.h"
+#include "platform/DesignedForm.h"
 #include "platform/NativePath.h"
 #include "platform/PlainText.h"
 #include "search/MirrorScope.h"
@@ -57,7 +59,7 @@ MainWindow::MainWindow(AppState& state, Platform platform, QWidget* parent)
     createMenus();
     connectMenuCommands();
 
-    const TwipsScale twips = scale();
+    const TwipsScale twips = ScreenScale(*this);
     resize(twips.xToPixels(kDesignWidth), twips.yToPixels(kDesignHeight));
     applyGeometry();
 }
@@ -103,9 +105,7 @@ void MainWindow::createControls()
     m_status = new QLineEdit(client);
     m_status->setObjectName(QStringLiteral("Text1"));
     m_status->setReadOnly(true);
-    QPalette palette = m_status->palette();
-    palette.setColor(QPalette::Base, QColor(224, 224, 224));
-    m_status->setPalette(palette);
+    SetGreyBackground(m_status);
 
     client->installEventFilter(this);
 }
@@ -120,10 +120,8 @@ void MainWindow::startUp()
     if (m_state.appFolder.empty())
         m_state.appFolder = ProgramFolder();
 
-    const QString language = m_platform.settings.text(
-        QStringLiteral("Vellumdex"), QStringLiteral("settings"), QStringLiteral("lng"),
-        QStringLiteral("English"));
-    CallHook(m_hooks.loadStartupLanguage, "language\\" + EncodeCp1252(language) + ".lng");
+    const QString language = RememberedLanguage(m_platform.settings);
+    CallHook(m_hooks.loadStartupLanguage, LanguageFilePath(EncodeCp1252(language)));
 
     m_state.baseCaption = EncodeCp1252(caption());
     showListTip();
@@ -142,7 +140,7 @@ void MainWindow::showEvent(QShowEvent* event)
         return;
     m_shownBefore = true;
     // The design size includes the frame, known only now.
-    const TwipsScale twips = scale();
+    const TwipsScale twips = ScreenScale(*this);
     const QSize outer(twips.xToPixels(kDesignWidth), twips.yToPixels(kDesignHeight));
     resize(outer - (frameGeometry().size() - size()));
     // move() places the frame's top left corner.

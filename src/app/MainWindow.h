@@ -138,7 +138,6 @@ private:
     void bringIntoView(const QModelIndex& node);
 
     // MainWindowLayout.cpp
-    TwipsScale scale() const;
     WindowExtent extent() const;
     void layOutControls();
     void applyGeometry();

@@ -1,11 +1,12 @@
 #include "app/MainWindow.h"
 
+#include "platform/DesignedForm.h"
+
 #include <QFrame>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QTreeView>
 
 #include <cmath>
@@ -28,17 +29,9 @@ int ButtonState(Qt::MouseButtons buttons)
 
 } // namespace
 
-TwipsScale MainWindow::scale() const
-{
-    const QScreen* screen = this->screen();
-    if (!screen)
-        return {};
-    return {screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()};
-}
-
 WindowExtent MainWindow::extent() const
 {
-    const TwipsScale twips = scale();
+    const TwipsScale twips = ScreenScale(*this);
     const QSize outer = frameGeometry().size();
     const QSize inner = centralWidget()->size();
     return {int(std::lround(twips.xToTwips(outer.width()))),
@@ -56,14 +49,14 @@ void MainWindow::layOutControls()
     if (widenTo) {
         // The window frame lies outside the widget's own width.
         const int frame = frameGeometry().width() - width();
-        const int outer = int(std::ceil(*widenTo * scale().dpiX / 1440));
+        const int outer = int(std::ceil(*widenTo * ScreenScale(*this).dpiX / 1440));
         resize(outer - frame, height());
     }
 }
 
 void MainWindow::applyGeometry()
 {
-    const TwipsScale twips = scale();
+    const TwipsScale twips = ScreenScale(*this);
     m_list->setGeometry(twips.toPixels(m_geometry.list()));
     m_splitter->setGeometry(twips.toPixels(m_geometry.splitter()));
     m_splitter->setFrameShape(m_geometry.splitterBorder() ? QFrame::Box : QFrame::NoFrame);
@@ -75,7 +68,7 @@ double MainWindow::xInTwips(const QWidget* control, const QWidget* receiver,
                             const QMouseEvent& event) const
 {
     const double x = event.position().x() + receiver->mapTo(control, QPoint(0, 0)).x();
-    return scale().xToTwips(x);
+    return ScreenScale(*this).xToTwips(x);
 }
 
 void MainWindow::handleMouseMove(QObject* watched, const QMouseEvent& event)

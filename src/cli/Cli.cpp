@@ -341,7 +341,7 @@ int RunExport(const Invocation& call)
         return call.refuse(templates.error().message);
     request.templates = std::move(*templates);
 
-    HtmlListHooks hooks;
+    MirrorReadingHooks hooks;
     hooks.mirrorInScope = *scope;
     WarnAboutLeftovers(call, request.target);
     if (MaybeError error = ExportHtmlList(request, hooks))

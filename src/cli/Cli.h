@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lang/LanguageChoice.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -11,6 +13,6 @@ namespace vdx {
 // error (the usage on err). Messages come from the language file named by
 // "--lang NAME", else from the remembered language, else from English.
 int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
-           const std::string& rememberedLanguage = "English");
+           const std::string& rememberedLanguage = kEnglishLanguage);
 
 } // namespace vdx

@@ -1,6 +1,7 @@
 #include "cli/CliTexts.h"
 
 #include "common/AppFolder.h"
+#include "lang/LanguageChoice.h"
 #include "lang/LanguageFile.h"
 
 namespace vdx {
@@ -24,7 +25,7 @@ bool LoadInto(TextTable& texts, const std::filesystem::path& programFolder, cons
 {
     TextsOnly target(texts);
     LanguageSection section = LanguageSection::Controls;
-    return !ApplyLanguageFile(ResolveInFolder(programFolder, "language\\" + language + ".lng"), section, target);
+    return !ApplyLanguageFile(ResolveInFolder(programFolder, LanguageFilePath(language)), section, target);
 }
 
 } // namespace
@@ -36,7 +37,7 @@ TextTable LoadCliTexts(const std::filesystem::path& programFolder, const std::st
     if (LoadInto(texts, programFolder, language))
         return texts;
     texts = standIns;
-    if (language != "English" && LoadInto(texts, programFolder, "English"))
+    if (language != kEnglishLanguage && LoadInto(texts, programFolder, kEnglishLanguage))
         return texts;
     return standIns;
 }

@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "io/Interrupts.h"
+#include "lang/LanguageChoice.h"
 #include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -12,8 +13,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationName("Vellumdex");
     QCoreApplication::setApplicationName("Vellumdex");
     std::vector<std::string> args(argv + 1, argv + argc);
-    const QString language = vdx::QtSettingsStore().text(
-        QStringLiteral("Vellumdex"), QStringLiteral("settings"), QStringLiteral("lng"), QStringLiteral("English"));
+    const QString language = vdx::RememberedLanguage(vdx::QtSettingsStore());
     // Ctrl-C, a closed terminal or a kill during a change ends it cleanly.
     vdx::InstallInterruptHandlers();
     const int code = vdx::RunCli(std::move(args), std::cout, std::cerr, language.toStdString());

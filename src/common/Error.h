@@ -10,7 +10,19 @@ namespace vdx {
 // A failure the user can cause or meet (a missing file, a full disk).
 // The message is UTF-8 and names the file and the reason.
 struct Error {
+    // Most failures are only shown; the kind is for the few callers that
+    // act on what failed.
+    enum class Kind {
+        Other,
+        // The input could not be read at all: missing, unreadable, empty,
+        // or its reading failed part way.
+        Unreadable,
+        // Something the input names does not exist (a window, a control).
+        NotFound,
+    };
+
     std::string message;
+    Kind kind = Kind::Other;
 };
 
 using MaybeError = std::optional<Error>;

@@ -53,17 +53,22 @@ std::optional<long long> FormNumberOf(std::string_view formPart)
     return ReadWholeNumber(formPart.substr(4));
 }
 
-LanguageLineFailure Malformed(std::string message)
+Error Malformed(std::string message)
 {
-    return {false, std::move(message)};
+    return Error{std::move(message)};
 }
 
-LanguageLineFailure LookupFailed(std::string message)
+Error LookupFailed(std::string message)
 {
-    return {true, std::move(message)};
+    return Error{std::move(message), Error::Kind::NotFound};
 }
 
-LanguageLineFailure NoWindowPart(std::string_view formPart)
+Error Unreadable(std::string message)
+{
+    return Error{std::move(message), Error::Kind::Unreadable};
+}
+
+Error NoWindowPart(std::string_view formPart)
 {
     return Malformed("\"" + Utf8(formPart) +
                      "\" names no window: write Form and the window's number, such as Form6");
@@ -89,8 +94,7 @@ std::string ControlNotFoundMessage(std::string_view description, int errorNumber
            std::to_string(errorNumber) + "\nExiting program";
 }
 
-MaybeLanguageLineFailure ApplyControlCaption(std::string_view key, std::string_view value,
-                                             LanguageTarget& target)
+MaybeError ApplyControlCaption(std::string_view key, std::string_view value, LanguageTarget& target)
 {
     size_t firstDot = key.find('.');
     if (firstDot == std::string_view::npos)
@@ -117,8 +121,7 @@ MaybeLanguageLineFailure ApplyControlCaption(std::string_view key, std::string_v
     return std::nullopt;
 }
 
-MaybeLanguageLineFailure ApplyLanguageLine(std::string_view line, LanguageSection section,
-                                           LanguageTarget& target)
+MaybeError ApplyLanguageLine(std::string_view line, LanguageSection section, LanguageTarget& target)
 {
     size_t equals = line.find('=');
     if (equals == std::string_view::npos)
@@ -153,16 +156,16 @@ MaybeLanguageLineFailure ApplyLanguageLine(std::string_view line, LanguageSectio
     return std::nullopt;
 }
 
-MaybeLanguageFileFailure ApplyLanguageFile(const std::filesystem::path& file, LanguageSection& section,
-                                           LanguageTarget& target)
+MaybeError ApplyLanguageFile(const std::filesystem::path& file, LanguageSection& section,
+                             LanguageTarget& target)
 {
     LineReader reader;
     if (MaybeError error = reader.open(file))
-        return LanguageFileFailure{true, error->message};
+        return Unreadable(error->message);
     if (reader.atEnd()) {
         if (reader.error())
-            return LanguageFileFailure{true, reader.error()->message};
-        return LanguageFileFailure{true, "The language file \"" + file.string() + "\" is empty"};
+            return Unreadable(reader.error()->message);
+        return Unreadable("The language file \"" + file.string() + "\" is empty");
     }
     std::string_view line;
     for (long lineNumber = 1; reader.next(line); ++lineNumber) {
@@ -174,15 +177,15 @@ MaybeLanguageFileFailure ApplyLanguageFile(const std::filesystem::path& file, La
             section = LanguageSection::Vars;
         else if (IsBlankLine(line))
             continue;
-        else if (MaybeLanguageLineFailure failure = ApplyLanguageLine(line, section, target)) {
-            if (failure->lookupFailed)
-                return LanguageFileFailure{false, failure->message};
-            return LanguageFileFailure{false, "The language file \"" + file.string() + "\", line " +
-                                                  std::to_string(lineNumber) + ": " + failure->message + "."};
+        else if (MaybeError failure = ApplyLanguageLine(line, section, target)) {
+            if (failure->kind == Error::Kind::NotFound)
+                return failure;
+            return Malformed("The language file \"" + file.string() + "\", line " + std::to_string(lineNumber) +
+                             ": " + failure->message + ".");
         }
     }
     if (reader.error())
-        return LanguageFileFailure{true, reader.error()->message};
+        return Unreadable(reader.error()->message);
     return std::nullopt;
 }
 

@@ -3,7 +3,6 @@
 #include "common/Error.h"
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,36 +27,23 @@ public:
     virtual void setText(int index, std::string_view text) = 0;
 };
 
-// A line the program cannot go on with: its message is shown and the
-// program ends. A failed window or control lookup has a message of its own;
-// any other problem is a malformed line.
-struct LanguageLineFailure {
-    bool lookupFailed = false;
-    std::string message;
-};
-using MaybeLanguageLineFailure = std::optional<LanguageLineFailure>;
-
-// Applies one definition line in the given section.
-MaybeLanguageLineFailure ApplyLanguageLine(std::string_view line, LanguageSection section,
-                                           LanguageTarget& target);
+// Applies one definition line in the given section. An Error is a line the
+// program cannot go on with: its message is shown and the program ends. A
+// failed window or control lookup is of kind NotFound and has a message of
+// its own; any other problem is a malformed line, and the message says what
+// is wrong with it.
+MaybeError ApplyLanguageLine(std::string_view line, LanguageSection section, LanguageTarget& target);
 
 // "Form6.Label1" = value: the caption of control Label1 on window 6.
-MaybeLanguageLineFailure ApplyControlCaption(std::string_view key, std::string_view value,
-                                             LanguageTarget& target);
-
-// Why a language file could not be applied. A missing, unreadable or empty
-// file fails before anything is applied; a bad line fails with a message
-// naming the file, the line number and the problem (or the lookup's own).
-struct LanguageFileFailure {
-    bool fileUnreadable = false;
-    std::string message;
-};
-using MaybeLanguageFileFailure = std::optional<LanguageFileFailure>;
+MaybeError ApplyControlCaption(std::string_view key, std::string_view value, LanguageTarget& target);
 
 // Reads a language file and applies it line by line. Empty lines and lines
-// of blanks are passed over.
-MaybeLanguageFileFailure ApplyLanguageFile(const std::filesystem::path& file, LanguageSection& section,
-                                           LanguageTarget& target);
+// of blanks are passed over. A missing, unreadable or empty file fails
+// before anything is applied, and a read that fails part way fails as well:
+// those Errors are of kind Unreadable. A bad line fails with a message naming
+// the file, the line number and the problem, or with the lookup's own.
+MaybeError ApplyLanguageFile(const std::filesystem::path& file, LanguageSection& section,
+                             LanguageTarget& target);
 
 // The two messages of a failed control lookup.
 std::string FormNotFoundMessage(long long formNumber);

@@ -67,7 +67,7 @@ void NumberedWindows::setText(int index, std::string_view text)
 
 LanguageLoader::LanguageLoader(AppState& state, NumberedWindows& windows) : m_state(state), m_windows(windows) {}
 
-MaybeLanguageFileFailure LanguageLoader::LoadLanguage(const std::string& relativePath, bool atStartUp)
+MaybeError LanguageLoader::LoadLanguage(const std::string& relativePath, bool atStartUp)
 {
     // The dialogs exist from here on and take no input while the file is
     // read. They are not flashed onto the screen: open ones end hidden.
@@ -75,7 +75,7 @@ MaybeLanguageFileFailure LanguageLoader::LoadLanguage(const std::string& relativ
         if (QWidget* dialog = m_windows.window(number))
             dialog->setEnabled(false);
 
-    MaybeLanguageFileFailure failure =
+    MaybeError failure =
         ApplyLanguageFile(ResolveInFolder(m_state.appFolder, relativePath), m_section, m_windows);
 
     for (int number = 2; number <= NumberedWindows::kCount; ++number) {

@@ -50,7 +50,7 @@ public:
     // applied; hides them afterwards and, unless at start-up, gives the main
     // window the focus. A failure is returned for the caller to report before
     // the program ends; the dialogs are hidden again either way.
-    MaybeLanguageFileFailure LoadLanguage(const std::string& relativePath, bool atStartUp);
+    MaybeError LoadLanguage(const std::string& relativePath, bool atStartUp);
 
 private:
     AppState& m_state;

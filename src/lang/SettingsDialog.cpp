@@ -2,6 +2,7 @@
 
 #include "common/AppFolder.h"
 #include "common/AppState.h"
+#include "lang/LanguageChoice.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
 #include "text/CodePage.h"
@@ -83,9 +84,8 @@ void SettingsDialog::accept()
     if (!selected.isEmpty()) {
         const std::string name = m_names.at(size_t(selected.front().row()));
         // The choice is remembered only once its file has been applied.
-        if (m_hooks.loadLanguage && m_hooks.loadLanguage("language\\" + name + ".lng"))
-            m_platform.settings.setText(QStringLiteral("Vellumdex"), QStringLiteral("settings"),
-                                        QStringLiteral("lng"), DecodeCp1252(name));
+        if (m_hooks.loadLanguage && m_hooks.loadLanguage(LanguageFilePath(name)))
+            RememberLanguage(m_platform.settings, DecodeCp1252(name));
     }
     if (m_hooks.showListTip)
         m_hooks.showListTip();

@@ -24,14 +24,22 @@ constexpr const char* kFrameStyle =
     "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
     "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px; padding: 0 2px; }";
 
+} // namespace
+
+TwipsScale ScreenScale(const QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return {};
+    return {screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()};
+}
+
 void SetGreyBackground(QWidget* widget)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Base, QColor(224, 224, 224));
     widget->setPalette(palette);
 }
-
-} // namespace
 
 DesignedForm::DesignedForm(const FormDesign& design, QWidget* parent)
     : QDialog(parent), m_number(design.number)
@@ -49,7 +57,7 @@ DesignedForm::DesignedForm(const FormDesign& design, QWidget* parent)
         createControl(control, container);
     }
 
-    const TwipsScale twips = scale();
+    const TwipsScale twips = ScreenScale(*this);
     const QSize size(twips.xToPixels(design.clientWidth), twips.yToPixels(design.clientHeight));
     if (design.sizable)
         resize(size);
@@ -57,17 +65,9 @@ DesignedForm::DesignedForm(const FormDesign& design, QWidget* parent)
         setFixedSize(size);
 }
 
-TwipsScale DesignedForm::scale() const
-{
-    const QScreen* screen = this->screen();
-    if (!screen)
-        return {};
-    return {screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()};
-}
-
 void DesignedForm::place(QWidget* widget, const TwipsRect& rect) const
 {
-    widget->setGeometry(scale().toPixels(rect));
+    widget->setGeometry(ScreenScale(*this).toPixels(rect));
 }
 
 void DesignedForm::centreOnScreen()

@@ -31,7 +31,7 @@ enum ControlFlag : unsigned {
     kAutoSize = 1u << 4,        // label sized to its text
     kDefaultButton = 1u << 5,   // Enter presses it
     kChosen = 1u << 6,          // option button chosen at start
-    kGreyBackground = 1u << 7,  // RGB 224, 224, 224
+    kGreyBackground = 1u << 7,  // the grey of SetGreyBackground
     kCentred = 1u << 8,         // label text centred
     kBold = 1u << 9,
 };
@@ -71,7 +71,6 @@ public:
     DesignedForm(const FormDesign& design, QWidget* parent = nullptr);
 
     int formNumber() const { return m_number; }
-    TwipsScale scale() const;
 
     QObject* control(const char* name) const;
     template <class T>
@@ -91,6 +90,13 @@ private:
 
     int m_number;
 };
+
+// The scale of the screen the window is on; 96 dots per inch before it is
+// on one.
+TwipsScale ScreenScale(const QWidget& window);
+
+// RGB 224, 224, 224 behind the text of a text box or a list.
+void SetGreyBackground(QWidget* widget);
 
 // The control of that name on a window, not on a window it owns (dialogs
 // are children of the main window); nullptr when there is none.

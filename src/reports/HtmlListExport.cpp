@@ -477,7 +477,7 @@ Expected<WildcardPattern> CompileListFilter(std::string_view filter)
     return compiled;
 }
 
-MaybeError ExportHtmlList(const HtmlListRequest& request, const HtmlListHooks& hooks)
+MaybeError ExportHtmlList(const HtmlListRequest& request, const MirrorReadingHooks& hooks)
 {
     std::vector<EntryPattern> filters;
     for (const std::string& filter : request.filters) {

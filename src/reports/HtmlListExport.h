@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Error.h"
+#include "search/MirrorScope.h"
 #include "text/WildcardPattern.h"
 
 #include <cstdint>
@@ -51,20 +52,14 @@ struct HtmlListRequest {
     char decimalSeparator = '.';
 };
 
-struct HtmlListHooks {
-    std::function<bool()> cancelRequested;
-    // Returns false when the program ended meanwhile: reading stops at once
-    // and the page is finished with the rows so far, as after a cancel.
-    std::function<bool()> letEventQueueRun;
-    std::function<bool(std::string_view mirrorName, bool previousDecision)> mirrorInScope;
-};
-
 // Writes the page: head, header row, one row per matching entry and filter
 // (in catalogue order, or sorted case-blind in the user's locale), tail.
 // Values are HTML-escaped; template text is written as it stands. The page
 // is written beside the target and moved into place only when complete.
 // An invalid filter, an unreadable catalogue or an unwritable target gives
-// an Error and leaves any earlier file of the target's name alone.
-MaybeError ExportHtmlList(const HtmlListRequest& request, const HtmlListHooks& hooks);
+// an Error and leaves any earlier file of the target's name alone. When a
+// hook stops the reading (a cancel, the program's end), the page is finished
+// with the rows so far.
+MaybeError ExportHtmlList(const HtmlListRequest& request, const MirrorReadingHooks& hooks);
 
 } // namespace vdx

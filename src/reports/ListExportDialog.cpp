@@ -171,16 +171,10 @@ MaybeError ListExportDialog::exportList()
     request.decimalSeparator = NumberLocale::System().decimalSeparator;
 
     const QRadioButton* selectedOnly = control<QRadioButton>("Option2");
-    HtmlListHooks hooks;
-    hooks.cancelRequested = [this] { return m_state.cancelRequested; };
-    hooks.letEventQueueRun = [this] {
-        m_platform.events.processEvents();
-        return !m_state.programEnded;
-    };
-    hooks.mirrorInScope = [this, selectedOnly](std::string_view name, bool previous) {
-        const MirrorScope scope = selectedOnly->isChecked() ? MirrorScope::SelectedMirrors : MirrorScope::AllMirrors;
-        return MirrorInScope(name, scope, m_mirrorList ? m_mirrorList() : std::vector<MirrorListItem>{}, previous);
-    };
+    const MirrorReadingHooks hooks = WindowReadingHooks(
+        m_state, m_platform.events,
+        [selectedOnly] { return selectedOnly->isChecked() ? MirrorScope::SelectedMirrors : MirrorScope::AllMirrors; },
+        m_mirrorList);
     return ExportHtmlList(request, hooks);
 }
 

@@ -25,12 +25,8 @@ char CodePageByte(char32_t ch)
         return AsciiForLine(char(ch));
     if (IsControlCharacter(ch))
         return '?';  // a C1 control, also one of the bytes the code page leaves undefined
-    if (ch >= 0xA0 && ch <= 0xFF)
-        return char(ch);
-    for (unsigned byte = 0x80; byte < 0xA0; ++byte)
-        if (Cp1252ToUnicode(static_cast<unsigned char>(byte)) == ch)
-            return char(byte);
-    return '?';
+    const int byte = UnicodeToCp1252(ch);
+    return byte < 0 ? '?' : char(byte);
 }
 
 // Decodes one character at text[at]; an invalid or cut-off sequence gives

@@ -4,6 +4,7 @@
 #include "text/CaseBlindFinder.h"
 #include "io/LineBlock.h"
 #include "io/LineReader.h"
+#include "search/MirrorScope.h"
 #include "text/WildcardPattern.h"
 
 #include <optional>
@@ -120,11 +121,9 @@ bool ScanEntries(LineReader& reader, const CaseBlindFinder* finder, OnHeader&& o
 
 // What the search and the list export do at a mirror's header line, in
 // this order: the cancel test, the event queue, then the mirror's scope
-// decision, which becomes inScope. Hooks has the three callbacks by those
-// names, any of them empty. Nothing is returned when the reading stops.
-template <class Hooks>
-std::optional<bool> EnterMirror(const Hooks& hooks, std::string_view header, std::string& mirrorName,
-                                bool& inScope)
+// decision, which becomes inScope. Nothing is returned when the reading stops.
+inline std::optional<bool> EnterMirror(const MirrorReadingHooks& hooks, std::string_view header,
+                                       std::string& mirrorName, bool& inScope)
 {
     if (hooks.cancelRequested && hooks.cancelRequested())
         return std::nullopt;

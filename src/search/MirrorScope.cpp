@@ -1,5 +1,8 @@
 #include "search/MirrorScope.h"
 
+#include "common/AppState.h"
+#include "platform/EventQueue.h"
+
 namespace vdx {
 
 bool MirrorInScope(std::string_view mirrorName, MirrorScope scope,
@@ -16,6 +19,23 @@ bool MirrorInScope(std::string_view mirrorName, MirrorScope scope,
         }
     }
     return decision;
+}
+
+MirrorReadingHooks WindowReadingHooks(const AppState& state, EventQueue& events,
+                                      std::function<MirrorScope()> scope,
+                                      std::function<std::vector<MirrorListItem>()> mirrorList)
+{
+    MirrorReadingHooks hooks;
+    hooks.cancelRequested = [&state] { return state.cancelRequested; };
+    hooks.letEventQueueRun = [&state, &events] {
+        events.processEvents();
+        return !state.programEnded;
+    };
+    hooks.mirrorInScope = [scope = std::move(scope), mirrorList = std::move(mirrorList)](std::string_view name,
+                                                                                         bool previous) {
+        return MirrorInScope(name, scope(), mirrorList ? mirrorList() : std::vector<MirrorListItem>{}, previous);
+    };
+    return hooks;
 }
 
 } // namespace vdx

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vdx {
+
+struct AppState;
+class EventQueue;
 
 // Which mirrors a search or a list export reads.
 enum class MirrorScope { AllMirrors, SelectedMirrors };
@@ -21,5 +25,26 @@ struct MirrorListItem {
 // no. An empty list leaves the previous decision.
 bool MirrorInScope(std::string_view mirrorName, MirrorScope scope,
                    const std::vector<MirrorListItem>& mirrorList, bool previousDecision);
+
+// What a search or a list export asks of its caller at each mirror's header
+// line, in this order; any of them may be empty.
+struct MirrorReadingHooks {
+    // True stops the reading.
+    std::function<bool()> cancelRequested;
+    // Lets the event queue run. Returns false when the program ended
+    // meanwhile: reading stops at once.
+    std::function<bool()> letEventQueueRun;
+    // The scope decision for a mirror, from the main window's list as it is
+    // at that moment (see MirrorInScope).
+    std::function<bool(std::string_view mirrorName, bool previousDecision)> mirrorInScope;
+};
+
+// The hooks of a reading started from a window: it stops when the user
+// cancels or the program ends (both as the state says), lets the event queue
+// run, and decides each mirror by the scope the window shows and the main
+// window's list (empty without one), both as they are at that moment.
+MirrorReadingHooks WindowReadingHooks(const AppState& state, EventQueue& events,
+                                      std::function<MirrorScope()> scope,
+                                      std::function<std::vector<MirrorListItem>()> mirrorList);
 
 } // namespace vdx

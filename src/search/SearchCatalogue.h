@@ -36,16 +36,9 @@ std::string WrapSearchPattern(std::string_view text);
 // judged on that form ("[a-Z]" is the ascending "[A-Z]").
 Expected<WildcardPattern> CompileSearchPattern(std::string_view wrappedPattern);
 
-// What the search asks of its caller while it reads.
-struct SearchHooks {
-    // Tested at each header line before the event queue runs.
-    std::function<bool()> cancelRequested;
-    // Lets the event queue run; called at each header line after the test.
-    // Returns false when the program ended meanwhile: reading stops at once.
-    std::function<bool()> letEventQueueRun;
-    // The scope decision for a mirror, from the main window's list as it is
-    // at that moment (see MirrorInScope).
-    std::function<bool(std::string_view mirrorName, bool previousDecision)> mirrorInScope;
+// What the search asks of its caller while it reads: the hooks of every
+// reading, and one more.
+struct SearchHooks : MirrorReadingHooks {
     // Called after hits were appended, at each header line and at the end,
     // so a view can show them as they come.
     std::function<void()> hitsAdded;

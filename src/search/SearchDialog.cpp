@@ -111,21 +111,12 @@ std::optional<QString> SearchDialog::readCatalogue(const std::string& pattern)
     // event queue run.
     CatalogueReading reading(m_state);
     setCursor(Qt::WaitCursor);
-    SearchHooks hooks;
-    hooks.cancelRequested = [this] { return m_state.cancelRequested; };
-    hooks.letEventQueueRun = [this] {
-        m_platform.events.processEvents();
-        return !(m_hooks.programEnded && m_hooks.programEnded());
-    };
-    hooks.mirrorInScope = [this](std::string_view name, bool previous) {
-        const MirrorScope scope =
-            m_allMirrors->isChecked() ? MirrorScope::AllMirrors : MirrorScope::SelectedMirrors;
-        std::vector<MirrorListItem> list;
-        if (m_hooks.mirrorList)
-            list = m_hooks.mirrorList();
-        return MirrorInScope(name, scope, list, previous);
-    };
-    hooks.hitsAdded = [this] { m_hits->showAdded(); };
+    const SearchHooks hooks{
+        WindowReadingHooks(
+            m_state, m_platform.events,
+            [this] { return m_allMirrors->isChecked() ? MirrorScope::AllMirrors : MirrorScope::SelectedMirrors; },
+            m_hooks.mirrorList),
+        [this] { m_hits->showAdded(); }};
     const Expected<bool> searched = SearchCatalogue(m_state.currentCatalogue, pattern, hooks, m_hits->hits());
     m_hits->showAdded();
     unsetCursor();
@@ -177,7 +168,7 @@ void SearchDialog::resizeEvent(QResizeEvent* event)
 // ones, frame included.
 void SearchDialog::layOut()
 {
-    const TwipsScale twips = scale();
+    const TwipsScale twips = ScreenScale(*this);
     const QSize frame = frameGeometry().size() - size();
     const double outerWidth = twips.xToTwips(frameGeometry().width());
 

@@ -26,8 +26,6 @@ struct SearchDialogHooks {
     std::function<std::vector<MirrorListItem>()> mirrorList;
     // ShowMirrorTree with a mirror name and the key of the node to select.
     std::function<void(const std::string& mirrorName, const std::string& nodeKey)> showMirrorTree;
-    // Set once the main window has ended the program.
-    std::function<bool()> programEnded;
 };
 
 // Form3: the search dialog. It searches the open catalogue for entries

@@ -13,17 +13,17 @@ constexpr std::array<char16_t, 32> kHighControls = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-int UnicodeToCp1252(char16_t ch)
+} // namespace
+
+int UnicodeToCp1252(char32_t ch)
 {
     if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF))
-        return ch;
+        return int(ch);
     for (size_t i = 0; i < kHighControls.size(); ++i)
         if (kHighControls[i] == ch)
             return int(0x80 + i);
     return -1;
 }
-
-} // namespace
 
 char16_t Cp1252ToUnicode(unsigned char byte)
 {

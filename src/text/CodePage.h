@@ -18,6 +18,11 @@ void AppendCp1252AsUtf8(std::string_view bytes, std::string& out);
 // Characters that Windows-1252 lacks become "?".
 std::string EncodeCp1252(const QString& text);
 
+// The byte of the code page for a character, -1 when the code page lacks
+// it. The C1 controls U+0081, U+008D, U+008F, U+0090 and U+009D give the
+// bytes of their values.
+int UnicodeToCp1252(char32_t ch);
+
 // The code page's character for a byte (bytes without one keep their value,
 // as in the usual best-fit tables: 0x81 gives U+0081).
 char16_t Cp1252ToUnicode(unsigned char byte);

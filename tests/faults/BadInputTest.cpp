@@ -179,9 +179,7 @@ TEST_F(HugeLineTest, EveryReaderStopsWithAMessageAndLittleMemory)
          [](const std::filesystem::path& file) -> MaybeError {
              NoWindows windows;
              LanguageSection section = LanguageSection::Vars;
-             if (MaybeLanguageFileFailure failure = ApplyLanguageFile(file, section, windows))
-                 return Error{failure->message};
-             return std::nullopt;
+             return ApplyLanguageFile(file, section, windows);
          }},
         {"removal", [work](const std::filesystem::path& file) { return RemoveMirror(file, "x", InWork(work)); }},
         {"insertion",

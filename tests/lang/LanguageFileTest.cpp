@@ -84,9 +84,9 @@ TEST(ApplyLanguageLine, FailedLookupsGiveTheLoadersMessages)
     };
     for (const Case& c : cases) {
         FakeWindows windows;
-        MaybeLanguageLineFailure failure = ApplyLanguageLine(c.line, c.section, windows);
+        MaybeError failure = ApplyLanguageLine(c.line, c.section, windows);
         ASSERT_TRUE(failure) << c.line;
-        EXPECT_TRUE(failure->lookupFailed) << c.line;
+        EXPECT_EQ(failure->kind, Error::Kind::NotFound) << c.line;
         EXPECT_EQ(failure->message, c.message);
     }
 }
@@ -111,9 +111,9 @@ TEST(ApplyLanguageLine, MalformedLinesSayWhatIsWrong)
     };
     for (const Case& c : cases) {
         FakeWindows windows;
-        MaybeLanguageLineFailure failure = ApplyLanguageLine(c.line, c.section, windows);
+        MaybeError failure = ApplyLanguageLine(c.line, c.section, windows);
         ASSERT_TRUE(failure) << c.line;
-        EXPECT_FALSE(failure->lookupFailed) << c.line;
+        EXPECT_NE(failure->kind, Error::Kind::NotFound) << c.line;
         EXPECT_NE(failure->message.find(c.mentions), std::string::npos) << failure->message;
     }
 }
@@ -135,9 +135,9 @@ TEST_F(LanguageFileTest, SectionsCarryOverAndTextsStayAcrossLoads)
                        "Form1.Men2=Open\r\n[Forms]\r\nForm1=Vellumdex\r\n[Vars]\r\n20=Lists need a catalogue\r\n"
                        "[vars]=not a header\r\n \r\n\r\n");
     // "[vars]" is no header: in the Vars section it is a bad key.
-    MaybeLanguageFileFailure error = ApplyLanguageFile(first, section, windows);
+    MaybeError error = ApplyLanguageFile(first, section, windows);
     ASSERT_TRUE(error);
-    EXPECT_FALSE(error->fileUnreadable);
+    EXPECT_NE(error->kind, Error::Kind::Unreadable);
     EXPECT_NE(error->message.find("line 6"), std::string::npos) << error->message;
 
     auto good = write("good.lng",
@@ -160,7 +160,7 @@ TEST_F(LanguageFileTest, HeadersMustStandAloneAndExact)
     FakeWindows windows;
     LanguageSection section = LanguageSection::Vars;
     auto file = write("x.lng", " [Vars]\r\n");
-    MaybeLanguageFileFailure error = ApplyLanguageFile(file, section, windows);
+    MaybeError error = ApplyLanguageFile(file, section, windows);
     ASSERT_TRUE(error);
     EXPECT_NE(error->message.find("x.lng"), std::string::npos);
     EXPECT_NE(error->message.find("line 1"), std::string::npos);
@@ -170,13 +170,13 @@ TEST_F(LanguageFileTest, MissingOrEmptyFilesAreErrors)
 {
     FakeWindows windows;
     LanguageSection section = LanguageSection::Controls;
-    MaybeLanguageFileFailure missing = ApplyLanguageFile(m_dir / "Klingon.lng", section, windows);
+    MaybeError missing = ApplyLanguageFile(m_dir / "Klingon.lng", section, windows);
     ASSERT_TRUE(missing);
-    EXPECT_TRUE(missing->fileUnreadable);
+    EXPECT_EQ(missing->kind, Error::Kind::Unreadable);
     EXPECT_NE(missing->message.find("Klingon.lng"), std::string::npos);
-    MaybeLanguageFileFailure empty = ApplyLanguageFile(write("empty.lng", ""), section, windows);
+    MaybeError empty = ApplyLanguageFile(write("empty.lng", ""), section, windows);
     ASSERT_TRUE(empty);
-    EXPECT_TRUE(empty->fileUnreadable);
+    EXPECT_EQ(empty->kind, Error::Kind::Unreadable);
     EXPECT_NE(empty->message.find("empty"), std::string::npos);
 }
 

@@ -60,7 +60,7 @@ protected:
 
     TempDir m_dir;
     HtmlListRequest m_request;
-    HtmlListHooks m_hooks;
+    MirrorReadingHooks m_hooks;
     MirrorScope m_scope = MirrorScope::AllMirrors;
     std::vector<MirrorListItem> m_list = {{"CD1", false}, {"CD2", false}};
 };

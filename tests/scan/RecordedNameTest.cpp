@@ -27,6 +27,7 @@ TEST(RecordedName, TurnsFileSystemNamesIntoCatalogueText)
         {"\xE2\x82\xAC 5 \xE2\x80\x93 \xC5\x93uvre", "\x80 5 \x96 \x9Cuvre"},  // € – œ
         {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "??.txt"},                            // 日本: not in the code page
         {"\xF0\x9F\x8E\xB5.mp3", "?.mp3"},                                     // one character beyond 16 bits
+        {"\xF0\x90\x83\xA5\xF0\x92\x82\xAC", "??"},                          // U+100E5, U+120AC: not å and €
         {"a\xCC\x8A.txt", "\xE5.txt"},                                         // decomposed å, composed first
         {"\xE5ngstr\xF6m.txt", "\xE5ngstr\xF6m.txt"},                          // Latin-1 bytes kept
         {"cut \xC3", "cut \xC3"},                                              // a sequence cut off

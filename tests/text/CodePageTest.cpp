@@ -48,6 +48,20 @@ TEST(CodePage, CharactersOutsideTheCodePageBecomeQuestionMarks)
         EXPECT_EQ(EncodeCp1252(c.text), c.bytes) << c.text.toStdString();
 }
 
+TEST(CodePage, FindsTheByteOfACharacter)
+{
+    struct Case {
+        char32_t ch;
+        int byte;
+    } cases[] = {
+        {U'A', 0x41},      {0x00E5, 0xE5},   {0x20AC, 0x80},  {0x0178, 0x9F},   // A å € Ÿ
+        {0x0081, 0x81},    {0x0080, -1},     {0x0085, -1},    {0x03A9, -1},     // C1 controls, Ω
+        {0x100E5, -1},     {0x120AC, -1},    {0xD800, -1},                      // beyond 16 bits, a surrogate
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UnicodeToCp1252(c.ch), c.byte) << std::hex << uint32_t(c.ch);
+}
+
 TEST(CaseFold, UpperCasesEveryLetterOfTheCodePage)
 {
     struct Case {
