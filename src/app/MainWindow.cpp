@@ -127,12 +127,12 @@ void MainWindow::startUp()
 
     m_state.baseCaption = EncodeCp1252(caption());
     showListTip();
-    setStatusLine(text(17) + text(18));
+    setStatusLine(text(kTextStatusStart) + text(kTextStatusReady));
 }
 
 void MainWindow::showListTip()
 {
-    SetPlainToolTip(m_list, DecodeCp1252(text(14)));
+    SetPlainToolTip(m_list, DecodeCp1252(text(kTextMirrorListTip)));
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -238,7 +238,7 @@ void MainWindow::setCaption(const QString& caption)
     SetPlainCaption(this, caption);
 }
 
-const std::string& MainWindow::text(int index) const
+const std::string& MainWindow::text(TextId index) const
 {
     return m_state.texts.text(index);
 }

@@ -71,8 +71,8 @@ void ConverterDialog::start()
         m_platform.messages.inform(this, MessageWithDetail(m_state.texts, kTextConversionFailed, check.error().message));
         return;
     }
-    if (check->refusalText != 0) {
-        inform(check->refusalText);
+    if (check->refusalText) {
+        inform(*check->refusalText);
         return;
     }
 
@@ -98,7 +98,7 @@ void ConverterDialog::showName(const char* box, const QString& name)
     SetPlainToolTip(edit, name);
 }
 
-void ConverterDialog::inform(int textIndex)
+void ConverterDialog::inform(TextId textIndex)
 {
     m_platform.messages.inform(this, DisplayText(m_state.texts, textIndex));
 }

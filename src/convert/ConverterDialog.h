@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lang/TextIds.h"
 #include "platform/DesignedForm.h"
 #include "platform/Platform.h"
 
@@ -24,7 +25,7 @@ public:
 
 private:
     void showName(const char* box, const QString& name);
-    void inform(int textIndex);
+    void inform(TextId textIndex);
 
     AppState& m_state;
     Platform m_platform;

@@ -83,7 +83,7 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
     m_hooks.mainWindow->setEnabled(true);
     hide();
     if (!counts) {
-        const int lead = failedStep == ScanStep::Walk ? kTextScanFailed : kTextCatalogueNotChanged;
+        const TextId lead = failedStep == ScanStep::Walk ? kTextScanFailed : kTextCatalogueNotChanged;
         m_platform.messages.inform(m_hooks.mainWindow, MessageWithDetail(m_state.texts, lead, counts.error().message));
         return;
     }

@@ -88,7 +88,7 @@ TEST_P(ShippedLanguageTest, SetsEveryCaptionAndEveryTextInUse)
         EXPECT_TRUE(controlKeys.count(control)) << control << " keeps its design-time caption";
     for (int number = 1; number <= 9; ++number)
         EXPECT_TRUE(formKeys.count(number)) << "Form" << number;
-    for (int index : kUsedTexts)
+    for (TextId index : kUsedTexts)
         EXPECT_FALSE(program.state().texts.text(index).empty()) << "text " << index;
 }
 
@@ -109,7 +109,8 @@ TEST(LanguageLoader, StartUpMakesEveryDialogAndHidesIt)
         EXPECT_TRUE(dialog->isEnabled()) << number;
     }
     auto* status = main.findChild<QLineEdit*>(QStringLiteral("Text1"));
-    EXPECT_EQ(status->text().toStdString(), program.state().texts.text(17) + program.state().texts.text(18));
+    const TextTable& texts = program.state().texts;
+    EXPECT_EQ(status->text().toStdString(), texts.text(kTextStatusStart) + texts.text(kTextStatusReady));
     EXPECT_EQ(Caption(program.window(3), "Command1"), QStringLiteral("&Search"));
 }
 

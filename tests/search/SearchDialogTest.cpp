@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "catalogue/MirrorListModel.h"
 #include "browse/MirrorTreeModel.h"
+#include "lang/TextIds.h"
 #include "platform/NativePath.h"
 #include "search/SearchHitsModel.h"
 #include "support/PlatformDoubles.h"
@@ -52,11 +53,11 @@ public:
     SearchDialogTest() : program(doubles.platform())
     {
         AppState& state = program.state();
-        state.texts.setText(17, "Status: ");
-        state.texts.setText(19, "tree built in ");
-        state.texts.setText(41, "This search pattern cannot be used.");
-        state.texts.setText(45, "The catalogue cannot be read.");
-        state.texts.setText(48, "Wait for the search.");
+        state.texts.setText(kTextStatusStart, "Status: ");
+        state.texts.setText(kTextStatusTreeShown, "tree built in ");
+        state.texts.setText(kTextInvalidPattern, "This search pattern cannot be used.");
+        state.texts.setText(kTextCatalogueUnreadable, "The catalogue cannot be read.");
+        state.texts.setText(kTextWaitForReader, "Wait for the search.");
         catalogue = WriteLines(dir / "disks.bup", {
             "/vdx11/", "<CD1>", ":\\music\\A.mp3/1", ":\\mp3s\\notes.txt/2", "",
             "<CD2>", ":\\\xE5ngest\\\xC5SA.MP3/4", ":\\a.mp3.bak/3",
