@@ -2,6 +2,7 @@
 
 #include "common/AppFolder.h"
 #include "common/AppState.h"
+#include "common/FormNumber.h"
 #include "catalogue/MirrorListModel.h"
 #include "browse/MirrorTreeModel.h"
 #include "platform/NativePath.h"
@@ -50,7 +51,7 @@ protected:
 MainWindow::MainWindow(AppState& state, Platform platform, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_platform(platform)
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("Form%1").arg(NumberOf(FormNumber::Main)));
     setCaption(QStringLiteral("Form1(Vellumdex)"));
     setWindowIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
     createControls();

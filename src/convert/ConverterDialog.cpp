@@ -15,7 +15,7 @@ namespace vdx {
 
 FormDesign ConverterDialog::Design()
 {
-    return {7, "Konvertera", 4950, 2220, false, {
+    return {kForm, "Konvertera", 4950, 2220, false, {
         {ControlKind::Frame, "Frame1", "", {120, 120, 4695, 615}, "Frame1"},
         {ControlKind::TextBox, "Text1", "Frame1", {120, 240, 3855, 285}, "", kLocked},
         {ControlKind::Button, "Command1", "Frame1", {4080, 240, 495, 285}, "..."},

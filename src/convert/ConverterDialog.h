@@ -16,6 +16,7 @@ class ConverterDialog final : public DesignedForm {
 public:
     ConverterDialog(AppState& state, Platform platform, QWidget* parent = nullptr);
 
+    static constexpr FormNumber kForm = FormNumber::Converter;
     static FormDesign Design();
 
     // The buttons' commands: pick the source, pick the target, convert.

@@ -16,7 +16,7 @@ namespace vdx {
 
 FormDesign SettingsDialog::Design()
 {
-    return {6, "Inställningar", 4680, 4215, false, {
+    return {kForm, "Inställningar", 4680, 4215, false, {
         {ControlKind::Frame, "Frame1", "", {120, 120, 4455, 1215}, "Språk"},
         {ControlKind::Label, "Label1", "Frame1", {120, 240, 1455, 855}, "Välj ett språk ifrån listan som passar dig bäst:"},
         {ControlKind::ListBox, "List1", "Frame1", {1680, 240, 2655, 840}, ""},

@@ -32,6 +32,7 @@ public:
     // Reads the language index into the list: this is the dialog's Load.
     SettingsDialog(AppState& state, Platform platform, Hooks hooks, QWidget* parent = nullptr);
 
+    static constexpr FormNumber kForm = FormNumber::Settings;
     static FormDesign Design();
 
     // OK: hides the dialog, switches to the selected language and remembers

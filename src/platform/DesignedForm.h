@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FormNumber.h"
 #include "common/Twips.h"
 
 #include <QDialog>
@@ -53,7 +54,7 @@ struct ControlDesign {
 };
 
 struct FormDesign {
-    int number;             // FormN
+    FormNumber number;      // FormN
     const char* caption;    // design-time caption, UTF-8
     int clientWidth;        // twips
     int clientHeight;       // twips
@@ -70,7 +71,7 @@ class DesignedForm : public QDialog {
 public:
     DesignedForm(const FormDesign& design, QWidget* parent = nullptr);
 
-    int formNumber() const { return m_number; }
+    FormNumber formNumber() const { return m_number; }
     TwipsScale scale() const;
 
     QObject* control(const char* name) const;
@@ -89,7 +90,7 @@ public:
 private:
     QWidget* createControl(const ControlDesign& design, QWidget* container);
 
-    int m_number;
+    FormNumber m_number;
 };
 
 // The control of that name on a window, not on a window it owns (dialogs

@@ -18,6 +18,7 @@ class CatalogueInfoDialog final : public DesignedForm {
 public:
     CatalogueInfoDialog(AppState& state, Platform platform, QWidget* parent = nullptr);
 
+    static constexpr FormNumber kForm = FormNumber::CatalogueInfo;
     static FormDesign Design();
 
 private:

@@ -26,7 +26,7 @@ namespace vdx {
 
 FormDesign ListExportDialog::Design()
 {
-    return {8, "Form8", 3135, 4710, false, {
+    return {kForm, "Form8", 3135, 4710, false, {
         {ControlKind::Label, "Label1", "", {120, 120, 855, 255}, "Filter:"},
         {ControlKind::TextBox, "Text1", "", {1080, 120, 615, 285}, "*.mp3"},
         {ControlKind::Button, "Command1", "", {1800, 120, 1215, 285}, "Add"},

@@ -28,6 +28,7 @@ public:
     ListExportDialog(AppState& state, Platform platform, MirrorListSource mirrorList,
                      QWidget* parent = nullptr);
 
+    static constexpr FormNumber kForm = FormNumber::ListExport;
     static FormDesign Design();
 
     // The filter list, code-page patterns in the order added.

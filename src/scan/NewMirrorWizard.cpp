@@ -36,7 +36,7 @@ FormDesign NewMirrorWizard::Design()
 {
     constexpr QRgb kRed = qRgb(255, 0, 0);
     constexpr QRgb kGreen = qRgb(0, 160, 0);
-    return {5, "skapa spegling va enhet", 5430, 4350, false, {
+    return {kForm, "skapa spegling va enhet", 5430, 4350, false, {
         {ControlKind::Frame, "Frame1", "", {120, 120, 5175, 855}, "steg 1"},
         {ControlKind::Label, "Label1", "Frame1", {120, 240, 1935, 495}, "välj en enhet"},
         {ControlKind::DriveList, "Drive1", "Frame1", {2160, 240, 2895, 315}, ""},

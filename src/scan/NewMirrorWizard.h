@@ -26,6 +26,7 @@ public:
     NewMirrorWizard(AppState& state, Platform platform, const MirrorListModel& mirrorList,
                     QWidget* parent = nullptr);
 
+    static constexpr FormNumber kForm = FormNumber::NewMirror;
     static FormDesign Design();
 
     // What Start does once its checks pass: the scan (Starta of Form4).

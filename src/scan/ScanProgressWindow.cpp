@@ -24,7 +24,7 @@ FormDesign ScanProgressWindow::Design()
 {
     // Label2 and Label3 (files so far, folder being read) are this program's
     // own; the window is taller than designed to hold them.
-    return {4, "", 6195, 1530, false, {
+    return {kForm, "", 6195, 1530, false, {
         {ControlKind::Image, "Image1", "", {240, 240, 480, 480}, ""},
         {ControlKind::Label, "Label1", "", {960, 240, 4800, 480}, "Kopierar katalog struktur", kAutoSize | kBold, 0, {"Arial", 20.25}},
         {ControlKind::Label, "Label2", "", {240, 900, 5715, 255}, ""},

@@ -39,6 +39,7 @@ class ScanProgressWindow final : public DesignedForm {
 public:
     ScanProgressWindow(AppState& state, Platform platform, ScanWindowHooks hooks, QWidget* parent = nullptr);
 
+    static constexpr FormNumber kForm = FormNumber::ScanProgress;
     static FormDesign Design();
 
     // Hides the wizard, walks the root into a scratch file and inserts the

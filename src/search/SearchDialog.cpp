@@ -33,7 +33,7 @@ constexpr int kRightMargin = 240;
 
 FormDesign SearchDialog::Design()
 {
-    return {3, "Form3", 7350, 6270, true, {
+    return {kForm, "Form3", 7350, 6270, true, {
         {ControlKind::Frame, "Frame1", "", {120, 120, 7095, 930}, "Sök"},
         {ControlKind::TextBox, "Text1", "Frame1", {120, 285, 5655, 285}, ""},
         {ControlKind::Button, "Command1", "Frame1", {5880, 240, 1095, 375}, "Sök", kDefaultButton},

@@ -40,6 +40,7 @@ public:
     SearchDialog(AppState& state, Platform platform, QWidget* parent = nullptr);
     ~SearchDialog() override;
 
+    static constexpr FormNumber kForm = FormNumber::Search;
     static FormDesign Design();
 
     void setHooks(SearchDialogHooks hooks);

@@ -64,8 +64,8 @@ public:
             "<CD3>", ":\\x.txt/5", ":\\y.mp3/6", "</end of file/>"});
         main().openCatalogue(DisplayPath(catalogue));
         main().show();
-        program.showModeless(3);
-        dialog = static_cast<SearchDialog*>(program.window(3));
+        program.showModeless(FormNumber::Search);
+        dialog = program.window<SearchDialog>();
     }
 
     MainWindow& main() { return program.mainWindow(); }
@@ -356,7 +356,7 @@ TEST_F(SearchDialogTest, OkHidesTheDialogAndKeepsItsContents)
     control<QPushButton>("Command2")->click();
     EXPECT_FALSE(dialog->isVisible());
 
-    program.showModeless(3);
+    program.showModeless(FormNumber::Search);
     QCoreApplication::processEvents();
     EXPECT_EQ(listed(), (Hits{kAllHits[0], kAllHits[1]}));
     EXPECT_EQ(control<QLineEdit>("Text1")->text(), QStringLiteral("*mp3*"));
@@ -367,7 +367,7 @@ TEST_F(SearchDialogTest, OkHidesTheDialogAndKeepsItsContents)
 TEST_F(SearchDialogTest, TheFocusGoesToThePattern)
 {
     control<QPushButton>("Command2")->click();
-    program.showModeless(3);
+    program.showModeless(FormNumber::Search);
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog->focusWidget(), control("Text1"));
 
