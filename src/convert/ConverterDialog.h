@@ -4,6 +4,8 @@
 #include "platform/DesignedForm.h"
 #include "platform/Platform.h"
 
+class QLineEdit;
+
 namespace vdx {
 
 struct AppState;
@@ -25,11 +27,14 @@ public:
     void start();
 
 private:
-    void showName(const char* box, const QString& name);
+    void showName(QLineEdit* box, const QString& name);
     void inform(TextId textIndex);
 
     AppState& m_state;
     Platform m_platform;
+
+    QLineEdit* m_sourceBox = nullptr;
+    QLineEdit* m_targetBox = nullptr;
 };
 
 } // namespace vdx

@@ -54,7 +54,7 @@ private:
     Hooks m_hooks;
     std::vector<std::string> m_names;
     QStringListModel* m_model = nullptr;
-    QListView* m_list = nullptr;
+    QListView* m_languageList = nullptr;
     std::optional<std::string> m_indexProblem;
 };
 

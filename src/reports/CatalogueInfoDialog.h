@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+class QPlainTextEdit;
+
 namespace vdx {
 
 struct AppState;
@@ -33,6 +35,8 @@ private:
     bool m_gathering = false;
     // Stäng pressed while a gathering runs: it reads on but shows nothing more.
     bool m_abandoned = false;
+
+    QPlainTextEdit* m_reportBox = nullptr;
 };
 
 } // namespace vdx

@@ -9,6 +9,9 @@
 #include <optional>
 #include <vector>
 
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class QShowEvent;
 
 namespace vdx {
@@ -62,6 +65,13 @@ private:
     std::vector<Drive> m_drives;
     std::optional<Drive> m_chosen;         // the entry the scan would read
     std::optional<QString> m_chosenFolder; // a folder chosen to scan as a drive
+
+    QComboBox* m_driveList = nullptr;
+    QLabel* m_driveNotReadyLabel = nullptr;
+    QLineEdit* m_nameBox = nullptr;
+    QLabel* m_nameRefusedLabel = nullptr;
+    QLabel* m_nameAcceptedLabel = nullptr;
+    QLineEdit* m_patternBox = nullptr;
 };
 
 } // namespace vdx

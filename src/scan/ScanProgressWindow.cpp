@@ -39,6 +39,9 @@ ScanProgressWindow::ScanProgressWindow(AppState& state, Platform platform, ScanW
                                        QWidget* parent)
     : DesignedForm(Design(), parent), m_state(state), m_platform(platform), m_hooks(std::move(hooks))
 {
+    m_countLabel = control<QLabel>("Label2");
+    m_folderLabel = control<QLabel>("Label3");
+
     auto* picture = control<QLabel>("Image1");
     const int side = picture->width();
     // The style's largest picture, brought down to the designed size.
@@ -47,7 +50,7 @@ ScanProgressWindow::ScanProgressWindow(AppState& state, Platform platform, ScanW
                            .scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     picture->setAlignment(Qt::AlignCenter);
     // A path is elided to the label's width, never wrapped.
-    control<QLabel>("Label3")->setWordWrap(false);
+    m_folderLabel->setWordWrap(false);
 }
 
 void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
@@ -99,11 +102,9 @@ void ScanProgressWindow::showProgress(uint64_t recordedSoFar, std::string_view f
     if (now - m_lastRefresh < kRefreshInterval)
         return;
     m_lastRefresh = now;
-    control<QLabel>("Label2")->setText(
-        TextWithArgument(m_state.texts, kTextScanProgress, QString::number(recordedSoFar)));
-    auto* folderLabel = control<QLabel>("Label3");
+    m_countLabel->setText(TextWithArgument(m_state.texts, kTextScanProgress, QString::number(recordedSoFar)));
     const QString path = DisplayPath(std::filesystem::path(std::string(folder)));
-    folderLabel->setText(folderLabel->fontMetrics().elidedText(path, Qt::ElideMiddle, folderLabel->width()));
+    m_folderLabel->setText(m_folderLabel->fontMetrics().elidedText(path, Qt::ElideMiddle, m_folderLabel->width()));
     if (isVisible())
         m_platform.events.processEventsWithoutUserInput();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -69,6 +70,7 @@ private:
     SearchHitsModel* m_hits = nullptr;
     bool m_searching = false;
 
+    QGroupBox* m_searchFrame = nullptr;
     QLineEdit* m_pattern = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_ok = nullptr;
