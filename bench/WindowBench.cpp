@@ -91,7 +91,7 @@ int main(int argc, char* argv[])
            std::to_string(window.mirrorList().count()) + " mirrors listed");
 
     // 2. The search dialog listing its hits, in the catalogue just opened.
-    auto* dialog = static_cast<SearchDialog*>(program.window(3));
+    auto* dialog = program.window<SearchDialog>();
     dialog->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QString::fromLocal8Bit(argv[4]));
     dialog->show();
     std::vector<double> search;

@@ -6,7 +6,7 @@ namespace vdx {
 
 FormDesign AboutBox::Design()
 {
-    return {2, "Om", 4635, 3075, false, {
+    return {kForm, "Om", 4635, 3075, false, {
         {ControlKind::Label, "Label1", "", {480, 1200, 3360, 555}, "Vellumdex", kAutoSize | kBold, qRgb(0, 0, 255), {"Arial", 24}},
         {ControlKind::Label, "Label4", "", {2955, 405, 900, 195}, "v. 1.2.3 beta", kAutoSize},
         {ControlKind::Label, "Label6", "", {3120, 120, 855, 255}, "123", kHidden},

@@ -11,6 +11,7 @@ class AboutBox final : public DesignedForm {
 public:
     explicit AboutBox(QWidget* parent = nullptr);
 
+    static constexpr FormNumber kForm = FormNumber::About;
     static FormDesign Design();
 };
 

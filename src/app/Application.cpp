@@ -40,8 +40,8 @@ Application::~Application() = default;
 void Application::makeDialogs()
 {
     QWidget* owner = m_mainWindow.get();
-    m_windows->setFactory(2, [owner] { return new AboutBox(owner); });
-    m_windows->setFactory(3, [this, owner] {
+    m_windows->setFactory(FormNumber::About, [owner] { return new AboutBox(owner); });
+    m_windows->setFactory(FormNumber::Search, [this, owner] {
         auto* search = new SearchDialog(m_state, m_platform, owner);
         SearchDialogHooks hooks;
         hooks.mirrorList = [this] { return m_mainWindow->mirrorListItems(); };
@@ -51,30 +51,30 @@ void Application::makeDialogs()
         search->setHooks(std::move(hooks));
         return search;
     });
-    m_windows->setFactory(4, [this, owner] {
+    m_windows->setFactory(FormNumber::ScanProgress, [this, owner] {
         ScanWindowHooks hooks;
         hooks.mainWindow = m_mainWindow.get();
         hooks.listScannedMirror = [this](const std::string& name) { m_mainWindow->listScannedMirror(name); };
         hooks.setStatusLine = [this](const std::string& text) { m_mainWindow->setStatusLine(text); };
         return new ScanProgressWindow(m_state, m_platform, std::move(hooks), owner);
     });
-    m_windows->setFactory(5, [this, owner] {
-        auto* progress = static_cast<ScanProgressWindow*>(m_windows->window(4));
+    m_windows->setFactory(FormNumber::NewMirror, [this, owner] {
+        ScanProgressWindow* progress = m_windows->window<ScanProgressWindow>();
         auto* wizard = new NewMirrorWizard(m_state, m_platform, m_mainWindow->mirrorList(), owner);
         wizard->setStartHandler([progress, wizard](const ScanOrder& order) { progress->Starta(order, *wizard); });
         return wizard;
     });
-    m_windows->setFactory(6, [this, owner] {
+    m_windows->setFactory(FormNumber::Settings, [this, owner] {
         SettingsDialog::Hooks hooks;
         hooks.loadLanguage = [this](const std::string& path) { return loadLanguage(path, false); };
         hooks.showListTip = [this] { m_mainWindow->showListTip(); };
         return new SettingsDialog(m_state, m_platform, std::move(hooks), owner);
     });
-    m_windows->setFactory(7, [this, owner] { return new ConverterDialog(m_state, m_platform, owner); });
-    m_windows->setFactory(8, [this, owner] {
+    m_windows->setFactory(FormNumber::Converter, [this, owner] { return new ConverterDialog(m_state, m_platform, owner); });
+    m_windows->setFactory(FormNumber::ListExport, [this, owner] {
         return new ListExportDialog(m_state, m_platform, [this] { return m_mainWindow->mirrorListItems(); }, owner);
     });
-    m_windows->setFactory(9, [this, owner] { return new CatalogueInfoDialog(m_state, m_platform, owner); });
+    m_windows->setFactory(FormNumber::CatalogueInfo, [this, owner] { return new CatalogueInfoDialog(m_state, m_platform, owner); });
 }
 
 void Application::connectCommands()
@@ -82,36 +82,36 @@ void Application::connectCommands()
     MainWindowHooks hooks;
     hooks.loadStartupLanguage = [this](const std::string& path) { loadStartupLanguage(path); };
     hooks.showMirrorTree = [this](const std::string& mirrorName) { m_mainWindow->showMirrorTree(mirrorName, {}); };
-    hooks.showNewMirrorWizard = [this] { showModal(5); };
-    hooks.showListExport = [this] { showModeless(8); };
-    hooks.showConverter = [this] { showModal(7); };
-    hooks.showStatistics = [this] { showModal(9); };
-    hooks.showSearch = [this] { showModeless(3); };
+    hooks.showNewMirrorWizard = [this] { showModal(FormNumber::NewMirror); };
+    hooks.showListExport = [this] { showModeless(FormNumber::ListExport); };
+    hooks.showConverter = [this] { showModal(FormNumber::Converter); };
+    hooks.showStatistics = [this] { showModal(FormNumber::CatalogueInfo); };
+    hooks.showSearch = [this] { showModeless(FormNumber::Search); };
     hooks.showSettings = [this] {
-        showModal(6);
-        if (auto* settings = qobject_cast<SettingsDialog*>(window(6)))
+        showModal(FormNumber::Settings);
+        if (SettingsDialog* settings = window<SettingsDialog>())
             settings->explainEmptyList();
     };
     hooks.showHelp = [this] { showHelp(); };
-    hooks.showAbout = [this] { showModal(2); };
+    hooks.showAbout = [this] { showModal(FormNumber::About); };
     m_mainWindow->setHooks(std::move(hooks));
 }
 
 // Modal without a nested event loop: the main window takes no input until
 // the dialog is hidden again.
-void Application::showModal(int formNumber)
+void Application::showModal(FormNumber form)
 {
-    showWindow(formNumber, Qt::ApplicationModal);
+    showWindow(form, Qt::ApplicationModal);
 }
 
-void Application::showModeless(int formNumber)
+void Application::showModeless(FormNumber form)
 {
-    showWindow(formNumber, Qt::NonModal);
+    showWindow(form, Qt::NonModal);
 }
 
-void Application::showWindow(int formNumber, Qt::WindowModality modality)
+void Application::showWindow(FormNumber form, Qt::WindowModality modality)
 {
-    if (QWidget* dialog = m_windows->window(formNumber)) {
+    if (QWidget* dialog = m_windows->window(form)) {
         dialog->setWindowModality(modality);
         dialog->show();
         dialog->raise();

@@ -32,14 +32,20 @@ public:
     AppState& state() { return m_state; }
     MainWindow& mainWindow() { return *m_mainWindow; }
     NumberedWindows& windows() { return *m_windows; }
-    QWidget* window(int number) { return m_windows->window(number); }
+    QWidget* window(FormNumber form) { return m_windows->window(form); }
+    // A dialog as its own class.
+    template <class Window>
+    Window* window()
+    {
+        return m_windows->window<Window>();
+    }
 
     // Shows a dialog blocking the main window until it is hidden, or beside it.
-    void showModal(int formNumber);
-    void showModeless(int formNumber);
+    void showModal(FormNumber form);
+    void showModeless(FormNumber form);
 
 private:
-    void showWindow(int formNumber, Qt::WindowModality modality);
+    void showWindow(FormNumber form, Qt::WindowModality modality);
     void makeDialogs();
     void connectCommands();
     void loadStartupLanguage(const std::string& relativePath);

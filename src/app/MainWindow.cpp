@@ -2,6 +2,7 @@
 
 #include "common/AppFolder.h"
 #include "common/AppState.h"
+#include "common/FormNumber.h"
 #include "catalogue/MirrorListModel.h"
 #include "lang/LanguageChoice.h"
 #include "browse/MirrorTreeModel.h"
@@ -52,7 +53,7 @@ protected:
 MainWindow::MainWindow(AppState& state, Platform platform, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_platform(platform)
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("Form%1").arg(NumberOf(FormNumber::Main)));
     setCaption(QStringLiteral("Form1(Vellumdex)"));
     setWindowIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
     createControls();
@@ -125,12 +126,12 @@ void MainWindow::startUp()
 
     m_state.baseCaption = EncodeCp1252(caption());
     showListTip();
-    setStatusLine(text(17) + text(18));
+    setStatusLine(text(kTextStatusStart) + text(kTextStatusReady));
 }
 
 void MainWindow::showListTip()
 {
-    SetPlainToolTip(m_list, DecodeCp1252(text(14)));
+    SetPlainToolTip(m_list, DecodeCp1252(text(kTextMirrorListTip)));
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -236,7 +237,7 @@ void MainWindow::setCaption(const QString& caption)
     SetPlainCaption(this, caption);
 }
 
-const std::string& MainWindow::text(int index) const
+const std::string& MainWindow::text(TextId index) const
 {
     return m_state.texts.text(index);
 }

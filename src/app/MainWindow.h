@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainWindowGeometry.h"
+#include "lang/TextIds.h"
 #include "platform/Platform.h"
 #include "search/MirrorScope.h"
 
@@ -121,7 +122,7 @@ protected:
 private:
     // MainWindow.cpp
     void createControls();
-    const std::string& text(int index) const;
+    const std::string& text(TextId index) const;
     void inform(const QString& message);
     void showNoCatalogue();
     void showCatalogueCaption();

@@ -32,7 +32,7 @@ const QString kCatalogueExtension = QStringLiteral("*.bup");
 void MainWindow::newCatalogue()
 {
     FileDialogRequest request;
-    request.title = DecodeCp1252(text(5));
+    request.title = DecodeCp1252(text(kTextNewDialogTitle));
     request.presetName = QStringLiteral("noname");
     request.filter = kCatalogueFilter;
     request.defaultExtension = kCatalogueExtension;
@@ -64,7 +64,7 @@ void MainWindow::newCatalogue()
 void MainWindow::openCatalogueFromDialog()
 {
     FileDialogRequest request;
-    request.title = DecodeCp1252(text(0));
+    request.title = DecodeCp1252(text(kTextOpenDialogTitle));
     request.filter = kCatalogueFilter;
     request.defaultExtension = kCatalogueExtension;
     const std::optional<QString> chosen = m_platform.fileDialogs.openFile(this, request);
@@ -93,7 +93,7 @@ void MainWindow::openCatalogue(const QString& path)
     case OpenedCatalogue::Outcome::NotACatalogue:
         // The caption keeps what it showed: only Close resets it.
         m_state.currentCatalogue.clear();
-        inform(DecodeCp1252(text(1)));
+        inform(DecodeCp1252(text(kTextNotACatalogue)));
         return;
     case OpenedCatalogue::Outcome::Unreadable:
         showNoCatalogue();
@@ -103,9 +103,8 @@ void MainWindow::openCatalogue(const QString& path)
         break;
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    setStatusLine(text(17) + std::to_string(m_mirrorList->count()) + text(16) +
-                  ElapsedSecondsText(elapsed.count(), NumberLocale::System().decimalSeparator) +
-                  " s");
+    setStatusLine(text(kTextStatusStart) + std::to_string(m_mirrorList->count()) + text(kTextStatusMirrorsListed) +
+                  ElapsedSecondsText(elapsed.count(), NumberLocale::System().decimalSeparator) + " s");
 }
 
 void MainWindow::closeCatalogue()

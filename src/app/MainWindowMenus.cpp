@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <optional>
+
 namespace vdx {
 
 namespace {
@@ -29,7 +31,7 @@ QAction* AddCommand(QWidget* menu, const char* name, const QString& caption,
     return action;
 }
 
-constexpr int kNoPrecondition = -1;
+constexpr std::optional<TextId> kNoPrecondition = std::nullopt;
 
 } // namespace
 
@@ -68,7 +70,7 @@ void MainWindow::connectMenuCommands()
     enum Writes : bool { Reads = false, ChangesCatalogue = true };
     struct MenuCommand {
         const char* menu;
-        int refusalText;
+        std::optional<TextId> refusalText;
         Writes writes;
         std::function<void()> run;
     };
@@ -90,8 +92,8 @@ void MainWindow::connectMenuCommands()
     for (const MenuCommand& command : commands) {
         auto* action = findChild<QAction*>(QLatin1String(command.menu));
         connect(action, &QAction::triggered, this, [this, command] {
-            if (command.refusalText != kNoPrecondition && !m_state.catalogueOpen()) {
-                inform(DecodeCp1252(text(command.refusalText)));
+            if (command.refusalText && !m_state.catalogueOpen()) {
+                inform(DecodeCp1252(text(*command.refusalText)));
                 return;
             }
             if (command.writes == ChangesCatalogue && m_state.catalogueBeingRead()) {

@@ -10,6 +10,7 @@
 #include "convert/LegacyConverter.h"
 #include "io/FileCommit.h"
 #include "io/WorkFiles.h"
+#include "lang/TextIds.h"
 #include "lang/TextTable.h"
 #include "reports/CatalogueInfo.h"
 #include "reports/HtmlListExport.h"
@@ -40,21 +41,21 @@ enum ExitCode { kDone = 0, kRefused = 1, kUsageError = 2 };
 // English stand-ins until the tool loads one.
 TextTable FallbackTexts()
 {
-    static const std::pair<int, std::string_view> kEnglish[] = {
-        {3, "The mirror name is empty, a number or already in use."},
-        {11, "Choose a source and a target file; they must not be the same file."},
-        {12, "The source file already is a catalogue in the current format."},
-        {13, "Both file names must end in \".bup\"."},
-        {21, "The filter list is empty."},
-        {22, "No target file is chosen."},
-        {27, "Catalogue: "},
-        {28, "Reading the catalogue..."},
-        {29, "One dot per mirror:"},
-        {30, " end of the catalogue"},
-        {31, "Summary"},
-        {32, "Mirrors: "},
-        {33, "Files: "},
-        {34, "Total size (GB): "},
+    static const std::pair<TextId, std::string_view> kEnglish[] = {
+        {kTextScanCannotStart, "The mirror name is empty, a number or already in use."},
+        {kTextConvertNamesWrong, "Choose a source and a target file; they must not be the same file."},
+        {kTextAlreadyCurrent, "The source file already is a catalogue in the current format."},
+        {kTextNotBupNames, "Both file names must end in \".bup\"."},
+        {kTextNoFilters, "The filter list is empty."},
+        {kTextNoListTarget, "No target file is chosen."},
+        {kTextInfoCatalogue, "Catalogue: "},
+        {kTextInfoReading, "Reading the catalogue..."},
+        {kTextInfoStartFound, "One dot per mirror:"},
+        {kTextInfoEndFound, " end of the catalogue"},
+        {kTextInfoSummary, "Summary"},
+        {kTextInfoMirrors, "Mirrors: "},
+        {kTextInfoFiles, "Files: "},
+        {kTextInfoTotalSize, "Total size (GB): "},
     };
     TextTable texts;
     for (const auto& [index, text] : kEnglish)
@@ -105,7 +106,7 @@ struct Invocation {
         err << message << '\n';
         return kRefused;
     }
-    int refuseWithText(int index) const { return refuse(DecodeCp1252(texts.text(index)).toStdString()); }
+    int refuseWithText(TextId index) const { return refuse(DecodeCp1252(texts.text(index)).toStdString()); }
 };
 
 // Catalogue text is Windows-1252; the terminal gets UTF-8.
@@ -324,9 +325,9 @@ int RunExport(const Invocation& call)
             request.filters.push_back(std::move(filter));
     }
     if (request.filters.empty())
-        return call.refuseWithText(21);
+        return call.refuseWithText(kTextNoFilters);
     if (call.operands[1].empty())
-        return call.refuseWithText(22);
+        return call.refuseWithText(kTextNoListTarget);
     request.target = WithHtmExtension(call.operands[1]);
     request.sorted = call.has("--sorted");
     request.decimalSeparator = NumberLocale::System().decimalSeparator;
@@ -356,7 +357,7 @@ int RunStats(const Invocation& call)
         return kRefused;
     CatalogueInfoTexts texts;
     for (size_t i = 0; i < texts.size(); ++i)
-        texts[i] = call.texts.text(27 + int(i));
+        texts[i] = call.texts.text(kTextInfoCatalogue + int(i));
     // The dialog names the open catalogue by its full path.
     const std::string label = Invocation::ToCatalogueText(std::filesystem::absolute(call.operands[0]).string());
     Expected<CatalogueInfo> info =
@@ -390,8 +391,8 @@ int RunConvert(const Invocation& call)
     Expected<ConversionCheck> check = CheckConversion(call.operands[0], call.operands[1]);
     if (!check)
         return call.refuse(check.error().message);
-    if (check->refusalText != 0)
-        return call.refuseWithText(check->refusalText);
+    if (check->refusalText)
+        return call.refuseWithText(*check->refusalText);
     WarnAboutLeftovers(call, call.operands[1]);
     if (MaybeError error = ConvertLegacyCatalogue(call.operands[0], call.operands[1], check->generation))
         return call.refuse(error->message);
@@ -411,7 +412,7 @@ int RunScan(const Invocation& call)
     const std::string typed = Invocation::ToCatalogueText(*call.value("--name"));
     MirrorNameCheck name = CheckMirrorName(typed, *names, NumberLocale::System());
     if (!name.accepted || name.text.empty())
-        return call.refuseWithText(3);
+        return call.refuseWithText(kTextScanCannotStart);
 
     ScanRequest request;
     request.catalogue = call.operands[0];

@@ -15,7 +15,7 @@ namespace vdx {
 
 FormDesign ConverterDialog::Design()
 {
-    return {7, "Konvertera", 4950, 2220, false, {
+    return {kForm, "Konvertera", 4950, 2220, false, {
         {ControlKind::Frame, "Frame1", "", {120, 120, 4695, 615}, "Frame1"},
         {ControlKind::TextBox, "Text1", "Frame1", {120, 240, 3855, 285}, "", kLocked},
         {ControlKind::Button, "Command1", "Frame1", {4080, 240, 495, 285}, "..."},
@@ -33,6 +33,8 @@ FormDesign ConverterDialog::Design()
 ConverterDialog::ConverterDialog(AppState& state, Platform platform, QWidget* parent)
     : DesignedForm(Design(), parent), m_state(state), m_platform(platform)
 {
+    m_sourceBox = control<QLineEdit>("Text1");
+    m_targetBox = control<QLineEdit>("Text2");
     connect(control<QPushButton>("Command1"), &QPushButton::clicked, this, &ConverterDialog::chooseSource);
     connect(control<QPushButton>("Command2"), &QPushButton::clicked, this, &ConverterDialog::chooseTarget);
     connect(control<QPushButton>("Command3"), &QPushButton::clicked, this, &ConverterDialog::start);
@@ -46,7 +48,7 @@ void ConverterDialog::chooseSource()
     request.filter = QStringLiteral("Quillet file|*.bup");
     const std::optional<QString> chosen = m_platform.fileDialogs.openFile(this, request);
     if (chosen && !chosen->isEmpty())
-        showName("Text1", *chosen);
+        showName(m_sourceBox, *chosen);
 }
 
 void ConverterDialog::chooseTarget()
@@ -58,21 +60,21 @@ void ConverterDialog::chooseTarget()
     request.presetName = QStringLiteral("noname");
     const std::optional<QString> chosen = m_platform.fileDialogs.saveFile(this, request);
     if (chosen && !chosen->isEmpty())
-        showName("Text2", *chosen);
+        showName(m_targetBox, *chosen);
 }
 
 void ConverterDialog::start()
 {
     inform(kTextConversionNotice);
-    const std::string source = QFile::encodeName(control<QLineEdit>("Text1")->text()).toStdString();
-    const std::string target = QFile::encodeName(control<QLineEdit>("Text2")->text()).toStdString();
+    const std::string source = QFile::encodeName(m_sourceBox->text()).toStdString();
+    const std::string target = QFile::encodeName(m_targetBox->text()).toStdString();
     const Expected<ConversionCheck> check = CheckConversion(source, target);
     if (!check) {
         m_platform.messages.inform(this, MessageWithDetail(m_state.texts, kTextConversionFailed, check.error().message));
         return;
     }
-    if (check->refusalText != 0) {
-        inform(check->refusalText);
+    if (check->refusalText) {
+        inform(*check->refusalText);
         return;
     }
 
@@ -91,14 +93,13 @@ void ConverterDialog::start()
 }
 
 // A long path shows its end, the file name; the tool tip shows it whole.
-void ConverterDialog::showName(const char* box, const QString& name)
+void ConverterDialog::showName(QLineEdit* box, const QString& name)
 {
-    auto* edit = control<QLineEdit>(box);
-    edit->setText(name);
-    SetPlainToolTip(edit, name);
+    box->setText(name);
+    SetPlainToolTip(box, name);
 }
 
-void ConverterDialog::inform(int textIndex)
+void ConverterDialog::inform(TextId textIndex)
 {
     m_platform.messages.inform(this, DisplayText(m_state.texts, textIndex));
 }

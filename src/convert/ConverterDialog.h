@@ -1,7 +1,10 @@
 #pragma once
 
+#include "lang/TextIds.h"
 #include "platform/DesignedForm.h"
 #include "platform/Platform.h"
+
+class QLineEdit;
 
 namespace vdx {
 
@@ -15,6 +18,7 @@ class ConverterDialog final : public DesignedForm {
 public:
     ConverterDialog(AppState& state, Platform platform, QWidget* parent = nullptr);
 
+    static constexpr FormNumber kForm = FormNumber::Converter;
     static FormDesign Design();
 
     // The buttons' commands: pick the source, pick the target, convert.
@@ -23,11 +27,14 @@ public:
     void start();
 
 private:
-    void showName(const char* box, const QString& name);
-    void inform(int textIndex);
+    void showName(QLineEdit* box, const QString& name);
+    void inform(TextId textIndex);
 
     AppState& m_state;
     Platform m_platform;
+
+    QLineEdit* m_sourceBox = nullptr;
+    QLineEdit* m_targetBox = nullptr;
 };
 
 } // namespace vdx

@@ -82,7 +82,7 @@ MaybeError ConvertLegacyCatalogue(const std::filesystem::path& source, const std
 Expected<ConversionCheck> CheckConversion(const std::string& sourceName, const std::string& targetName)
 {
     if (sourceName.empty())
-        return ConversionCheck{11};
+        return ConversionCheck{kTextConvertNamesWrong};
     ConversionCheck check;
     {
         LineReader reader;
@@ -95,14 +95,14 @@ Expected<ConversionCheck> CheckConversion(const std::string& sourceName, const s
             return Error{"Cannot convert \"" + sourceName + "\": the file is empty"};
         }
         if (firstLine == kMagicLine)
-            return ConversionCheck{12};
+            return ConversionCheck{kTextAlreadyCurrent};
         if (firstLine == kSecondGenerationLine)
             check.generation = LegacyGeneration::Second;
     }
     if (!EndsInBup(sourceName) || !EndsInBup(targetName))
-        return ConversionCheck{13};
+        return ConversionCheck{kTextNotBupNames};
     if (targetName.empty() || NameTheSameFile(sourceName, targetName))
-        return ConversionCheck{11};
+        return ConversionCheck{kTextConvertNamesWrong};
     return check;
 }
 

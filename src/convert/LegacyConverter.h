@@ -1,8 +1,10 @@
 #pragma once
 
 #include "common/Error.h"
+#include "lang/TextIds.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace vdx {
@@ -22,14 +24,15 @@ MaybeError ConvertLegacyCatalogue(const std::filesystem::path& source, const std
                                   LegacyGeneration generation);
 
 struct ConversionCheck {
-    int refusalText = 0;  // 11, 12 or 13 when refused, else 0
+    std::optional<TextId> refusalText;  // the text that refuses the conversion
     LegacyGeneration generation = LegacyGeneration::First;
 };
 
-// The converter's checks in their order: an empty source name (11); the
-// source's first line read, the current format refused (12); both names,
-// upper-cased, must match "*.BUP" (13); an empty target name or two names
-// of the same file (11) - the same device and inode when both exist, else
+// The converter's checks in their order: an empty source name
+// (kTextConvertNamesWrong); the source's first line read, the current format
+// refused (kTextAlreadyCurrent); both names, upper-cased, must match "*.BUP"
+// (kTextNotBupNames); an empty target name or two names of the same file
+// (kTextConvertNamesWrong) - the same device and inode when both exist, else
 // the same normalised path. A source that cannot be read or is empty gives
 // an Error.
 Expected<ConversionCheck> CheckConversion(const std::string& sourceName, const std::string& targetName);

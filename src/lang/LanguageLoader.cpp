@@ -10,36 +10,34 @@ namespace vdx {
 
 NumberedWindows::NumberedWindows(QWidget& mainWindow, AppState& state) : m_state(state)
 {
-    m_windows[1] = &mainWindow;
+    m_windows[size_t(NumberOf(FormNumber::Main))] = &mainWindow;
 }
 
-void NumberedWindows::setFactory(int number, Factory factory)
+void NumberedWindows::setFactory(FormNumber form, Factory factory)
 {
-    if (number >= 2 && number <= kCount)
-        m_factories[size_t(number)] = std::move(factory);
+    if (form != FormNumber::Main)
+        m_factories[size_t(NumberOf(form))] = std::move(factory);
 }
 
-QWidget* NumberedWindows::existingWindow(int number) const
+QWidget* NumberedWindows::existingWindow(FormNumber form) const
 {
-    if (number < 1 || number > kCount)
-        return nullptr;
-    return m_windows[size_t(number)];
+    return m_windows[size_t(NumberOf(form))];
 }
 
-QWidget* NumberedWindows::window(int number)
+QWidget* NumberedWindows::window(FormNumber form)
 {
-    if (number < 1 || number > kCount)
-        return nullptr;
-    QPointer<QWidget>& slot = m_windows[size_t(number)];
-    if (!slot && m_factories[size_t(number)])
-        slot = m_factories[size_t(number)]();
+    const size_t at = size_t(NumberOf(form));
+    QPointer<QWidget>& slot = m_windows[at];
+    if (!slot && m_factories[at])
+        slot = m_factories[at]();
     return slot;
 }
 
 NumberedWindows::Lookup NumberedWindows::setControlCaption(int formNumber, std::string_view control,
                                                            std::string_view caption)
 {
-    QWidget* form = window(formNumber);
+    const std::optional<FormNumber> named = FormNamedBy(formNumber);
+    QWidget* form = named ? window(*named) : nullptr;
     if (!form)
         return Lookup::NoSuchForm;
     QObject* found = FindControl(form, DecodeCp1252(control));
@@ -53,7 +51,8 @@ NumberedWindows::Lookup NumberedWindows::setControlCaption(int formNumber, std::
 
 bool NumberedWindows::setFormCaption(int formNumber, std::string_view caption)
 {
-    QWidget* form = window(formNumber);
+    const std::optional<FormNumber> named = FormNamedBy(formNumber);
+    QWidget* form = named ? window(*named) : nullptr;
     if (!form)
         return false;
     SetPlainCaption(form, DecodeCp1252(caption));
@@ -71,21 +70,21 @@ MaybeError LanguageLoader::LoadLanguage(const std::string& relativePath, bool at
 {
     // The dialogs exist from here on and take no input while the file is
     // read. They are not flashed onto the screen: open ones end hidden.
-    for (int number = 2; number <= NumberedWindows::kCount; ++number)
-        if (QWidget* dialog = m_windows.window(number))
+    for (FormNumber form : kDialogForms)
+        if (QWidget* dialog = m_windows.window(form))
             dialog->setEnabled(false);
 
     MaybeError failure =
         ApplyLanguageFile(ResolveInFolder(m_state.appFolder, relativePath), m_section, m_windows);
 
-    for (int number = 2; number <= NumberedWindows::kCount; ++number) {
-        if (QWidget* dialog = m_windows.existingWindow(number)) {
+    for (FormNumber form : kDialogForms) {
+        if (QWidget* dialog = m_windows.existingWindow(form)) {
             dialog->setEnabled(true);
             dialog->hide();
         }
     }
     if (!atStartUp && !failure) {
-        if (QWidget* main = m_windows.existingWindow(1)) {
+        if (QWidget* main = m_windows.existingWindow(FormNumber::Main)) {
             main->activateWindow();
             main->setFocus();
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FormNumber.h"
 #include "lang/LanguageFile.h"
 
 #include <QPointer>
@@ -13,22 +14,29 @@ namespace vdx {
 
 struct AppState;
 
-// The nine windows by number, as language files address them. Window 1 is
-// the main window; windows 2 to 9 are made by their factories the first time
+// The nine windows by number, as language files address them. The main
+// window is given; the dialogs are made by their factories the first time
 // they are needed, which is when their Load handlers run.
 class NumberedWindows final : public LanguageTarget {
 public:
     using Factory = std::function<QWidget*()>;
-    static constexpr int kCount = 9;
 
     NumberedWindows(QWidget& mainWindow, AppState& state);
 
-    void setFactory(int number, Factory factory);
-    // The window, made now if it does not exist yet; nullptr for a number
-    // that names no window.
-    QWidget* window(int number);
+    // Ignored for the main window.
+    void setFactory(FormNumber form, Factory factory);
+    // The window, made now if it does not exist yet; nullptr for a dialog
+    // without a factory.
+    QWidget* window(FormNumber form);
     // The window if it exists.
-    QWidget* existingWindow(int number) const;
+    QWidget* existingWindow(FormNumber form) const;
+    // The dialog as the class that names its number as kForm, made now if
+    // need be; nullptr if its factory made something else.
+    template <class Window>
+    Window* window()
+    {
+        return qobject_cast<Window*>(window(Window::kForm));
+    }
 
     Lookup setControlCaption(int formNumber, std::string_view control, std::string_view caption) override;
     bool setFormCaption(int formNumber, std::string_view caption) override;
@@ -36,8 +44,9 @@ public:
 
 private:
     AppState& m_state;
-    std::array<QPointer<QWidget>, kCount + 1> m_windows;
-    std::array<Factory, kCount + 1> m_factories;
+    // By number; entry 0 is not used.
+    std::array<QPointer<QWidget>, kFormCount + 1> m_windows;
+    std::array<Factory, kFormCount + 1> m_factories;
 };
 
 // Loads a language file into every window and the text table.
@@ -45,7 +54,7 @@ class LanguageLoader {
 public:
     LanguageLoader(AppState& state, NumberedWindows& windows);
 
-    // Makes windows 2 to 9 if needed and keeps them from taking input while
+    // Makes the dialogs if needed and keeps them from taking input while
     // the file, a path relative to the program folder written with "\", is
     // applied; hides them afterwards and, unless at start-up, gives the main
     // window the focus. A failure is returned for the caller to report before

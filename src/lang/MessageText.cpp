@@ -4,12 +4,12 @@
 
 namespace vdx {
 
-QString DisplayText(const TextTable& texts, int index)
+QString DisplayText(const TextTable& texts, TextId index)
 {
     return DecodeCp1252(texts.text(index));
 }
 
-QString MessageWithDetail(const TextTable& texts, int index, const std::string& detail)
+QString MessageWithDetail(const TextTable& texts, TextId index, const std::string& detail)
 {
     QString lead = DisplayText(texts, index);
     if (lead.isEmpty())
@@ -17,7 +17,7 @@ QString MessageWithDetail(const TextTable& texts, int index, const std::string& 
     return lead + QStringLiteral("\n\n") + QString::fromStdString(detail);
 }
 
-QString TextWithArgument(const TextTable& texts, int index, const QString& argument)
+QString TextWithArgument(const TextTable& texts, TextId index, const QString& argument)
 {
     return DisplayText(texts, index).replace(QStringLiteral("%1"), argument);
 }

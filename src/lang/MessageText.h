@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lang/TextIds.h"
 #include "lang/TextTable.h"
 
 #include <QString>
@@ -9,13 +10,13 @@
 namespace vdx {
 
 // Text N for display.
-QString DisplayText(const TextTable& texts, int index);
+QString DisplayText(const TextTable& texts, TextId index);
 
 // Text N, then the detail (UTF-8, naming the file and the reason) on a
 // paragraph of its own.
-QString MessageWithDetail(const TextTable& texts, int index, const std::string& detail);
+QString MessageWithDetail(const TextTable& texts, TextId index, const std::string& detail);
 
 // Text N with "%1" replaced by the argument.
-QString TextWithArgument(const TextTable& texts, int index, const QString& argument);
+QString TextWithArgument(const TextTable& texts, TextId index, const QString& argument);
 
 } // namespace vdx

@@ -17,7 +17,7 @@ namespace vdx {
 
 FormDesign SettingsDialog::Design()
 {
-    return {6, "Inställningar", 4680, 4215, false, {
+    return {kForm, "Inställningar", 4680, 4215, false, {
         {ControlKind::Frame, "Frame1", "", {120, 120, 4455, 1215}, "Språk"},
         {ControlKind::Label, "Label1", "Frame1", {120, 240, 1455, 855}, "Välj ett språk ifrån listan som passar dig bäst:"},
         {ControlKind::ListBox, "List1", "Frame1", {1680, 240, 2655, 840}, ""},
@@ -36,10 +36,10 @@ FormDesign SettingsDialog::Design()
 SettingsDialog::SettingsDialog(AppState& state, Platform platform, Hooks hooks, QWidget* parent)
     : DesignedForm(Design(), parent), m_state(state), m_platform(platform), m_hooks(std::move(hooks))
 {
-    m_list = control<QListView>("List1");
+    m_languageList = control<QListView>("List1");
     m_model = new QStringListModel(this);
-    m_list->setModel(m_model);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_languageList->setModel(m_model);
+    m_languageList->setSelectionMode(QAbstractItemView::SingleSelection);
 
     auto* update = control<QPushButton>("Command2");
     update->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
@@ -80,7 +80,7 @@ void SettingsDialog::explainEmptyList()
 void SettingsDialog::accept()
 {
     hide();
-    const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
+    const QModelIndexList selected = m_languageList->selectionModel()->selectedIndexes();
     if (!selected.isEmpty()) {
         const std::string name = m_names.at(size_t(selected.front().row()));
         // The choice is remembered only once its file has been applied.

@@ -32,6 +32,7 @@ public:
     // Reads the language index into the list: this is the dialog's Load.
     SettingsDialog(AppState& state, Platform platform, Hooks hooks, QWidget* parent = nullptr);
 
+    static constexpr FormNumber kForm = FormNumber::Settings;
     static FormDesign Design();
 
     // OK: hides the dialog, switches to the selected language and remembers
@@ -53,7 +54,7 @@ private:
     Hooks m_hooks;
     std::vector<std::string> m_names;
     QStringListModel* m_model = nullptr;
-    QListView* m_list = nullptr;
+    QListView* m_languageList = nullptr;
     std::optional<std::string> m_indexProblem;
 };
 

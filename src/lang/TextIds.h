@@ -66,10 +66,21 @@ enum TextId : int {
 };
 
 // The texts a language file must set: those the program reads.
-inline constexpr int kUsedTexts[] = {
-    0,  1,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
-    26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
-    50, 51, 52, 53, 54, 55, 56,
+inline constexpr TextId kUsedTexts[] = {
+    kTextOpenDialogTitle, kTextNotACatalogue, kTextScanCannotStart, kTextSearchNeedsCatalogue,
+    kTextNewDialogTitle, kTextScanNeedsCatalogue, kTextNoMirrorToRemove, kTextRemoveQuestion,
+    kTextConvertSourceTitle, kTextConvertTargetTitle, kTextConvertNamesWrong, kTextAlreadyCurrent,
+    kTextNotBupNames, kTextMirrorListTip, kTextHelpCannotOpen, kTextStatusMirrorsListed,
+    kTextStatusStart, kTextStatusReady, kTextStatusTreeShown, kTextListsNeedCatalogue,
+    kTextNoFilters, kTextNoListTarget, kTextListSaveTitle, kTextConversionNotice,
+    kTextInfoCatalogue, kTextInfoReading, kTextInfoStartFound, kTextInfoEndFound,
+    kTextInfoSummary, kTextInfoMirrors, kTextInfoFiles, kTextInfoTotalSize,
+    kTextInfoNeedsCatalogue, kTextCannotOpenCatalogue, kTextCannotCreateCatalogue, kTextReplaceQuestion,
+    kTextCatalogueNotChanged, kTextLanguageFallback, kTextInvalidPattern, kTextInvalidFilter,
+    kTextScanSkipped, kTextListNotWritten, kTextCatalogueUnreadable, kTextConversionFailed,
+    kTextScanProgress, kTextWaitForReader, kTextScanFailed, kTextHomeFolder,
+    kTextChooseFolderEntry, kTextChooseFolderTitle, kTextLanguageNotChanged, kTextNoLanguageList,
+    kTextLeftoverBackups, kTextLeftoverBackupOf,
 };
 
 } // namespace vdx

@@ -44,7 +44,7 @@ void SetGreyBackground(QWidget* widget)
 DesignedForm::DesignedForm(const FormDesign& design, QWidget* parent)
     : QDialog(parent), m_number(design.number)
 {
-    setObjectName(QStringLiteral("Form%1").arg(design.number));
+    setObjectName(QStringLiteral("Form%1").arg(NumberOf(design.number)));
     // No control box: a title without close, minimise or maximise buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     SetPlainCaption(this, QString::fromUtf8(design.caption));

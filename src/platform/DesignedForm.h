@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FormNumber.h"
 #include "common/Twips.h"
 
 #include <QDialog>
@@ -53,7 +54,7 @@ struct ControlDesign {
 };
 
 struct FormDesign {
-    int number;             // FormN
+    FormNumber number;      // FormN
     const char* caption;    // design-time caption, UTF-8
     int clientWidth;        // twips
     int clientHeight;       // twips
@@ -70,7 +71,7 @@ class DesignedForm : public QDialog {
 public:
     DesignedForm(const FormDesign& design, QWidget* parent = nullptr);
 
-    int formNumber() const { return m_number; }
+    FormNumber formNumber() const { return m_number; }
 
     QObject* control(const char* name) const;
     template <class T>
@@ -88,7 +89,7 @@ public:
 private:
     QWidget* createControl(const ControlDesign& design, QWidget* container);
 
-    int m_number;
+    FormNumber m_number;
 };
 
 // The scale of the screen the window is on; 96 dots per inch before it is

@@ -16,7 +16,7 @@ namespace vdx {
 
 FormDesign CatalogueInfoDialog::Design()
 {
-    return {9, "Databas info", 7095, 2850, false, {
+    return {kForm, "Databas info", 7095, 2850, false, {
         {ControlKind::TextBox, "Text1", "", {120, 120, 6855, 2055}, "", kMultiLine | kLocked | kGreyBackground},
         {ControlKind::Button, "Command2", "", {120, 2280, 1095, 495}, "Hämta info"},
         {ControlKind::Button, "Command1", "", {5880, 2280, 1095, 495}, "Stäng"},
@@ -26,6 +26,7 @@ FormDesign CatalogueInfoDialog::Design()
 CatalogueInfoDialog::CatalogueInfoDialog(AppState& state, Platform platform, QWidget* parent)
     : DesignedForm(Design(), parent), m_state(state), m_platform(platform)
 {
+    m_reportBox = control<QPlainTextEdit>("Text1");
     connect(control<QPushButton>("Command2"), &QPushButton::clicked, this, &CatalogueInfoDialog::gatherInfo);
     connect(control<QPushButton>("Command1"), &QPushButton::clicked, this, &CatalogueInfoDialog::closeInfo);
 }
@@ -38,7 +39,7 @@ void CatalogueInfoDialog::gatherInfo()
         return;
     m_gathering = true;
     m_abandoned = false;
-    control<QPlainTextEdit>("Text1")->clear();
+    m_reportBox->clear();
     m_shownLength = 0;
 
     CatalogueInfoTexts texts;
@@ -62,7 +63,7 @@ void CatalogueInfoDialog::gatherInfo()
 void CatalogueInfoDialog::closeInfo()
 {
     hide();
-    control<QPlainTextEdit>("Text1")->clear();
+    m_reportBox->clear();
     m_shownLength = 0;
     m_abandoned = m_gathering;
 }
@@ -76,11 +77,10 @@ void CatalogueInfoDialog::showReport(std::string_view report)
     QString added = DecodeCp1252(report.substr(m_shownLength));
     added.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_shownLength = report.size();
-    auto* box = control<QPlainTextEdit>("Text1");
-    QTextCursor end(box->document());
+    QTextCursor end(m_reportBox->document());
     end.movePosition(QTextCursor::End);
     end.insertText(added);
-    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    m_reportBox->verticalScrollBar()->setValue(m_reportBox->verticalScrollBar()->maximum());
 }
 
 } // namespace vdx

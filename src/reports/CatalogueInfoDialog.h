@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+class QPlainTextEdit;
+
 namespace vdx {
 
 struct AppState;
@@ -18,6 +20,7 @@ class CatalogueInfoDialog final : public DesignedForm {
 public:
     CatalogueInfoDialog(AppState& state, Platform platform, QWidget* parent = nullptr);
 
+    static constexpr FormNumber kForm = FormNumber::CatalogueInfo;
     static FormDesign Design();
 
 private:
@@ -32,6 +35,8 @@ private:
     bool m_gathering = false;
     // Stäng pressed while a gathering runs: it reads on but shows nothing more.
     bool m_abandoned = false;
+
+    QPlainTextEdit* m_reportBox = nullptr;
 };
 
 } // namespace vdx

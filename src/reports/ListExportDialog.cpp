@@ -26,7 +26,7 @@ namespace vdx {
 
 FormDesign ListExportDialog::Design()
 {
-    return {8, "Form8", 3135, 4710, false, {
+    return {kForm, "Form8", 3135, 4710, false, {
         {ControlKind::Label, "Label1", "", {120, 120, 855, 255}, "Filter:"},
         {ControlKind::TextBox, "Text1", "", {1080, 120, 615, 285}, "*.mp3"},
         {ControlKind::Button, "Command1", "", {1800, 120, 1215, 285}, "Add"},
@@ -51,14 +51,19 @@ ListExportDialog::ListExportDialog(AppState& state, Platform platform, MirrorLis
                                    QWidget* parent)
     : DesignedForm(Design(), parent), m_state(state), m_platform(platform), m_mirrorList(std::move(mirrorList))
 {
+    m_filterBox = control<QLineEdit>("Text1");
+    m_filterList = control<QListView>("List1");
+    m_selectedMirrors = control<QRadioButton>("Option2");
+    m_sortedBox = control<QCheckBox>("Check1");
+    m_targetBox = control<QLineEdit>("Text2");
+
     m_filterModel = new QStringListModel(this);
-    auto* filterList = control<QListView>("List1");
-    filterList->setModel(m_filterModel);
-    filterList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_filterList->setModel(m_filterModel);
+    m_filterList->setSelectionMode(QAbstractItemView::SingleSelection);
 
     connect(control<QPushButton>("Command1"), &QPushButton::clicked, this, &ListExportDialog::addFilter);
     // A double click anywhere in the list acts on the selected filter.
-    filterList->viewport()->installEventFilter(this);
+    m_filterList->viewport()->installEventFilter(this);
     connect(control<QPushButton>("Command2"), &QPushButton::clicked, this, &ListExportDialog::chooseTarget);
     connect(control<QPushButton>("Command3"), &QPushButton::clicked, this, &QWidget::hide);
     connect(control<QPushButton>("Command4"), &QPushButton::clicked, this, &ListExportDialog::startExport);
@@ -66,7 +71,7 @@ ListExportDialog::ListExportDialog(AppState& state, Platform platform, MirrorLis
 
 bool ListExportDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick && watched == control<QListView>("List1")->viewport() &&
+    if (event->type() == QEvent::MouseButtonDblClick && watched == m_filterList->viewport() &&
         static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton) {
         removeSelectedFilter();
         // Taken here: the view would select the filter that moved up under the pointer.
@@ -77,7 +82,7 @@ bool ListExportDialog::eventFilter(QObject* watched, QEvent* event)
 
 void ListExportDialog::addFilter()
 {
-    const QString typed = control<QLineEdit>("Text1")->text();
+    const QString typed = m_filterBox->text();
     if (typed.isEmpty())
         return;
     std::string filter = EncodeCp1252(typed);
@@ -97,7 +102,7 @@ void ListExportDialog::addFilter()
 
 void ListExportDialog::removeSelectedFilter()
 {
-    QItemSelectionModel* selection = control<QListView>("List1")->selectionModel();
+    QItemSelectionModel* selection = m_filterList->selectionModel();
     const QModelIndexList selected = selection->selectedRows();
     if (selected.isEmpty())
         return;
@@ -118,10 +123,9 @@ void ListExportDialog::chooseTarget()
     const std::optional<QString> chosen = m_platform.fileDialogs.saveFile(this, request);
     if (!chosen || chosen->isEmpty())
         return;
-    auto* target = control<QLineEdit>("Text2");
-    target->setText(QString::fromStdString(WithHtmExtension(chosen->toStdString())));
+    m_targetBox->setText(QString::fromStdString(WithHtmExtension(chosen->toStdString())));
     // A long path shows its beginning, as a text box does.
-    target->setCursorPosition(0);
+    m_targetBox->setCursorPosition(0);
 }
 
 void ListExportDialog::startExport()
@@ -132,7 +136,7 @@ void ListExportDialog::startExport()
         m_platform.messages.inform(this, DisplayText(m_state.texts, kTextNoFilters));
         return;
     }
-    if (control<QLineEdit>("Text2")->text().isEmpty()) {
+    if (m_targetBox->text().isEmpty()) {
         m_platform.messages.inform(this, DisplayText(m_state.texts, kTextNoListTarget));
         return;
     }
@@ -165,15 +169,14 @@ MaybeError ListExportDialog::exportList()
     HtmlListRequest request;
     request.catalogue = m_state.currentCatalogue;
     request.filters = m_filters;
-    request.sorted = control<QCheckBox>("Check1")->isChecked();
+    request.sorted = m_sortedBox->isChecked();
     request.templates = std::move(*templates);
-    request.target = NativePath(control<QLineEdit>("Text2")->text());
+    request.target = NativePath(m_targetBox->text());
     request.decimalSeparator = NumberLocale::System().decimalSeparator;
 
-    const QRadioButton* selectedOnly = control<QRadioButton>("Option2");
     const MirrorReadingHooks hooks = WindowReadingHooks(
         m_state, m_platform.events,
-        [selectedOnly] { return selectedOnly->isChecked() ? MirrorScope::SelectedMirrors : MirrorScope::AllMirrors; },
+        [this] { return m_selectedMirrors->isChecked() ? MirrorScope::SelectedMirrors : MirrorScope::AllMirrors; },
         m_mirrorList);
     return ExportHtmlList(request, hooks);
 }

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
+class QLineEdit;
+class QListView;
+class QRadioButton;
 class QStringListModel;
 
 namespace vdx {
@@ -28,6 +32,7 @@ public:
     ListExportDialog(AppState& state, Platform platform, MirrorListSource mirrorList,
                      QWidget* parent = nullptr);
 
+    static constexpr FormNumber kForm = FormNumber::ListExport;
     static FormDesign Design();
 
     // The filter list, code-page patterns in the order added.
@@ -48,6 +53,12 @@ private:
     MirrorListSource m_mirrorList;
     std::vector<std::string> m_filters;
     QStringListModel* m_filterModel = nullptr;
+
+    QLineEdit* m_filterBox = nullptr;
+    QListView* m_filterList = nullptr;
+    QRadioButton* m_selectedMirrors = nullptr;
+    QCheckBox* m_sortedBox = nullptr;
+    QLineEdit* m_targetBox = nullptr;
 };
 
 } // namespace vdx

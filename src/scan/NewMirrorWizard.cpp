@@ -36,7 +36,7 @@ FormDesign NewMirrorWizard::Design()
 {
     constexpr QRgb kRed = qRgb(255, 0, 0);
     constexpr QRgb kGreen = qRgb(0, 160, 0);
-    return {5, "skapa spegling va enhet", 5430, 4350, false, {
+    return {kForm, "skapa spegling va enhet", 5430, 4350, false, {
         {ControlKind::Frame, "Frame1", "", {120, 120, 5175, 855}, "steg 1"},
         {ControlKind::Label, "Label1", "Frame1", {120, 240, 1935, 495}, "välj en enhet"},
         {ControlKind::DriveList, "Drive1", "Frame1", {2160, 240, 2895, 315}, ""},
@@ -60,15 +60,21 @@ NewMirrorWizard::NewMirrorWizard(AppState& state, Platform platform, const Mirro
                                  QWidget* parent)
     : DesignedForm(Design(), parent), m_state(state), m_platform(platform), m_mirrorList(mirrorList)
 {
+    m_driveList = control<QComboBox>("Drive1");
+    m_driveNotReadyLabel = control<QLabel>("Label5");
+    m_nameBox = control<QLineEdit>("Text1");
+    m_nameRefusedLabel = control<QLabel>("Label3");
+    m_nameAcceptedLabel = control<QLabel>("Label4");
+    m_patternBox = control<QLineEdit>("Text2");
+
     // Load: the current drive counts as ready; the preset name has not been
     // checked, so Start refuses until the name is edited.
     m_driveReady = true;
     m_nameAccepted = false;
     fillDriveList();
 
-    auto* drives = control<QComboBox>("Drive1");
-    connect(drives, &QComboBox::activated, this, &NewMirrorWizard::driveChosen);
-    connect(control<QLineEdit>("Text1"), &QLineEdit::textChanged, this, &NewMirrorWizard::checkMirrorName);
+    connect(m_driveList, &QComboBox::activated, this, &NewMirrorWizard::driveChosen);
+    connect(m_nameBox, &QLineEdit::textChanged, this, &NewMirrorWizard::checkMirrorName);
     connect(control<QPushButton>("Command1"), &QPushButton::clicked, this, &NewMirrorWizard::start);
     connect(control<QPushButton>("Command2"), &QPushButton::clicked, this, &QWidget::hide);
 }
@@ -100,14 +106,14 @@ void NewMirrorWizard::fillDriveList()
     if (m_chosenFolder)
         m_drives.push_back({*m_chosenFolder, QDir::toNativeSeparators(*m_chosenFolder), true});
 
-    auto* list = control<QComboBox>("Drive1");
-    const QSignalBlocker quiet(list);
-    list->clear();
+    const QSignalBlocker quiet(m_driveList);
+    m_driveList->clear();
     for (const Drive& drive : m_drives)
-        list->addItem(entryText(drive));
-    list->addItem(DisplayText(m_state.texts, kTextChooseFolderEntry));
+        m_driveList->addItem(entryText(drive));
+    m_driveList->addItem(DisplayText(m_state.texts, kTextChooseFolderEntry));
     // The popup is as wide as its longest entry; the box keeps its design width.
-    list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + list->view()->frameWidth() * 2);
+    QAbstractItemView* popup = m_driveList->view();
+    popup->setMinimumWidth(popup->sizeHintForColumn(0) + popup->frameWidth() * 2);
 
     auto at = [this](auto matches) {
         return int(std::find_if(m_drives.begin(), m_drives.end(), matches) - m_drives.begin());
@@ -118,7 +124,7 @@ void NewMirrorWizard::fillDriveList()
         index = at([](const Drive& d) { return d.kind == DriveKind::HomeFolder; });
     if (index == folderEntryIndex())
         index = m_drives.empty() ? -1 : 0;
-    list->setCurrentIndex(index);
+    m_driveList->setCurrentIndex(index);
     if (index < 0) {
         m_chosen.reset();
         return;
@@ -141,7 +147,7 @@ void NewMirrorWizard::driveChosen(int index)
         return;
     m_chosen = m_drives[size_t(index)];
     m_driveReady = m_chosen->ready && CanListFolder(NativePath(m_chosen->rootPath));
-    control<QLabel>("Label5")->setVisible(!m_driveReady);
+    m_driveNotReadyLabel->setVisible(!m_driveReady);
 }
 
 // The last entry: any folder, scanned as if it were a drive. Cancelling
@@ -155,14 +161,14 @@ void NewMirrorWizard::chooseFolder()
         const auto previous = m_chosen ? std::find_if(m_drives.begin(), m_drives.end(),
                                                       [this](const Drive& d) { return SameEntry(d, *m_chosen); })
                                        : m_drives.end();
-        const QSignalBlocker quiet(control<QComboBox>("Drive1"));
-        control<QComboBox>("Drive1")->setCurrentIndex(previous == m_drives.end() ? -1 : int(previous - m_drives.begin()));
+        const QSignalBlocker quiet(m_driveList);
+        m_driveList->setCurrentIndex(previous == m_drives.end() ? -1 : int(previous - m_drives.begin()));
         return;
     }
     m_chosenFolder = QDir::cleanPath(*folder);
     m_chosen = Drive{*m_chosenFolder, QString(), true};
     fillDriveList();
-    driveChosen(control<QComboBox>("Drive1")->currentIndex());
+    driveChosen(m_driveList->currentIndex());
 }
 
 // Change of Text1. Writing a normalised text back is itself a change and
@@ -172,23 +178,22 @@ void NewMirrorWizard::checkMirrorName(const QString& typed)
     const MirrorNameCheck check =
         CheckMirrorName(EncodeCp1252(typed), m_mirrorList.names(), NumberLocale::System());
     m_nameAccepted = check.accepted;
-    control<QLabel>("Label3")->setVisible(!check.accepted);
-    control<QLabel>("Label4")->setVisible(check.accepted);
+    m_nameRefusedLabel->setVisible(!check.accepted);
+    m_nameAcceptedLabel->setVisible(check.accepted);
     if (!check.accepted)
         return;  // a refused text stays as typed
-    auto* box = control<QLineEdit>("Text1");
     // Also shows a character the code page lacks as the "?" it is recorded as.
     const QString normalised = DecodeCp1252(check.text);
     if (normalised != typed)
-        box->setText(normalised);
-    box->setCursorPosition(int(box->text().size()));
+        m_nameBox->setText(normalised);
+    m_nameBox->setCursorPosition(int(m_nameBox->text().size()));
 }
 
 // Start: only a ready drive and an accepted, non-empty name that is not in
 // the list now (it may have been used since it was accepted) go on.
 void NewMirrorWizard::start()
 {
-    const std::string name = EncodeCp1252(control<QLineEdit>("Text1")->text());
+    const std::string name = EncodeCp1252(m_nameBox->text());
     const std::vector<std::string>& listed = m_mirrorList.names();
     const bool inList = std::any_of(listed.begin(), listed.end(),
                                     [&name](const std::string& entry) { return EqualsIgnoringCase(name, entry); });
@@ -196,8 +201,7 @@ void NewMirrorWizard::start()
         m_platform.messages.inform(this, DisplayText(m_state.texts, kTextScanCannotStart));
         return;
     }
-    const ScanOrder order{NativePath(m_chosen->rootPath), name,
-                          EncodeCp1252(control<QLineEdit>("Text2")->text())};
+    const ScanOrder order{NativePath(m_chosen->rootPath), name, EncodeCp1252(m_patternBox->text())};
     if (m_start)
         m_start(order);
 }

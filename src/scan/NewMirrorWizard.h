@@ -9,6 +9,9 @@
 #include <optional>
 #include <vector>
 
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class QShowEvent;
 
 namespace vdx {
@@ -26,6 +29,7 @@ public:
     NewMirrorWizard(AppState& state, Platform platform, const MirrorListModel& mirrorList,
                     QWidget* parent = nullptr);
 
+    static constexpr FormNumber kForm = FormNumber::NewMirror;
     static FormDesign Design();
 
     // What Start does once its checks pass: the scan (Starta of Form4).
@@ -61,6 +65,13 @@ private:
     std::vector<Drive> m_drives;
     std::optional<Drive> m_chosen;         // the entry the scan would read
     std::optional<QString> m_chosenFolder; // a folder chosen to scan as a drive
+
+    QComboBox* m_driveList = nullptr;
+    QLabel* m_driveNotReadyLabel = nullptr;
+    QLineEdit* m_nameBox = nullptr;
+    QLabel* m_nameRefusedLabel = nullptr;
+    QLabel* m_nameAcceptedLabel = nullptr;
+    QLineEdit* m_patternBox = nullptr;
 };
 
 } // namespace vdx

@@ -24,7 +24,7 @@ FormDesign ScanProgressWindow::Design()
 {
     // Label2 and Label3 (files so far, folder being read) are this program's
     // own; the window is taller than designed to hold them.
-    return {4, "", 6195, 1530, false, {
+    return {kForm, "", 6195, 1530, false, {
         {ControlKind::Image, "Image1", "", {240, 240, 480, 480}, ""},
         {ControlKind::Label, "Label1", "", {960, 240, 4800, 480}, "Kopierar katalog struktur", kAutoSize | kBold, 0, {"Arial", 20.25}},
         {ControlKind::Label, "Label2", "", {240, 900, 5715, 255}, ""},
@@ -39,6 +39,9 @@ ScanProgressWindow::ScanProgressWindow(AppState& state, Platform platform, ScanW
                                        QWidget* parent)
     : DesignedForm(Design(), parent), m_state(state), m_platform(platform), m_hooks(std::move(hooks))
 {
+    m_countLabel = control<QLabel>("Label2");
+    m_folderLabel = control<QLabel>("Label3");
+
     auto* picture = control<QLabel>("Image1");
     const int side = picture->width();
     // The style's largest picture, brought down to the designed size.
@@ -47,7 +50,7 @@ ScanProgressWindow::ScanProgressWindow(AppState& state, Platform platform, ScanW
                            .scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     picture->setAlignment(Qt::AlignCenter);
     // A path is elided to the label's width, never wrapped.
-    control<QLabel>("Label3")->setWordWrap(false);
+    m_folderLabel->setWordWrap(false);
 }
 
 void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
@@ -83,7 +86,7 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
     m_hooks.mainWindow->setEnabled(true);
     hide();
     if (!counts) {
-        const int lead = failedStep == ScanStep::Walk ? kTextScanFailed : kTextCatalogueNotChanged;
+        const TextId lead = failedStep == ScanStep::Walk ? kTextScanFailed : kTextCatalogueNotChanged;
         m_platform.messages.inform(m_hooks.mainWindow, MessageWithDetail(m_state.texts, lead, counts.error().message));
         return;
     }
@@ -99,11 +102,9 @@ void ScanProgressWindow::showProgress(uint64_t recordedSoFar, std::string_view f
     if (now - m_lastRefresh < kRefreshInterval)
         return;
     m_lastRefresh = now;
-    control<QLabel>("Label2")->setText(
-        TextWithArgument(m_state.texts, kTextScanProgress, QString::number(recordedSoFar)));
-    auto* folderLabel = control<QLabel>("Label3");
+    m_countLabel->setText(TextWithArgument(m_state.texts, kTextScanProgress, QString::number(recordedSoFar)));
     const QString path = DisplayPath(std::filesystem::path(std::string(folder)));
-    folderLabel->setText(folderLabel->fontMetrics().elidedText(path, Qt::ElideMiddle, folderLabel->width()));
+    m_folderLabel->setText(m_folderLabel->fontMetrics().elidedText(path, Qt::ElideMiddle, m_folderLabel->width()));
     if (isVisible())
         m_platform.events.processEventsWithoutUserInput();
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+class QLabel;
+
 namespace vdx {
 
 struct AppState;
@@ -39,6 +41,7 @@ class ScanProgressWindow final : public DesignedForm {
 public:
     ScanProgressWindow(AppState& state, Platform platform, ScanWindowHooks hooks, QWidget* parent = nullptr);
 
+    static constexpr FormNumber kForm = FormNumber::ScanProgress;
     static FormDesign Design();
 
     // Hides the wizard, walks the root into a scratch file and inserts the
@@ -58,6 +61,9 @@ private:
     // The file listing's pattern: the last scan's, "*.*" before the first.
     FilePattern m_pattern;
     std::chrono::steady_clock::time_point m_lastRefresh;
+
+    QLabel* m_countLabel = nullptr;   // files recorded so far
+    QLabel* m_folderLabel = nullptr;  // the folder being read
 };
 
 } // namespace vdx

@@ -33,7 +33,7 @@ constexpr int kRightMargin = 240;
 
 FormDesign SearchDialog::Design()
 {
-    return {3, "Form3", 7350, 6270, true, {
+    return {kForm, "Form3", 7350, 6270, true, {
         {ControlKind::Frame, "Frame1", "", {120, 120, 7095, 930}, "Sök"},
         {ControlKind::TextBox, "Text1", "Frame1", {120, 285, 5655, 285}, ""},
         {ControlKind::Button, "Command1", "Frame1", {5880, 240, 1095, 375}, "Sök", kDefaultButton},
@@ -52,6 +52,7 @@ FormDesign SearchDialog::Design()
 SearchDialog::SearchDialog(AppState& state, Platform platform, QWidget* parent)
     : DesignedForm(Design(), parent), m_state(state), m_platform(platform)
 {
+    m_searchFrame = control<QGroupBox>("Frame1");
     m_pattern = control<QLineEdit>("Text1");
     m_cancel = control<QPushButton>("Command3");
     m_ok = control<QPushButton>("Command2");
@@ -172,8 +173,7 @@ void SearchDialog::layOut()
     const QSize frame = frameGeometry().size() - size();
     const double outerWidth = twips.xToTwips(frameGeometry().width());
 
-    for (const char* name : {"Frame1", "List1"}) {
-        auto* widget = control<QWidget>(name);
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_searchFrame, m_list}) {
         const double left = twips.xToTwips(widget->x());
         widget->resize(std::max(0, twips.xToPixels(outerWidth - left - kRightMargin)), widget->height());
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -38,6 +39,7 @@ public:
     SearchDialog(AppState& state, Platform platform, QWidget* parent = nullptr);
     ~SearchDialog() override;
 
+    static constexpr FormNumber kForm = FormNumber::Search;
     static FormDesign Design();
 
     void setHooks(SearchDialogHooks hooks);
@@ -66,6 +68,7 @@ private:
     SearchHitsModel* m_hits = nullptr;
     bool m_searching = false;
 
+    QGroupBox* m_searchFrame = nullptr;
     QLineEdit* m_pattern = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_ok = nullptr;

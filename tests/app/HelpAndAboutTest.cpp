@@ -75,7 +75,7 @@ TEST_F(HelpAndAboutTest, TheAboutBoxHidesOnOk)
 {
     std::unique_ptr<Application> program = start();
     program->mainWindow().findChild<QAction*>(QStringLiteral("Men12"))->trigger();
-    QWidget* about = program->window(2);
+    QWidget* about = program->window(FormNumber::About);
     ASSERT_TRUE(about->isVisible());
     EXPECT_EQ(about->windowModality(), Qt::ApplicationModal);
     about->findChild<QPushButton*>(QStringLiteral("Command1"))->click();

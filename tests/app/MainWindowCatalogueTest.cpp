@@ -3,6 +3,7 @@
 #include "common/AppState.h"
 #include "catalogue/MirrorListModel.h"
 #include "browse/MirrorTreeModel.h"
+#include "lang/TextIds.h"
 #include "platform/NativePath.h"
 #include "support/PlatformDoubles.h"
 #include "support/TestFiles.h"
@@ -38,15 +39,15 @@ class CatalogueCommandsTest : public ::testing::Test {
 protected:
     CatalogueCommandsTest() : window(state, doubles.platform())
     {
-        state.texts.setText(0, "Open a catalogue");
-        state.texts.setText(1, "Not a catalogue.");
-        state.texts.setText(5, "New catalogue");
-        state.texts.setText(16, " mirrors in ");
-        state.texts.setText(17, "Status: ");
-        state.texts.setText(18, "ready");
-        state.texts.setText(36, "The catalogue cannot be opened.");
-        state.texts.setText(37, "The catalogue cannot be created.");
-        state.texts.setText(38, "%1 already exists. Replace it?");
+        state.texts.setText(kTextOpenDialogTitle, "Open a catalogue");
+        state.texts.setText(kTextNotACatalogue, "Not a catalogue.");
+        state.texts.setText(kTextNewDialogTitle, "New catalogue");
+        state.texts.setText(kTextStatusMirrorsListed, " mirrors in ");
+        state.texts.setText(kTextStatusStart, "Status: ");
+        state.texts.setText(kTextStatusReady, "ready");
+        state.texts.setText(kTextCannotOpenCatalogue, "The catalogue cannot be opened.");
+        state.texts.setText(kTextCannotCreateCatalogue, "The catalogue cannot be created.");
+        state.texts.setText(kTextReplaceQuestion, "%1 already exists. Replace it?");
         MainWindowHooks hooks;
         hooks.loadStartupLanguage = [this](const std::string&) {
             window.setCaption(QStringLiteral("Vellumdex"));

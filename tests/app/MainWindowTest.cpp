@@ -3,6 +3,7 @@
 #include "common/AppFolder.h"
 #include "common/AppState.h"
 #include "catalogue/MirrorListModel.h"
+#include "lang/TextIds.h"
 #include "support/PlatformDoubles.h"
 
 #include <QAction>
@@ -155,9 +156,9 @@ TEST_F(MainWindowTest, StartUpLoadsTheRememberedLanguage)
 
 TEST_F(MainWindowTest, StartUpTakesTheCaptionTheLanguageSet)
 {
-    state.texts.setText(14, "Double-click a mirror");
-    state.texts.setText(17, "Status: ");
-    state.texts.setText(18, "ready <b>now</b>");
+    state.texts.setText(kTextMirrorListTip, "Double-click a mirror");
+    state.texts.setText(kTextStatusStart, "Status: ");
+    state.texts.setText(kTextStatusReady, "ready <b>now</b>");
     MainWindowHooks hooks;
     hooks.loadStartupLanguage = [&](const std::string&) {
         window.setCaption(QStringLiteral("Vellumdex \xE9"));
@@ -237,7 +238,7 @@ TEST_F(MenuDispatchTest, RunsTheOtherCommandsWithoutACatalogue)
 
 TEST_F(MenuDispatchTest, RemovalNeedsACatalogueAndACurrentEntryAndAsksAboutIt)
 {
-    state.texts.setText(8, "text 8");
+    state.texts.setText(kTextRemoveQuestion, "text 8");
     action("Men7")->trigger();
     EXPECT_TRUE(doubles.messages.shown.empty());
 
@@ -378,7 +379,7 @@ namespace {
 TEST(MainWindowReaderGuard, CommandsThatChangeTheCatalogueWaitForReaders)
 {
     AppState state;
-    state.texts.setText(48, "Wait for the search.");
+    state.texts.setText(kTextWaitForReader, "Wait for the search.");
     state.currentCatalogue = "/tmp/open.bup";
     testing::ScriptedPlatform doubles;
     MainWindow window(state, doubles.platform());

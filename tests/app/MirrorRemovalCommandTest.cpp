@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 #include "catalogue/MirrorListModel.h"
 #include "catalogue/FileSizeLimit.h"
+#include "lang/TextIds.h"
 #include "support/PlatformDoubles.h"
 #include "support/TestFiles.h"
 
@@ -33,9 +34,9 @@ protected:
     {
         std::filesystem::create_directories(programFolder);
         state.appFolder = programFolder;
-        state.texts.setText(7, "text 7");
-        state.texts.setText(8, "Remove the mirror");
-        state.texts.setText(39, "text 39");
+        state.texts.setText(kTextNoMirrorToRemove, "text 7");
+        state.texts.setText(kTextRemoveQuestion, "Remove the mirror");
+        state.texts.setText(kTextCatalogueNotChanged, "text 39");
     }
 
     // Opens a catalogue of that content; with `current`, makes that row the

@@ -2,6 +2,7 @@
 #include "common/AppState.h"
 #include "app/MainWindow.h"
 #include "browse/MirrorTreeModel.h"
+#include "lang/TextIds.h"
 #include "platform/NativePath.h"
 #include "support/PlatformDoubles.h"
 #include "support/TestFiles.h"
@@ -43,9 +44,9 @@ class ShowMirrorTreeTest : public ::testing::Test {
 protected:
     ShowMirrorTreeTest() : window(state, doubles.platform())
     {
-        state.texts.setText(17, "Status: ");
-        state.texts.setText(19, "tree built in ");
-        state.texts.setText(45, "The catalogue cannot be read.");
+        state.texts.setText(kTextStatusStart, "Status: ");
+        state.texts.setText(kTextStatusTreeShown, "tree built in ");
+        state.texts.setText(kTextCatalogueUnreadable, "The catalogue cannot be read.");
         window.show();
         state.currentCatalogue = WriteWorkedExample(dir / "disks.bup");
     }

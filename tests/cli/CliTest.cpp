@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/CliTexts.h"
+#include "lang/TextIds.h"
 #include "text/CodePage.h"
 
 #include "catalogue/CatalogueTestFiles.h"
@@ -27,7 +28,7 @@ CliRun Invoke(const std::vector<std::string>& args)
 }
 
 // A message as the shipped English language file words it.
-std::string Text(int index)
+std::string Text(TextId index)
 {
     static const TextTable texts = LoadCliTexts(VELLUMDEX_PROGRAM_DIR, "English", {});
     return DecodeCp1252(texts.text(index)).toStdString();
@@ -277,8 +278,8 @@ TEST_F(CliFileTest, ExportWritesThePageThroughTheTemplates)
     EXPECT_FALSE(Contains(ReadFile(m_dir / "music.htm"), "Holiday"));
 
     const std::pair<std::vector<std::string>, std::string> refusals[] = {
-        {{"export", At("c.bup"), At("x"), "--filter", "", "--templates", templates}, Text(21) + "\n"},
-        {{"export", At("c.bup"), "", "--filter", "*", "--templates", templates}, Text(22) + "\n"},
+        {{"export", At("c.bup"), At("x"), "--filter", "", "--templates", templates}, Text(kTextNoFilters) + "\n"},
+        {{"export", At("c.bup"), "", "--filter", "*", "--templates", templates}, Text(kTextNoListTarget) + "\n"},
         {{"export", At("c.bup"), At("x"), "--filter", "[a", "--templates", templates}, "The filter \"[a\" is invalid"},
         {{"export", At("c.bup"), At("x"), "--filter", "*", "--templates", At("none")}, At("none")},
     };
@@ -295,9 +296,10 @@ TEST_F(CliFileTest, StatsPrintsTheReport)
     WriteFile(m_dir / "c.bup", kWorkedExample);
     CliRun run = Invoke({"stats", At("c.bup")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, Text(27) + At("c.bup") + "\n" + Text(28) + "\n" + Text(29) + "\n.." + Text(30) +
-                           "\n\n_________________\n" + Text(31) + "\n" + Text(32) + "2\n" + Text(33) + "4\n" +
-                           Text(34) + "0\n");
+    EXPECT_EQ(run.out, Text(kTextInfoCatalogue) + At("c.bup") + "\n" + Text(kTextInfoReading) + "\n" +
+                           Text(kTextInfoStartFound) + "\n.." + Text(kTextInfoEndFound) + "\n\n_________________\n" +
+                           Text(kTextInfoSummary) + "\n" + Text(kTextInfoMirrors) + "2\n" + Text(kTextInfoFiles) +
+                           "4\n" + Text(kTextInfoTotalSize) + "0\n");
 
     WriteFile(m_dir / "old.bup", "/qt2/\r\n");
     CliRun refused = Invoke({"stats", At("old.bup")});
@@ -354,11 +356,11 @@ TEST_F(CliFileTest, ConvertChecksLikeTheDialogAndPrintsNothing)
     EXPECT_EQ(ReadFile(m_dir / "new.bup"), "/vdx11/\r\n<Disc1>\r\n:\\a.txt/0\r\n</end of file/>\r\n");
 
     const std::pair<std::vector<std::string>, std::string> refusals[] = {
-        {{"convert", At("c.bup"), At("other.bup")}, Text(12) + "\n"},
-        {{"convert", At("old.bup"), At("noname")}, Text(13) + "\n"},
+        {{"convert", At("c.bup"), At("other.bup")}, Text(kTextAlreadyCurrent) + "\n"},
+        {{"convert", At("old.bup"), At("noname")}, Text(kTextNotBupNames) + "\n"},
         {{"convert", At("old.bup"), At("./old.bup")},
-         Text(11) + "\n"},
-        {{"convert", "", At("other.bup")}, Text(11) + "\n"},
+         Text(kTextConvertNamesWrong) + "\n"},
+        {{"convert", "", At("other.bup")}, Text(kTextConvertNamesWrong) + "\n"},
     };
     for (const auto& [args, message] : refusals) {
         CliRun refused = Invoke(args);
@@ -397,7 +399,7 @@ TEST_F(CliFileTest, ScanInsertsTheDriveAsTheNewestMirror)
     for (const std::vector<std::string>& args : refusals) {
         CliRun refused = Invoke(args);
         EXPECT_EQ(refused.exitCode, 1) << args[4];
-        EXPECT_EQ(refused.err, Text(3) + "\n");
+        EXPECT_EQ(refused.err, Text(kTextScanCannotStart) + "\n");
     }
     CliRun noRoot = Invoke({"scan", At("c.bup"), At("missing"), "--name", "New"});
     EXPECT_EQ(noRoot.exitCode, 1);
@@ -441,9 +443,11 @@ TEST_F(CliFileTest, LangPicksTheLanguageOfTheMessages)
         args.insert(args.end(), scan.begin(), scan.end());
         return Invoke(args);
     };
-    EXPECT_EQ(withLang({"--lang", "Svenska"}).err, DecodeCp1252(LoadCliTexts(VELLUMDEX_PROGRAM_DIR, "Svenska", {}).text(3)).toStdString() + "\n");
-    EXPECT_NE(withLang({"--lang=Svenska"}).err, Text(3) + "\n");
-    EXPECT_EQ(withLang({"--lang", "Klingon"}).err, Text(3) + "\n");
+    const TextTable swedish = LoadCliTexts(VELLUMDEX_PROGRAM_DIR, "Svenska", {});
+    EXPECT_EQ(withLang({"--lang", "Svenska"}).err,
+              DecodeCp1252(swedish.text(kTextScanCannotStart)).toStdString() + "\n");
+    EXPECT_NE(withLang({"--lang=Svenska"}).err, Text(kTextScanCannotStart) + "\n");
+    EXPECT_EQ(withLang({"--lang", "Klingon"}).err, Text(kTextScanCannotStart) + "\n");
     EXPECT_EQ(Invoke({"mirrors", At("c.bup"), "--lang"}).exitCode, 2);
 }
 

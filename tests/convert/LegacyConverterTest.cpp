@@ -84,23 +84,23 @@ TEST_F(LegacyConverterTest, ChecksRefuseInTheirOrder)
     struct Case {
         std::string source;
         std::string target;
-        int refusal;
+        std::optional<TextId> refusal;
     } const cases[] = {
-        {"", At("new.bup"), 11},
-        {At("current.bup"), At("new.bup"), 12},
-        {At("current.txt"), At("noname"), 12},  // 12 is tested before the names
-        {At("first.bup"), At("noname"), 13},
-        {At("first.txt"), At("new.bup"), 13},
-        {At("first.bup"), "", 13},
-        {At("first.txt"), At("first.txt"), 13},
-        {At("first.bup"), At("first.bup"), 11},
-        {At("first.bup"), At("sub/../first.bup"), 11},
-        {At("first.bup"), At("hard.bup"), 11},
-        {At("first.bup"), At("soft.bup"), 11},
-        {At("second.BUP"), At("./sub/../second.BUP"), 11},
-        {At("first.bup"), At("new.bup"), 0},
-        {At("second.BUP"), At("NEW.Bup"), 0},
-        {At("second.BUP"), ".bup", 0},
+        {"", At("new.bup"), kTextConvertNamesWrong},
+        {At("current.bup"), At("new.bup"), kTextAlreadyCurrent},
+        {At("current.txt"), At("noname"), kTextAlreadyCurrent},  // the format is tested before the names
+        {At("first.bup"), At("noname"), kTextNotBupNames},
+        {At("first.txt"), At("new.bup"), kTextNotBupNames},
+        {At("first.bup"), "", kTextNotBupNames},
+        {At("first.txt"), At("first.txt"), kTextNotBupNames},
+        {At("first.bup"), At("first.bup"), kTextConvertNamesWrong},
+        {At("first.bup"), At("sub/../first.bup"), kTextConvertNamesWrong},
+        {At("first.bup"), At("hard.bup"), kTextConvertNamesWrong},
+        {At("first.bup"), At("soft.bup"), kTextConvertNamesWrong},
+        {At("second.BUP"), At("./sub/../second.BUP"), kTextConvertNamesWrong},
+        {At("first.bup"), At("new.bup"), std::nullopt},
+        {At("second.BUP"), At("NEW.Bup"), std::nullopt},
+        {At("second.BUP"), ".bup", std::nullopt},
     };
     for (const Case& c : cases) {
         Expected<ConversionCheck> check = CheckConversion(c.source, c.target);

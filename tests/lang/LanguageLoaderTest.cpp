@@ -44,12 +44,12 @@ std::set<std::string> CaptionedControls(Application& program)
 {
     static const QRegularExpression kControlName(QStringLiteral("^(Men|Label|Command|Frame|Option|Check)\\d+$"));
     std::set<std::string> found;
-    for (int number = 1; number <= 9; ++number) {
-        for (QObject* object : ControlsOf(program.window(number))) {
+    for (FormNumber form : kAllForms) {
+        for (QObject* object : ControlsOf(program.window(form))) {
             // A label the program fills itself has no caption to translate.
             if (kControlName.match(object->objectName()).hasMatch() && HasCaption(object) &&
                 !CaptionOf(object).isEmpty())
-                found.insert("Form" + std::to_string(number) + "." + object->objectName().toStdString());
+                found.insert("Form" + std::to_string(NumberOf(form)) + "." + object->objectName().toStdString());
         }
     }
     return found;
@@ -86,9 +86,9 @@ TEST_P(ShippedLanguageTest, SetsEveryCaptionAndEveryTextInUse)
     }
     for (const std::string& control : CaptionedControls(program))
         EXPECT_TRUE(controlKeys.count(control)) << control << " keeps its design-time caption";
-    for (int number = 1; number <= 9; ++number)
-        EXPECT_TRUE(formKeys.count(number)) << "Form" << number;
-    for (int index : kUsedTexts)
+    for (FormNumber form : kAllForms)
+        EXPECT_TRUE(formKeys.count(NumberOf(form))) << "Form" << NumberOf(form);
+    for (TextId index : kUsedTexts)
         EXPECT_FALSE(program.state().texts.text(index).empty()) << "text " << index;
 }
 
@@ -102,15 +102,16 @@ TEST(LanguageLoader, StartUpMakesEveryDialogAndHidesIt)
     MainWindow& main = program.mainWindow();
     EXPECT_EQ(main.caption(), QStringLiteral("Vellumdex"));
     EXPECT_EQ(program.state().baseCaption, "Vellumdex");
-    for (int number = 2; number <= 9; ++number) {
-        QWidget* dialog = program.windows().existingWindow(number);
-        ASSERT_NE(dialog, nullptr) << number;
-        EXPECT_FALSE(dialog->isVisible()) << number;
-        EXPECT_TRUE(dialog->isEnabled()) << number;
+    for (FormNumber form : kDialogForms) {
+        QWidget* dialog = program.windows().existingWindow(form);
+        ASSERT_NE(dialog, nullptr) << NumberOf(form);
+        EXPECT_FALSE(dialog->isVisible()) << NumberOf(form);
+        EXPECT_TRUE(dialog->isEnabled()) << NumberOf(form);
     }
     auto* status = main.findChild<QLineEdit*>(QStringLiteral("Text1"));
-    EXPECT_EQ(status->text().toStdString(), program.state().texts.text(17) + program.state().texts.text(18));
-    EXPECT_EQ(Caption(program.window(3), "Command1"), QStringLiteral("&Search"));
+    const TextTable& texts = program.state().texts;
+    EXPECT_EQ(status->text().toStdString(), texts.text(kTextStatusStart) + texts.text(kTextStatusReady));
+    EXPECT_EQ(Caption(program.window(FormNumber::Search), "Command1"), QStringLiteral("&Search"));
 }
 
 TEST(LanguageLoader, SwitchingLanguageHidesOpenDialogsAndKeepsUnnamedTexts)
@@ -125,12 +126,12 @@ TEST(LanguageLoader, SwitchingLanguageHidesOpenDialogsAndKeepsUnnamedTexts)
     Application program(doubles.platform(), StateIn(dir.path()));
     ASSERT_TRUE(program.startUp());
 
-    program.showModeless(3);
-    ASSERT_TRUE(program.window(3)->isVisible());
+    program.showModeless(FormNumber::Search);
+    ASSERT_TRUE(program.window(FormNumber::Search)->isVisible());
     ASSERT_TRUE(program.loadLanguage("language\\Second.lng", false));
-    EXPECT_FALSE(program.window(3)->isVisible());
-    EXPECT_EQ(Caption(program.window(3), "Command1"), QStringLiteral("Find"));
-    EXPECT_EQ(Caption(program.window(1), "Men2"), QStringLiteral("Open"));
+    EXPECT_FALSE(program.window(FormNumber::Search)->isVisible());
+    EXPECT_EQ(Caption(program.window(FormNumber::Search), "Command1"), QStringLiteral("Find"));
+    EXPECT_EQ(Caption(program.window(FormNumber::Main), "Men2"), QStringLiteral("Open"));
     EXPECT_EQ(program.state().texts.text(20), "lists need a catalogue");
     EXPECT_EQ(program.mainWindow().caption(), QStringLiteral("First"));
     EXPECT_TRUE(doubles.messages.shown.empty());
@@ -145,7 +146,7 @@ TEST(LanguageLoader, MissingRememberedLanguageFallsBackToEnglish)
     EXPECT_TRUE(doubles.messages.shown.empty());
     auto* status = program.mainWindow().findChild<QLineEdit*>(QStringLiteral("Text1"));
     EXPECT_TRUE(status->text().contains(QStringLiteral("Klingon.lng"))) << status->text().toStdString();
-    EXPECT_EQ(Caption(program.window(1), "Men0"), QStringLiteral("&File"));
+    EXPECT_EQ(Caption(program.window(FormNumber::Main), "Men0"), QStringLiteral("&File"));
 }
 
 struct FailureCase {

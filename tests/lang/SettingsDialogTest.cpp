@@ -51,7 +51,7 @@ protected:
         state.appFolder = dir.path();
         program = std::make_unique<Application>(doubles.platform(), std::move(state));
         ASSERT_TRUE(program->startUp());
-        settings = qobject_cast<SettingsDialog*>(program->window(6));
+        settings = program->window<SettingsDialog>();
         ASSERT_NE(settings, nullptr);
         list = settings->control<QListView>("List1");
         mainList = program->mainWindow().findChild<QListView*>(QStringLiteral("List1"));
@@ -68,7 +68,7 @@ protected:
     void openSettings() { program->mainWindow().findChild<QAction*>(QStringLiteral("Men9"))->trigger(); }
     void choose(int row) { list->setCurrentIndex(list->model()->index(row, 0)); }
     void ok() { settings->control<QPushButton>("Command1")->click(); }
-    QString searchButton() { return CaptionOf(FindControl(program->window(3), QStringLiteral("Command1"))); }
+    QString searchButton() { return CaptionOf(FindControl(program->window(FormNumber::Search), QStringLiteral("Command1"))); }
     QString mainListTip() const { return QTextDocumentFragment::fromHtml(mainList->toolTip()).toPlainText(); }
 
     TempDir dir;
@@ -123,15 +123,15 @@ TEST_F(SettingsDialogTest, OkWithoutASelectionOnlyHidesAndRefreshesTheTip)
 TEST_F(SettingsDialogTest, OkSwitchesRemembersAndKeepsTheSelection)
 {
     start("First\r\nSecond\r\n");
-    program->showModeless(3);
+    program->showModeless(FormNumber::Search);
     openSettings();
     choose(1);
     ok();
     EXPECT_EQ(searchButton(), QStringLiteral("Hitta"));
     EXPECT_EQ(remembered(), QStringLiteral("Second"));
     EXPECT_EQ(mainListTip(), QStringLiteral("second tip"));
-    for (int number = 2; number <= 9; ++number)
-        EXPECT_FALSE(program->window(number)->isVisible()) << number;
+    for (FormNumber form : kDialogForms)
+        EXPECT_FALSE(program->window(form)->isVisible()) << NumberOf(form);
 
     openSettings();
     EXPECT_EQ(list->selectionModel()->selectedRows(), QModelIndexList{list->model()->index(1, 0)});

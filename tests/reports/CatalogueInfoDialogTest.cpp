@@ -1,6 +1,7 @@
 #include "reports/CatalogueInfoDialog.h"
 
 #include "common/AppState.h"
+#include "lang/TextIds.h"
 #include "platform/NativePath.h"
 #include "support/PlatformDoubles.h"
 #include "support/TestFiles.h"
@@ -24,8 +25,8 @@ protected:
         const char* texts[] = {"Catalogue: ", "Reading", "Start found.", " end reached.",
                                "Summary",     "Mirrors: ", "Files: ", "Total: "};
         for (int i = 0; i < 8; ++i)
-            state.texts.setText(27 + i, texts[i]);
-        state.texts.setText(45, "The catalogue cannot be read.");
+            state.texts.setText(kTextInfoCatalogue + i, texts[i]);
+        state.texts.setText(kTextCatalogueUnreadable, "The catalogue cannot be read.");
         state.currentCatalogue = WriteLines(dir / "c.bup", {"/vdx11/", "<A>", ":\\a/512000000", ":\\b/1024000000",
                                                             "<B>", ":\\c/100", "</end of file/>"});
         dialog.show();

@@ -3,6 +3,7 @@
 #include "common/AppState.h"
 #include "app/MainWindow.h"
 #include "catalogue/MirrorListModel.h"
+#include "lang/TextIds.h"
 #include "platform/NativePath.h"
 #include "support/PlatformDoubles.h"
 #include "support/TestFiles.h"
@@ -49,12 +50,12 @@ protected:
         std::filesystem::create_directories(dir / "Listdata");
         WriteBytes(dir / "Listdata" / "listbase.dat", kFrame);
         WriteBytes(dir / "Listdata" / "put.dat", kRow);
-        state.texts.setText(21, "No filters.");
-        state.texts.setText(22, "No target.");
-        state.texts.setText(23, "Save the list as");
-        state.texts.setText(42, "This filter cannot be used.");
-        state.texts.setText(44, "The list could not be written.");
-        state.texts.setText(48, "Wait for the export.");
+        state.texts.setText(kTextNoFilters, "No filters.");
+        state.texts.setText(kTextNoListTarget, "No target.");
+        state.texts.setText(kTextListSaveTitle, "Save the list as");
+        state.texts.setText(kTextInvalidFilter, "This filter cannot be used.");
+        state.texts.setText(kTextListNotWritten, "The list could not be written.");
+        state.texts.setText(kTextWaitForReader, "Wait for the export.");
         state.currentCatalogue = WriteLines(dir / "c.bup", {"/vdx11/", "<CD1>", ":\\a.mp3/1", ":\\a.txt/1", "<CD2>",
                                                             ":\\x\\b.mp3/1", "<CD3>", ":\\c.mp3/1", "</end of file/>"});
         window.mirrorList().setNames({"CD1", "CD2", "CD3"});

@@ -80,8 +80,8 @@ protected:
     static QString Q(const std::filesystem::path& path) { return DisplayPath(path); }
 
     MainWindow& main() { return m_program->mainWindow(); }
-    NewMirrorWizard& wizard() { return *static_cast<NewMirrorWizard*>(m_program->window(5)); }
-    QWidget& progress() { return *m_program->window(4); }
+    NewMirrorWizard& wizard() { return *m_program->window<NewMirrorWizard>(); }
+    QWidget& progress() { return *m_program->window(FormNumber::ScanProgress); }
     template <class T>
     T* on(QWidget& form, const char* name)
     {

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "catalogue/MirrorListModel.h"
 #include "browse/MirrorTreeModel.h"
+#include "lang/TextIds.h"
 #include "platform/NativePath.h"
 #include "search/SearchHitsModel.h"
 #include "support/PlatformDoubles.h"
@@ -52,19 +53,19 @@ public:
     SearchDialogTest() : program(doubles.platform())
     {
         AppState& state = program.state();
-        state.texts.setText(17, "Status: ");
-        state.texts.setText(19, "tree built in ");
-        state.texts.setText(41, "This search pattern cannot be used.");
-        state.texts.setText(45, "The catalogue cannot be read.");
-        state.texts.setText(48, "Wait for the search.");
+        state.texts.setText(kTextStatusStart, "Status: ");
+        state.texts.setText(kTextStatusTreeShown, "tree built in ");
+        state.texts.setText(kTextInvalidPattern, "This search pattern cannot be used.");
+        state.texts.setText(kTextCatalogueUnreadable, "The catalogue cannot be read.");
+        state.texts.setText(kTextWaitForReader, "Wait for the search.");
         catalogue = WriteLines(dir / "disks.bup", {
             "/vdx11/", "<CD1>", ":\\music\\A.mp3/1", ":\\mp3s\\notes.txt/2", "",
             "<CD2>", ":\\\xE5ngest\\\xC5SA.MP3/4", ":\\a.mp3.bak/3",
             "<CD3>", ":\\x.txt/5", ":\\y.mp3/6", "</end of file/>"});
         main().openCatalogue(DisplayPath(catalogue));
         main().show();
-        program.showModeless(3);
-        dialog = static_cast<SearchDialog*>(program.window(3));
+        program.showModeless(FormNumber::Search);
+        dialog = program.window<SearchDialog>();
     }
 
     MainWindow& main() { return program.mainWindow(); }
@@ -355,7 +356,7 @@ TEST_F(SearchDialogTest, OkHidesTheDialogAndKeepsItsContents)
     control<QPushButton>("Command2")->click();
     EXPECT_FALSE(dialog->isVisible());
 
-    program.showModeless(3);
+    program.showModeless(FormNumber::Search);
     QCoreApplication::processEvents();
     EXPECT_EQ(listed(), (Hits{kAllHits[0], kAllHits[1]}));
     EXPECT_EQ(control<QLineEdit>("Text1")->text(), QStringLiteral("*mp3*"));
@@ -366,7 +367,7 @@ TEST_F(SearchDialogTest, OkHidesTheDialogAndKeepsItsContents)
 TEST_F(SearchDialogTest, TheFocusGoesToThePattern)
 {
     control<QPushButton>("Command2")->click();
-    program.showModeless(3);
+    program.showModeless(FormNumber::Search);
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog->focusWidget(), control("Text1"));
 
