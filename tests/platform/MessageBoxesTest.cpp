@@ -14,6 +14,8 @@ namespace {
 
 // Answers the next message box with the given button and notes how it looked.
 struct Answerer {
+    explicit Answerer(QMessageBox::StandardButton button) : press(button) {}
+
     QMessageBox::StandardButton press;
     QString title;
     QString text;
