@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "platform/DriveList.h"
 #include "platform/EventQueue.h"
 #include "platform/FileDialogs.h"
@@ -18,6 +19,7 @@ struct Platform {
     DriveList& drives;
     ProcessStarter& processes;
     EventQueue& events;
+    Clock& clock;
 };
 
 // The Qt implementations of every service, owned together.
@@ -25,7 +27,7 @@ class QtPlatform {
 public:
     Platform platform()
     {
-        return {m_messages, m_fileDialogs, m_settings, m_drives, m_processes, m_events};
+        return {m_messages, m_fileDialogs, m_settings, m_drives, m_processes, m_events, m_clock};
     }
 
 private:
@@ -35,6 +37,7 @@ private:
     QtDriveList m_drives;
     QtProcessStarter m_processes;
     QtEventQueue m_events;
+    SteadyClock m_clock;
 };
 
 } // namespace vdx

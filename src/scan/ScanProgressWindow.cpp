@@ -62,7 +62,7 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
     wizard.hide();
     // A window of the main window is disabled with it; this one only shows.
     setEnabled(true);
-    m_lastRefresh = std::chrono::steady_clock::now() - kRefreshInterval;
+    m_lastRefresh = m_platform.clock.now() - kRefreshInterval;
     showProgress(0, order.root.native());
     centreOnScreen();
     show();
@@ -98,7 +98,7 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
 // start while the walk runs.
 void ScanProgressWindow::showProgress(uint64_t recordedSoFar, std::string_view folder)
 {
-    const auto now = std::chrono::steady_clock::now();
+    const Clock::TimePoint now = m_platform.clock.now();
     if (now - m_lastRefresh < kRefreshInterval)
         return;
     m_lastRefresh = now;

@@ -4,7 +4,6 @@
 #include "platform/Platform.h"
 #include "scan/FilePattern.h"
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <filesystem>
@@ -60,7 +59,7 @@ private:
     ScanWindowHooks m_hooks;
     // The file listing's pattern: the last scan's, "*.*" before the first.
     FilePattern m_pattern;
-    std::chrono::steady_clock::time_point m_lastRefresh;
+    Clock::TimePoint m_lastRefresh;
 
     QLabel* m_countLabel = nullptr;   // files recorded so far
     QLabel* m_folderLabel = nullptr;  // the folder being read

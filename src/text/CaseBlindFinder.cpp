@@ -2,6 +2,8 @@
 
 #include "text/CaseFold.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define VDX_X86 1
@@ -128,7 +130,21 @@ bool HasAvx2()
 
 #endif
 
+CaseBlindFinder::Path CaseBlindFinder::fastestPath()
+{
+#ifdef VDX_X86
+    return HasAvx2() ? Path::Avx2 : Path::Sse2;
+#else
+    return Path::Scalar;
+#endif
+}
+
 size_t CaseBlindFinder::find(std::string_view text, size_t from, size_t to) const
+{
+    return find(text, from, to, fastestPath());
+}
+
+size_t CaseBlindFinder::find(std::string_view text, size_t from, size_t to, Path path) const
 {
     if (to > text.size())
         to = text.size();
@@ -138,10 +154,16 @@ size_t CaseBlindFinder::find(std::string_view text, size_t from, size_t to) cons
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     size_t at = from;
 #ifdef VDX_X86
-    const size_t found = HasAvx2() ? FindAvx2(*this, bytes, at, lastStart, m_first, m_last)
-                                  : FindSse2(*this, bytes, at, lastStart, m_first, m_last);
+    path = std::min(path, fastestPath());
+    size_t found = npos;
+    if (path == Path::Avx2)
+        found = FindAvx2(*this, bytes, at, lastStart, m_first, m_last);
+    else if (path == Path::Sse2)
+        found = FindSse2(*this, bytes, at, lastStart, m_first, m_last);
     if (found != npos)
         return found;
+#else
+    (void)path;
 #endif
     return findScalar(bytes, at, lastStart);
 }

@@ -13,12 +13,20 @@ class CaseBlindFinder {
 public:
     static constexpr size_t npos = std::string_view::npos;
 
+    // The ways of comparing, slowest first. find() takes the fastest the
+    // processor has; the others stay reachable so each can be checked.
+    enum class Path { Scalar, Sse2, Avx2 };
+    static Path fastestPath();
+
     // upperLiteral: not empty.
     explicit CaseBlindFinder(std::string_view upperLiteral);
 
     // The first position p, from <= p and p + size() <= to, where the literal
     // starts in text; npos when there is none.
     size_t find(std::string_view text, size_t from, size_t to) const;
+    // The same by the given way; one the processor lacks gives way to the
+    // fastest it has.
+    size_t find(std::string_view text, size_t from, size_t to, Path path) const;
 
     // The literal stands at position at of text (at + size() <= text.size()).
     bool matchesAt(std::string_view text, size_t at) const;

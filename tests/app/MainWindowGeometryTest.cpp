@@ -20,17 +20,6 @@ void ExpectRect(const TwipsRect& actual, const TwipsRect& expected, const std::s
     EXPECT_EQ(actual.height, expected.height) << what << " height";
 }
 
-TEST(MainWindowLayout, StartsAtTheDesignPlaces)
-{
-    const MainWindowGeometry geometry;
-    ExpectRect(geometry.list(), {0, 0, 3495, 5130}, "list");
-    ExpectRect(geometry.splitter(), {3480, 0, 105, 5535}, "splitter");
-    ExpectRect(geometry.tree(), {3720, 0, 3855, 4815}, "tree");
-    ExpectRect(geometry.status(), {0, 5280, 7695, 285}, "status");
-    EXPECT_FALSE(geometry.splitterBorder());
-    EXPECT_FALSE(geometry.dragging());
-}
-
 TEST(MainWindowLayout, FillsTheWindow)
 {
     struct Case {
@@ -56,6 +45,9 @@ TEST(MainWindowLayout, FillsTheWindow)
         ExpectRect(geometry.splitter(), c.splitter, std::string(c.what) + ": splitter");
         ExpectRect(geometry.tree(), c.tree, std::string(c.what) + ": tree");
         ExpectRect(geometry.status(), c.status, std::string(c.what) + ": status");
+        // Only the mouse draws the splitter's border or starts a drag.
+        EXPECT_FALSE(geometry.splitterBorder()) << c.what;
+        EXPECT_FALSE(geometry.dragging()) << c.what;
     }
 }
 
@@ -192,6 +184,34 @@ TEST(MainWindowSplitter, ResizeKeepsTheSplitterAndTheListWidth)
     EXPECT_EQ(geometry.splitter().left, 2000);
     EXPECT_EQ(geometry.list().width, 2000);
     ExpectRect(geometry.tree(), {2105, 0, 6835, 4950}, "tree");
+}
+
+// Wherever the splitter was dragged, the window may not get narrower than
+// leaves the tree the splitter's margin.
+TEST(MainWindowSplitter, ADraggedSplitterSetsHowNarrowTheWindowMayGet)
+{
+    struct Case {
+        int left;  // dragged to
+        int outerWidth;
+        std::optional<int> widenTo;
+    } const cases[] = {
+        {1000, 1356, std::nullopt},
+        {1000, 1355, std::nullopt},  // 1000 + 105 + 250
+        {1000, 1354, 1355},
+        {1000, 200, 1355},
+        {7385, 7740, std::nullopt},  // as far right as the design window allows
+        {7385, 7739, 7740},
+    };
+    for (const Case& c : cases) {
+        MainWindowGeometry geometry;
+        geometry.layOut(kWindow);
+        geometry.splitterMouseUp();
+        geometry.listMouseMove(kLeftButton, c.left, kWindow);
+        ASSERT_EQ(geometry.splitter().left, c.left);
+        const WindowExtent narrowed{c.outerWidth, kWindow.outerHeight, c.outerWidth - 60, kWindow.innerHeight};
+        EXPECT_EQ(geometry.layOut(narrowed), c.widenTo) << c.left << " in " << c.outerWidth;
+        EXPECT_EQ(geometry.splitter().left, c.left) << c.left << " in " << c.outerWidth;
+    }
 }
 
 TEST(MainWindowSplitter, KeepsHeightsWhileDragging)

@@ -5,7 +5,6 @@
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/CatalogueTestFiles.h"
 #include "catalogue/MirrorRemoval.h"
-#include "faults/SmallDisk.h"
 #include "convert/LegacyConverter.h"
 #include "lang/LanguageFile.h"
 #include "reports/CatalogueInfo.h"
@@ -13,6 +12,7 @@
 #include "scan/MirrorInsertion.h"
 #include "search/SearchCatalogue.h"
 #include "io/LineReader.h"
+#include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 

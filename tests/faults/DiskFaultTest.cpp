@@ -8,9 +8,9 @@
 #include "catalogue/FileSizeLimit.h"
 #include "catalogue/MirrorRemoval.h"
 #include "convert/LegacyConverter.h"
-#include "faults/SmallDisk.h"
 #include "reports/HtmlListExport.h"
 #include "scan/MirrorInsertion.h"
+#include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 

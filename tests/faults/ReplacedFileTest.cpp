@@ -8,9 +8,9 @@
 #include "catalogue/CatalogueTestFiles.h"
 #include "catalogue/MirrorRemoval.h"
 #include "convert/LegacyConverter.h"
-#include "faults/SmallDisk.h"
 #include "reports/HtmlListExport.h"
 #include "scan/MirrorInsertion.h"
+#include "support/SmallDisk.h"
 #include "support/TestFiles.h"
 #include "io/LineReader.h"
 

@@ -3,8 +3,8 @@
 #include "catalogue/CatalogueFormat.h"
 #include "catalogue/CatalogueTestFiles.h"
 #include "catalogue/FileSizeLimit.h"
-#include "faults/SmallDisk.h"
 #include "io/WorkFiles.h"
+#include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "scan/DirExplorer.h"
 
 #include "scan/ScanTrees.h"
+#include "support/SmallDisk.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ namespace {
 using testing::MakeFile;
 using testing::MakeScannerExample;
 using testing::ReadBytes;
+using testing::SmallDisk;
 using testing::TempDir;
 using testing::CrLfLinesOf;
 using testing::WriteBytes;
@@ -236,16 +238,15 @@ TEST_F(DirExplorerTest, TheWalkStaysOnTheRootsFileSystem)
 {
     MakeFile(m_drive / "a.txt", 3);
     const std::filesystem::path mountPoint = m_drive / "other";
-    std::filesystem::create_directories(mountPoint);
-    std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + mountPoint.string() + "' 2>/dev/null";
-    if (std::system(mount.c_str()) != 0)
-        GTEST_SKIP() << "mounting a tmpfs needs root";
+    SmallDisk other;
+    if (std::string why = other.mount(mountPoint, 64 * 1024); !why.empty())
+        GTEST_SKIP() << why;
     MakeFile(mountPoint / "elsewhere.txt", 1);
     std::vector<std::string> entered;
     ExploreOptions options;
     options.progress = [&](uint64_t, std::string_view folder) { entered.emplace_back(folder); };
     Walk walk = Explore(options);
-    std::system(("umount '" + mountPoint.string() + "'").c_str());
+    other.unmount();
     EXPECT_EQ(walk.lines, (Lines{":\\a.txt/3"}));
     EXPECT_EQ(walk.counts.skipped, 0u);
     EXPECT_EQ(entered, (std::vector<std::string>{m_drive.string()}));

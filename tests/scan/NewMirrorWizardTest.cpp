@@ -27,7 +27,6 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace vdx {
@@ -271,17 +270,17 @@ TEST_F(NewMirrorWizardTest, AScanMakesTheNewCatalogueMagicHeaderEntriesEnd)
     doubles.events.onQuietYield = [&] {
         seen.push_back({progress().isVisible(), main().isEnabled(), wizard().isVisible(),
                         on<QLabel>(progress(), "Label2")->text(), on<QLabel>(progress(), "Label3")->text()});
-        // The first yield paints the window; waiting here lets the walk's
-        // first folder refresh it.
+        // The first yield paints the window; time passing here lets the
+        // walk's first folder refresh it, and only that one.
         if (seen.size() == 1)
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            doubles.clock.advance(std::chrono::milliseconds(300));
     };
     scan(QStringLiteral("Docs"), QStringLiteral("*.*"));
 
     EXPECT_TRUE(doubles.messages.shown.empty());
     EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n<Docs>\r\n" + kExampleLines + "</end of file/>\r\n");
     EXPECT_EQ(main().mirrorList().names(), std::vector<std::string>{"Docs"});
-    ASSERT_GE(seen.size(), 2u);
+    ASSERT_EQ(seen.size(), 2u);
     for (const Seen& during : seen) {
         EXPECT_TRUE(during.progressShown);
         EXPECT_FALSE(during.mainEnabled);
@@ -295,6 +294,29 @@ TEST_F(NewMirrorWizardTest, AScanMakesTheNewCatalogueMagicHeaderEntriesEnd)
     EXPECT_EQ(doubles.events.yields, 0);  // no user input ran during the scan
     EXPECT_TRUE(leftovers().empty());
     EXPECT_EQ(status(), QStringLiteral("Status: ready"));
+}
+
+// The window shows the walk's progress again once a quarter of a second has
+// passed since it last did, never sooner. Each showing yields once (the
+// first when the window appears), and here time passes at each yield; the
+// walk enters four folders.
+TEST_F(NewMirrorWizardTest, TheProgressIsShownAgainAfterAQuarterOfASecond)
+{
+    struct Case {
+        const char* name;
+        int passing;  // ms at each yield
+        int showings;
+    } const cases[] = {{"Still", 0, 1}, {"Short", 249, 1}, {"Enough", 250, 5}, {"Long", 4000, 5}};
+    for (const Case& c : cases) {
+        int showings = 0;
+        doubles.events.onQuietYield = [&] {
+            ++showings;
+            doubles.clock.advance(std::chrono::milliseconds(c.passing));
+        };
+        scan(QString::fromLatin1(c.name), QStringLiteral("*.*"));
+        EXPECT_TRUE(doubles.messages.shown.empty()) << c.name;
+        EXPECT_EQ(showings, c.showings) << c.name;
+    }
 }
 
 TEST_F(NewMirrorWizardTest, LaterScansStandFirstAndTheListStaysSorted)

@@ -88,12 +88,21 @@ public:
     std::function<void()> onQuietYield;
 };
 
+// Stands still until the test moves it on.
+class ScriptedClock final : public Clock {
+public:
+    TimePoint now() const override { return time; }
+    void advance(std::chrono::milliseconds by) { time += by; }
+
+    TimePoint time = TimePoint(std::chrono::hours(1));
+};
+
 // Every double, owned together.
 class ScriptedPlatform {
 public:
     Platform platform()
     {
-        return {messages, fileDialogs, settings, drives, processes, events};
+        return {messages, fileDialogs, settings, drives, processes, events, clock};
     }
 
     ScriptedMessageBoxes messages;
@@ -102,6 +111,7 @@ public:
     FixedDriveList drives;
     RecordingProcessStarter processes;
     ScriptedEventQueue events;
+    ScriptedClock clock;
 };
 
 } // namespace vdx::testing

@@ -1,7 +1,13 @@
 #include "text/CaseFold.h"
 #include "text/CodePage.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace vdx {
 namespace {
@@ -18,6 +24,67 @@ TEST(CodePage, DecodesAndEncodesEveryByte)
     EXPECT_EQ(text.at(0x8A), QChar(0x0160));  // Š
     EXPECT_EQ(text.at(0xE5), QChar(0x00E5));  // å
     EXPECT_EQ(EncodeCp1252(text), all);
+}
+
+// Qt's own windows-1252 (ICU's table) gives every byte the same character,
+// the five bytes without one included.
+TEST(CodePage, DecodesEveryByteAsQtDoes)
+{
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte) {
+        all.push_back(char(byte));
+        QStringDecoder qt("windows-1252");
+        const QString expected = qt(QByteArray(1, char(byte)));
+        ASSERT_FALSE(qt.hasError()) << "byte " << byte;
+        ASSERT_EQ(expected.size(), 1) << "byte " << byte;
+        EXPECT_EQ(Cp1252ToUnicode(static_cast<unsigned char>(byte)), expected.at(0).unicode()) << "byte " << byte;
+    }
+    QStringDecoder qt("windows-1252");
+    EXPECT_EQ(DecodeCp1252(all), qt(QByteArray(all.data(), qsizetype(all.size()))));
+}
+
+// Every character of the Basic Multilingual Plane: where Qt encodes it, the
+// same byte; where Qt reports it unencodable, "?".
+TEST(CodePage, EncodesEveryCharacterAsQtDoes)
+{
+    int encodable = 0;
+    for (char32_t ch = 0; ch < 0x10000; ++ch) {
+        if (QChar::isSurrogate(ch))
+            continue;  // pairs: CharactersOutsideTheCodePageBecomeQuestionMarks
+        const QString text = QChar(char16_t(ch));
+        QStringEncoder qt("windows-1252");
+        const QByteArray expected = qt(text);
+        if (qt.hasError()) {
+            EXPECT_EQ(EncodeCp1252(text), "?") << "U+" << std::hex << unsigned(ch);
+        } else {
+            ++encodable;
+            EXPECT_EQ(EncodeCp1252(text), expected.toStdString()) << "U+" << std::hex << unsigned(ch);
+        }
+    }
+    EXPECT_EQ(encodable, 256);  // a character for every byte, no best fits
+}
+
+// The five bytes without a character of their own stand for the control
+// character of the same number: shown as a control, encoded back to the
+// same byte, printed as that character's UTF-8. No other byte from 0x80 up
+// is a control.
+TEST(CodePage, BytesWithoutACharacterStandForTheControlOfTheirNumber)
+{
+    const unsigned char undefined[] = {0x81, 0x8D, 0x8F, 0x90, 0x9D};
+    for (unsigned char byte : undefined) {
+        const std::string one(1, char(byte));
+        EXPECT_EQ(Cp1252ToUnicode(byte), char16_t(byte)) << int(byte);
+        EXPECT_EQ(DecodeCp1252(one), QString(QChar(char16_t(byte)))) << int(byte);
+        EXPECT_EQ(EncodeCp1252(QString(QChar(char16_t(byte)))), one) << int(byte);
+        std::string printed;
+        AppendCp1252AsUtf8(one, printed);
+        EXPECT_EQ(printed, std::string({char(0xC2), char(byte)})) << int(byte);
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        const bool expected = byte < 0x20 || byte == 0x7F ||
+                              std::find(std::begin(undefined), std::end(undefined), byte) != std::end(undefined);
+        EXPECT_EQ(IsControlCharacter(Cp1252ToUnicode(static_cast<unsigned char>(byte))), expected) << "byte " << byte;
+    }
 }
 
 // The fast path for printing gives the bytes Qt's decoding gives.

@@ -14,9 +14,10 @@
 
 namespace vdx::testing {
 
-// A small tmpfs mounted on a folder for one test, to make a real full or
-// read-only disk. Mounting needs root (CI runs as root); elsewhere the test
-// skips.
+// A small tmpfs mounted on a folder for one test: a real full or read-only
+// disk, or a file system apart from the one around it. Every test that
+// mounts one does it here. Mounting needs root (CI runs as root); elsewhere
+// the test skips.
 class SmallDisk {
 public:
     SmallDisk() = default;
