@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         VDX_FUZZ_CHECK(content.empty());
         return 0;
     }
-    if (check->refusalText != 0) {
-        VDX_FUZZ_CHECK(check->refusalText == 12);
+    if (check->refusalText) {
+        VDX_FUZZ_CHECK(*check->refusalText == kTextAlreadyCurrent);
         return 0;
     }
     MaybeError error = ConvertLegacyCatalogue(source, target, check->generation);

@@ -7,7 +7,7 @@
 #include "catalogue/CatalogueTestFiles.h"
 #include "catalogue/MirrorRemoval.h"
 #include "faults/ChildProcess.h"
-#include "faults/SmallDisk.h"
+#include "support/SmallDisk.h"
 #include "io/WriteHooks.h"
 #include "scan/MirrorInsertion.h"
 #include "io/LineReader.h"

@@ -8,7 +8,7 @@
 #include "catalogue/CatalogueTestFiles.h"
 #include "catalogue/MirrorRemoval.h"
 #include "faults/ChildProcess.h"
-#include "faults/SmallDisk.h"
+#include "support/SmallDisk.h"
 #include "io/FileCommit.h"
 #include "io/Interrupts.h"
 #include "io/WriteHooks.h"

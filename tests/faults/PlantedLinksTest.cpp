@@ -5,7 +5,7 @@
 
 #include "catalogue/CatalogueTestFiles.h"
 #include "catalogue/MirrorRemoval.h"
-#include "faults/SmallDisk.h"
+#include "support/SmallDisk.h"
 #include "io/FileCommit.h"
 #include "io/WorkFiles.h"
 #include "io/WriteHooks.h"
