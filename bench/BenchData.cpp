@@ -9,9 +9,9 @@
 // search for MP3 finds about 570,000 of 2,000,000 entries. Trees are real
 // folders of N files with hidden files and folders, empty folders, empty
 // files and sparse files over 2 GiB.
+#include "io/LineWriter.h"
 #include "text/CaseFold.h"
 #include "text/CodePage.h"
-#include "io/LineWriter.h"
 
 #include <QString>
 
@@ -54,19 +54,21 @@ private:
 // Words of folder and file names, UTF-8 here; none holds "mp3", so only
 // the ".mp3" endings make search hits.
 const char* const kWords[] = {
-    "Musik", "Bilder", "Résumé", "Åland", "Göteborg", "Straße", "Œuvres", "Señor", "Ångström",
-    "Ærø", "Björk", "Škoda", "Müller", "Ça va", "Noël", "Zoë", "Mañana", "Façade", "Café",
-    "holiday", "Backup", "projects", "Documents", "old stuff", "2019", "2020", "2021", "Vacker dag",
-    "live", "demo", "Mixtape", "Sommar", "Vinter", "Familj", "Jobb", "Övrigt", "Ätten", "Žiga",
-    "Fotos", "Rapport", "draft", "final", "Kopia av", "New Folder", "tmp", "src", "lib", "data",
-    "Dépôt", "Übung", "Cœur", "Fjäll", "Løype", "année", "Niño", "ÆØÅ", "señal", "Wörter",
-    "track", "disc", "Episode", "Säsong", "scan", "invoice", "Räkning", "notes", "readme",
+    "Musik",    "Bilder", "Résumé",   "Åland",      "Göteborg", "Straße",   "Œuvres",    "Señor",
+    "Ångström", "Ærø",    "Björk",    "Škoda",      "Müller",   "Ça va",    "Noël",      "Zoë",
+    "Mañana",   "Façade", "Café",     "holiday",    "Backup",   "projects", "Documents", "old stuff",
+    "2019",     "2020",   "2021",     "Vacker dag", "live",     "demo",     "Mixtape",   "Sommar",
+    "Vinter",   "Familj", "Jobb",     "Övrigt",     "Ätten",    "Žiga",     "Fotos",     "Rapport",
+    "draft",    "final",  "Kopia av", "New Folder", "tmp",      "src",      "lib",       "data",
+    "Dépôt",    "Übung",  "Cœur",     "Fjäll",      "Løype",    "année",    "Niño",      "ÆØÅ",
+    "señal",    "Wörter", "track",    "disc",       "Episode",  "Säsong",   "scan",      "invoice",
+    "Räkning",  "notes",  "readme",
 };
 constexpr size_t kWordCount = sizeof kWords / sizeof kWords[0];
 
 const char* const kOtherExtensions[] = {
     ".jpg", ".JPG", ".txt", ".doc", ".pdf", ".avi", ".wav", ".flac", ".png", ".zip",
-    ".htm", ".exe", ".dll", ".ini", ".xls", ".mov", ".ogg", ".iso", ".cue", "",
+    ".htm", ".exe", ".dll", ".ini", ".xls", ".mov", ".ogg", ".iso",  ".cue", "",
 };
 constexpr size_t kOtherExtensionCount = sizeof kOtherExtensions / sizeof kOtherExtensions[0];
 
@@ -132,7 +134,9 @@ uint64_t FileSize(Random& random, bool mp3)
 
 class CatalogueMaker {
 public:
-    CatalogueMaker(vdx::LineWriter& out, uint64_t seed) : m_out(out), m_random(seed), m_words(EncodedWords()) {}
+    CatalogueMaker(vdx::LineWriter& out, uint64_t seed) : m_out(out), m_random(seed), m_words(EncodedWords())
+    {
+    }
 
     void mirror(const std::string& name, uint64_t entries)
     {
@@ -162,9 +166,11 @@ private:
             // Bushy near the root, thinning out below: most files lie 3 to
             // 5 folders deep, a few 8 deep.
             uint64_t roll = m_random.below(10);
-            uint64_t subfolders = depth == 1   ? 2 + roll / 2
-                                  : depth <= 3 ? roll * 2 / 5
-                                               : (roll < 6 ? 0 : roll < 9 ? 1 : 2);
+            uint64_t subfolders = depth == 1 ? 2 + roll / 2
+                : depth <= 3                 ? roll * 2 / 5
+                                             : (roll < 6       ? 0
+                                                    : roll < 9 ? 1
+                                                               : 2);
             for (uint64_t i = 0; i < subfolders && m_left > 0; ++i)
                 folder(prefix, depth + 1, children);
         }
@@ -337,7 +343,7 @@ bool ReadCount(const char* text, uint64_t& value)
     return ec == std::errc() && stop == end;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -349,10 +355,10 @@ int main(int argc, char* argv[])
     for (int i = 3; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         uint64_t* value = option == "--mirrors" ? &mirrors
-                          : option == "--entries" ? &entries
-                          : option == "--files"   ? &files
-                          : option == "--seed"    ? &seed
-                                                  : nullptr;
+            : option == "--entries"             ? &entries
+            : option == "--files"               ? &files
+            : option == "--seed"                ? &seed
+                                                : nullptr;
         if (!value || !ReadCount(argv[i + 1], *value))
             return Usage();
     }

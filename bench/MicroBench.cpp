@@ -1,12 +1,12 @@
 // Micro-benchmarks of the inner pieces every catalogue reader runs per line:
 // line splitting, the wildcard match and its literal prefilter, the
 // upper-case table and number text.
+#include "io/LineBlock.h"
+#include "io/LineReader.h"
 #include "reports/HtmlListExport.h"
 #include "search/EntryScan.h"
 #include "text/CaseBlindFinder.h"
 #include "text/CaseFold.h"
-#include "io/LineBlock.h"
-#include "io/LineReader.h"
 #include "text/NumberText.h"
 #include "text/WildcardPattern.h"
 
@@ -25,8 +25,8 @@ using namespace vdx;
 const std::string& Catalogue()
 {
     static const std::string text = [] {
-        const char* const words[] = {"Musik", "R\xE9sum\xE9", "\xC5land", "Backup", "old stuff",
-                                     "2019",  "Vacker dag", "Str\xE4ng", "demo",   "Episode 12"};
+        const char* const words[] = {"Musik", "R\xE9sum\xE9", "\xC5land",  "Backup", "old stuff",
+                                     "2019",  "Vacker dag",   "Str\xE4ng", "demo",   "Episode 12"};
         std::string out = "/vdx11/\r\n<Disk 01>\r\n";
         uint64_t state = 7;
         auto next = [&state] {
@@ -237,6 +237,6 @@ void ElapsedText(benchmark::State& state)
 }
 BENCHMARK(ElapsedText);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -7,8 +7,8 @@
 // Each is timed until the window has painted the result.
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "catalogue/MirrorListModel.h"
 #include "browse/MirrorTree.h"
+#include "catalogue/MirrorListModel.h"
 #include "platform/Platform.h"
 #include "search/SearchDialog.h"
 #include "search/SearchHitsModel.h"
@@ -49,7 +49,7 @@ void Report(const char* what, const std::vector<double>& seconds, const std::str
     std::printf(")  %s\n", detail.c_str());
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

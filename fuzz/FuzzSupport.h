@@ -141,12 +141,12 @@ inline std::vector<std::string_view> SplitLines(std::string_view text)
 }
 
 // Stops the run with a message when a check fails, so the fuzzer keeps the input.
-#define VDX_FUZZ_CHECK(condition)                                                           \
-    do {                                                                                    \
-        if (!(condition)) {                                                                 \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                   \
-        }                                                                                   \
+#define VDX_FUZZ_CHECK(condition)                                                                            \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);               \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (false)
 
-} // namespace vdx::fuzz
+}  // namespace vdx::fuzz

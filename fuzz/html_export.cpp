@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<std::string> names = fuzz::NamesIn(folder);
     VDX_FUZZ_CHECK(names.size() == (error ? 1u : 2u));
     if (!error)
-        VDX_FUZZ_CHECK(fuzz::ReadFile(request.target).compare(0, request.templates.head.size(), request.templates.head) == 0);
+        VDX_FUZZ_CHECK(fuzz::ReadFile(request.target)
+                           .compare(0, request.templates.head.size(), request.templates.head) == 0);
     return 0;
 }

@@ -44,7 +44,7 @@ private:
     size_t m_captionBytes = 0;
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -28,7 +28,7 @@ std::string ReferenceResult(std::string_view content, LegacyGeneration generatio
     return result;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -65,7 +65,7 @@ void CheckBlocks(LineReader& reader, std::string_view content, size_t limit)
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

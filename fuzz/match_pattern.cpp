@@ -115,7 +115,7 @@ private:
     std::vector<int8_t> m_memo;  // -1 unknown, else the answer for (p, t)
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -30,7 +30,7 @@ std::string ReferenceResult(std::string_view content, std::string_view name)
     return result;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

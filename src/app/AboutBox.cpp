@@ -4,6 +4,8 @@
 
 namespace vdx {
 
+// The designed places in twips, one control per line.
+// clang-format off
 FormDesign AboutBox::Design()
 {
     return {kForm, "Om", 4635, 3075, false, {
@@ -17,10 +19,11 @@ FormDesign AboutBox::Design()
         {ControlKind::Label, "Label5", "", {2520, 5040, 2055, 495}, "Label5"},
     }};
 }
+// clang-format on
 
 AboutBox::AboutBox(QWidget* parent) : DesignedForm(Design(), parent)
 {
     connect(control<QPushButton>("Command1"), &QPushButton::clicked, this, &QWidget::hide);
 }
 
-} // namespace vdx
+}  // namespace vdx

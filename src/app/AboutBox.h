@@ -15,4 +15,4 @@ public:
     static FormDesign Design();
 };
 
-} // namespace vdx
+}  // namespace vdx

@@ -2,8 +2,8 @@
 
 #include "app/AboutBox.h"
 #include "app/HelpViewer.h"
-#include "common/AppFolder.h"
 #include "app/MainWindow.h"
+#include "common/AppFolder.h"
 #include "convert/ConverterDialog.h"
 #include "io/FileCommit.h"
 #include "io/WorkFiles.h"
@@ -61,7 +61,8 @@ void Application::makeDialogs()
     m_windows->setFactory(FormNumber::NewMirror, [this, owner] {
         ScanProgressWindow* progress = m_windows->window<ScanProgressWindow>();
         auto* wizard = new NewMirrorWizard(m_state, m_platform, m_mainWindow->mirrorList(), owner);
-        wizard->setStartHandler([progress, wizard](const ScanOrder& order) { progress->Starta(order, *wizard); });
+        wizard->setStartHandler(
+            [progress, wizard](const ScanOrder& order) { progress->Starta(order, *wizard); });
         return wizard;
     });
     m_windows->setFactory(FormNumber::Settings, [this, owner] {
@@ -70,18 +71,23 @@ void Application::makeDialogs()
         hooks.showListTip = [this] { m_mainWindow->showListTip(); };
         return new SettingsDialog(m_state, m_platform, std::move(hooks), owner);
     });
-    m_windows->setFactory(FormNumber::Converter, [this, owner] { return new ConverterDialog(m_state, m_platform, owner); });
+    m_windows->setFactory(FormNumber::Converter,
+                          [this, owner] { return new ConverterDialog(m_state, m_platform, owner); });
     m_windows->setFactory(FormNumber::ListExport, [this, owner] {
-        return new ListExportDialog(m_state, m_platform, [this] { return m_mainWindow->mirrorListItems(); }, owner);
+        return new ListExportDialog(
+            m_state, m_platform, [this] { return m_mainWindow->mirrorListItems(); }, owner);
     });
-    m_windows->setFactory(FormNumber::CatalogueInfo, [this, owner] { return new CatalogueInfoDialog(m_state, m_platform, owner); });
+    m_windows->setFactory(FormNumber::CatalogueInfo,
+                          [this, owner] { return new CatalogueInfoDialog(m_state, m_platform, owner); });
 }
 
 void Application::connectCommands()
 {
     MainWindowHooks hooks;
     hooks.loadStartupLanguage = [this](const std::string& path) { loadStartupLanguage(path); };
-    hooks.showMirrorTree = [this](const std::string& mirrorName) { m_mainWindow->showMirrorTree(mirrorName, {}); };
+    hooks.showMirrorTree = [this](const std::string& mirrorName) {
+        m_mainWindow->showMirrorTree(mirrorName, {});
+    };
     hooks.showNewMirrorWizard = [this] { showModal(FormNumber::NewMirror); };
     hooks.showListExport = [this] { showModeless(FormNumber::ListExport); };
     hooks.showConverter = [this] { showModal(FormNumber::Converter); };
@@ -162,8 +168,8 @@ bool Application::loadLanguage(const std::string& relativePath, bool atStartUp)
     // A file that cannot be read fails before anything is applied: a switch
     // to it leaves the program whole in the language it had.
     if (failure->kind == Error::Kind::Unreadable && !atStartUp) {
-        m_platform.messages.inform(m_mainWindow.get(),
-                                   MessageWithDetail(m_state.texts, kTextLanguageNotChanged, failure->message));
+        m_platform.messages.inform(
+            m_mainWindow.get(), MessageWithDetail(m_state.texts, kTextLanguageNotChanged, failure->message));
         return false;
     }
     endWithMessage(QString::fromStdString(failure->message));
@@ -205,4 +211,4 @@ void Application::endWithMessage(const QString& message)
     m_mainWindow->endProgram();
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -34,7 +34,7 @@ public:
     NumberedWindows& windows() { return *m_windows; }
     QWidget* window(FormNumber form) { return m_windows->window(form); }
     // A dialog as its own class.
-    template <class Window>
+    template<class Window>
     Window* window()
     {
         return m_windows->window<Window>();
@@ -61,4 +61,4 @@ private:
     QString m_startupNotice;
 };
 
-} // namespace vdx
+}  // namespace vdx

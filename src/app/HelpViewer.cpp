@@ -10,8 +10,9 @@ bool OpenHelpText(ProcessStarter& processes, const std::filesystem::path& progra
 {
     std::error_code ignored;
     const std::filesystem::path folder = std::filesystem::absolute(programFolder, ignored);
-    const QString helpFile = DisplayPath(ResolveInFolder(folder.empty() ? programFolder : folder, "help.txt"));
+    const QString helpFile =
+        DisplayPath(ResolveInFolder(folder.empty() ? programFolder : folder, "help.txt"));
     return processes.startDetached(QStringLiteral("xdg-open"), {helpFile});
 }
 
-} // namespace vdx
+}  // namespace vdx

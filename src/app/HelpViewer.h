@@ -12,4 +12,4 @@ class ProcessStarter;
 // a missing help file is the viewer's business.
 bool OpenHelpText(ProcessStarter& processes, const std::filesystem::path& programFolder);
 
-} // namespace vdx
+}  // namespace vdx

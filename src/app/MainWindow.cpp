@@ -1,11 +1,11 @@
 #include "app/MainWindow.h"
 
+#include "browse/MirrorTreeModel.h"
+#include "catalogue/MirrorListModel.h"
 #include "common/AppFolder.h"
 #include "common/AppState.h"
 #include "common/FormNumber.h"
-#include "catalogue/MirrorListModel.h"
 #include "lang/LanguageChoice.h"
-#include "browse/MirrorTreeModel.h"
 #include "platform/DesignedForm.h"
 #include "platform/NativePath.h"
 #include "platform/PlainText.h"
@@ -48,7 +48,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 MainWindow::MainWindow(AppState& state, Platform platform, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_platform(platform)
@@ -200,8 +200,9 @@ void MainWindow::chooseEntryAt(const QPoint& viewportPosition)
     }
     // An entry of a selection of several keeps that selection, as in a file
     // manager; any other entry becomes the only selected one.
-    selection->setCurrentIndex(entry, selection->isSelected(entry) ? QItemSelectionModel::NoUpdate
-                                                                   : QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(entry,
+                               selection->isSelected(entry) ? QItemSelectionModel::NoUpdate
+                                                            : QItemSelectionModel::ClearAndSelect);
 }
 
 std::vector<MirrorListItem> MainWindow::mirrorListItems() const
@@ -267,4 +268,4 @@ void MainWindow::showCurrentMirrorTree()
         CallHook(m_hooks.showMirrorTree, m_mirrorList->nameAt(*row));
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -39,17 +39,17 @@ struct MainWindowHooks {
     std::function<void(const std::string& mirrorName)> showMirrorTree;
     // The menu commands that show a window, once their precondition holds.
     std::function<void()> showNewMirrorWizard;  // Form5, modal
-    std::function<void()> showListExport;       // Form8, modeless
-    std::function<void()> showConverter;        // Form7, modal
-    std::function<void()> showStatistics;       // Form9, modal
-    std::function<void()> showSearch;           // Form3, modeless
-    std::function<void()> showSettings;         // Form6, modal
+    std::function<void()> showListExport;  // Form8, modeless
+    std::function<void()> showConverter;  // Form7, modal
+    std::function<void()> showStatistics;  // Form9, modal
+    std::function<void()> showSearch;  // Form3, modeless
+    std::function<void()> showSettings;  // Form6, modal
     std::function<void()> showHelp;
-    std::function<void()> showAbout;            // Form2, modal
+    std::function<void()> showAbout;  // Form2, modal
 };
 
 // Calls a hook when it is set.
-template <class Hook, class... Args>
+template<class Hook, class... Args>
 void CallHook(const Hook& hook, Args&&... args)
 {
     if (hook)
@@ -143,8 +143,7 @@ private:
     void layOutControls();
     void applyGeometry();
     void handleMouseMove(QObject* watched, const QMouseEvent& event);
-    double xInTwips(const QWidget* control, const QWidget* receiver,
-                    const QMouseEvent& event) const;
+    double xInTwips(const QWidget* control, const QWidget* receiver, const QMouseEvent& event) const;
 
     AppState& m_state;
     Platform m_platform;
@@ -161,4 +160,4 @@ private:
     bool m_shownBefore = false;
 };
 
-} // namespace vdx
+}  // namespace vdx

@@ -1,10 +1,10 @@
 #include "app/MainWindow.h"
 
-#include "common/AppState.h"
-#include "catalogue/MirrorListModel.h"
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/CatalogueFormat.h"
+#include "catalogue/MirrorListModel.h"
 #include "catalogue/MirrorRemoval.h"
+#include "common/AppState.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
 #include "platform/BusyPointer.h"
@@ -27,7 +27,7 @@ namespace {
 const QString kCatalogueFilter = QStringLiteral("Vellumdex Database|*.bup");
 const QString kCatalogueExtension = QStringLiteral("*.bup");
 
-} // namespace
+}  // namespace
 
 void MainWindow::newCatalogue()
 {
@@ -48,7 +48,8 @@ void MainWindow::newCatalogue()
     // names another file, which may exist too.
     std::error_code ignored;
     if (path.native() != chosenPath && std::filesystem::exists(path, ignored) &&
-        !m_platform.messages.ask(this, TextWithArgument(m_state.texts, kTextReplaceQuestion, DisplayPath(path))))
+        !m_platform.messages.ask(this,
+                                 TextWithArgument(m_state.texts, kTextReplaceQuestion, DisplayPath(path))))
         return;
 
     if (const MaybeError error = CreateEmptyCatalogue(path)) {
@@ -103,7 +104,8 @@ void MainWindow::openCatalogue(const QString& path)
         break;
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    setStatusLine(text(kTextStatusStart) + std::to_string(m_mirrorList->count()) + text(kTextStatusMirrorsListed) +
+    setStatusLine(text(kTextStatusStart) + std::to_string(m_mirrorList->count()) +
+                  text(kTextStatusMirrorsListed) +
                   ElapsedSecondsText(elapsed.count(), NumberLocale::System().decimalSeparator) + " s");
 }
 
@@ -144,4 +146,4 @@ void MainWindow::removeCurrentMirror()
         inform(MessageWithDetail(m_state.texts, kTextCatalogueNotChanged, error->message));
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -18,13 +18,11 @@ int RoundToTwips(double twips)
     return int(std::nearbyint(twips));
 }
 
-} // namespace
+}  // namespace
 
 MainWindowGeometry::MainWindowGeometry()
     : m_list{0, 0, 3495, 5130},
-      m_splitter{3480, 0, 105, 5535},
-      m_tree{3720, 0, 3855, 4815},
-      m_status{0, 5280, 7695, kStatusHeight}
+      m_splitter{3480, 0, 105, 5535}, m_tree{3720, 0, 3855, 4815}, m_status{0, 5280, 7695, kStatusHeight}
 {
 }
 
@@ -104,4 +102,4 @@ void MainWindowGeometry::placeSplitter(int left, const WindowExtent& extent)
     m_tree.width = NotNegative(extent.innerWidth - m_tree.left);
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -67,4 +67,4 @@ private:
     int m_grabX = 0;
 };
 
-} // namespace vdx
+}  // namespace vdx

@@ -27,15 +27,14 @@ int ButtonState(Qt::MouseButtons buttons)
     return state;
 }
 
-} // namespace
+}  // namespace
 
 WindowExtent MainWindow::extent() const
 {
     const TwipsScale twips = ScreenScale(*this);
     const QSize outer = frameGeometry().size();
     const QSize inner = centralWidget()->size();
-    return {int(std::lround(twips.xToTwips(outer.width()))),
-            int(std::lround(twips.yToTwips(outer.height()))),
+    return {int(std::lround(twips.xToTwips(outer.width()))), int(std::lround(twips.yToTwips(outer.height()))),
             int(std::lround(twips.xToTwips(inner.width()))),
             int(std::lround(twips.yToTwips(inner.height())))};
 }
@@ -64,8 +63,7 @@ void MainWindow::applyGeometry()
     m_status->setGeometry(twips.toPixels(m_geometry.status()));
 }
 
-double MainWindow::xInTwips(const QWidget* control, const QWidget* receiver,
-                            const QMouseEvent& event) const
+double MainWindow::xInTwips(const QWidget* control, const QWidget* receiver, const QMouseEvent& event) const
 {
     const double x = event.position().x() + receiver->mapTo(control, QPoint(0, 0)).x();
     return ScreenScale(*this).xToTwips(x);
@@ -123,4 +121,4 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -33,7 +33,7 @@ QAction* AddCommand(QWidget* menu, const char* name, const QString& caption,
 
 constexpr std::optional<TextId> kNoPrecondition = std::nullopt;
 
-} // namespace
+}  // namespace
 
 void MainWindow::createMenus()
 {
@@ -79,7 +79,8 @@ void MainWindow::connectMenuCommands()
         {"Men2", kNoPrecondition, ChangesCatalogue, [this] { openCatalogueFromDialog(); }},
         {"Men3", kNoPrecondition, ChangesCatalogue, [this] { closeCatalogue(); }},
         {"Men4", kNoPrecondition, Reads, [this] { endProgram(); }},
-        {"Men6", kTextScanNeedsCatalogue, ChangesCatalogue, [this] { CallHook(m_hooks.showNewMirrorWizard); }},
+        {"Men6", kTextScanNeedsCatalogue, ChangesCatalogue,
+         [this] { CallHook(m_hooks.showNewMirrorWizard); }},
         {"Men7", kNoPrecondition, ChangesCatalogue, [this] { removeCurrentMirror(); }},
         {"Men15", kTextListsNeedCatalogue, Reads, [this] { CallHook(m_hooks.showListExport); }},
         {"Men14", kNoPrecondition, ChangesCatalogue, [this] { CallHook(m_hooks.showConverter); }},
@@ -105,4 +106,4 @@ void MainWindow::connectMenuCommands()
     }
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
 
-#include "common/AppState.h"
 #include "browse/MirrorTree.h"
 #include "browse/MirrorTreeModel.h"
+#include "common/AppState.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
 #include "platform/BusyPointer.h"
@@ -67,4 +67,4 @@ void MainWindow::bringIntoView(const QModelIndex& node)
     m_tree->scrollTo(node);
 }
 
-} // namespace vdx
+}  // namespace vdx

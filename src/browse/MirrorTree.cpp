@@ -101,10 +101,10 @@ void ResetZeroed(LargeArray<uint64_t>& slots, size_t size)
     slots.swap(fresh);
 }
 
-} // namespace
+}  // namespace
 
 // Most slots are told apart by their hash half without touching the node.
-template <class Slots>
+template<class Slots>
 MirrorTree::NodeId MirrorTree::lookUp(const Slots& slots, uint32_t hash, NodeId parent,
                                       std::string_view wanted) const
 {
@@ -119,7 +119,7 @@ MirrorTree::NodeId MirrorTree::lookUp(const Slots& slots, uint32_t hash, NodeId 
     }
 }
 
-template <class Slots>
+template<class Slots>
 void MirrorTree::insert(Slots& slots, uint64_t entry)
 {
     const size_t mask = slots.size() - 1;
@@ -129,7 +129,7 @@ void MirrorTree::insert(Slots& slots, uint64_t entry)
     slots[slot] = entry;
 }
 
-template <class Slots>
+template<class Slots>
 void MirrorTree::grow(Slots& slots)
 {
     Slots old;
@@ -258,7 +258,7 @@ size_t CommonPrefixLength(std::string_view a, std::string_view b)
     return i;
 }
 
-} // namespace
+}  // namespace
 
 void MirrorTree::addEntryPath(std::string_view path)
 {
@@ -289,7 +289,8 @@ void MirrorTree::addEntryPath(std::string_view path)
         if (end == std::string_view::npos)
             break;
         bool added = false;
-        const NodeId folder = childOnPath(m_path[depth - 1], path.substr(start, end - start), Picture::Folder, added);
+        const NodeId folder =
+            childOnPath(m_path[depth - 1], path.substr(start, end - start), Picture::Folder, added);
         if (m_path.size() <= depth)
             m_path.emplace_back();
         PathFolder& level = m_path[depth];
@@ -362,4 +363,4 @@ Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std
     return tree;
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -70,11 +70,11 @@ private:
     // Open addressing over uint64 slots: hash << 32 | node. The root is never
     // in a table, so 0 marks a free slot.
     static constexpr uint64_t kFreeSlot = 0;
-    template <class Slots>
+    template<class Slots>
     NodeId lookUp(const Slots& slots, uint32_t hash, NodeId parent, std::string_view text) const;
-    template <class Slots>
+    template<class Slots>
     static void insert(Slots& slots, uint64_t entry);
-    template <class Slots>
+    template<class Slots>
     static void grow(Slots& slots);
 
     static uint32_t hashOf(NodeId parent, std::string_view text);
@@ -106,14 +106,13 @@ private:
     NodeId childOnPath(PathFolder& folder, std::string_view text, Picture picture, bool& added);
     std::string m_previousPath;
     std::vector<PathFolder> m_path;  // [0] is the root
-    size_t m_pathDepth = 1;          // entries of m_path in use
+    size_t m_pathDepth = 1;  // entries of m_path in use
 };
 
 // Builds the tree of one mirror from a catalogue: the lines after the header
 // "<" & name & ">" up to the end line, the next header (first-field test) or
 // the end of the file. Lines with nothing in them are passed over.
 // A catalogue that cannot be read gives an Error.
-Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue,
-                                     std::string_view mirrorName);
+Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std::string_view mirrorName);
 
-} // namespace vdx
+}  // namespace vdx

@@ -15,12 +15,12 @@ QIcon Picture(const char* themeName, QStyle::StandardPixmap fallback)
     return QIcon::fromTheme(QLatin1String(themeName), QApplication::style()->standardIcon(fallback));
 }
 
-} // namespace
+}  // namespace
 
 MirrorTreeModel::MirrorTreeModel(QObject* parent)
-    : QAbstractItemModel(parent),
-      m_pictures{Picture("drive-harddisk", QStyle::SP_DriveHDIcon), Picture("folder", QStyle::SP_DirIcon),
-                 Picture("text-x-generic", QStyle::SP_FileIcon)}
+    : QAbstractItemModel(parent), m_pictures{Picture("drive-harddisk", QStyle::SP_DriveHDIcon),
+                                             Picture("folder", QStyle::SP_DirIcon),
+                                             Picture("text-x-generic", QStyle::SP_FileIcon)}
 {
 }
 
@@ -109,4 +109,4 @@ QVariant MirrorTreeModel::data(const QModelIndex& index, int role) const
     }
 }
 
-} // namespace vdx
+}  // namespace vdx

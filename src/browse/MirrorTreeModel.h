@@ -49,4 +49,4 @@ private:
     std::array<QIcon, 3> m_pictures;
 };
 
-} // namespace vdx
+}  // namespace vdx

@@ -69,4 +69,4 @@ OpenedCatalogue ReadMirrorNames(const std::filesystem::path& catalogue, size_t m
     return result;
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -27,4 +27,4 @@ struct OpenedCatalogue {
 };
 OpenedCatalogue ReadMirrorNames(const std::filesystem::path& catalogue, size_t maxNames = SIZE_MAX);
 
-} // namespace vdx
+}  // namespace vdx

@@ -39,7 +39,7 @@ bool PassesFirstFieldTest(std::string_view line)
 bool PassesExactTest(std::string_view line, std::string_view mirrorName)
 {
     return line.size() == mirrorName.size() + 2 && PassesWholeLineTest(line) &&
-           NameOfHeader(line) == mirrorName;
+        NameOfHeader(line) == mirrorName;
 }
 
 EntryFields SplitEntry(std::string_view line)
@@ -59,4 +59,4 @@ MaybeError CreateEmptyCatalogue(const std::filesystem::path& path)
     });
 }
 
-} // namespace vdx
+}  // namespace vdx

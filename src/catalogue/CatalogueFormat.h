@@ -40,4 +40,4 @@ EntryFields SplitEntry(std::string_view line);
 // failure (a full disk) leaves an existing file as it was and no partial one.
 MaybeError CreateEmptyCatalogue(const std::filesystem::path& path);
 
-} // namespace vdx
+}  // namespace vdx

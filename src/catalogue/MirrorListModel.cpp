@@ -64,4 +64,4 @@ void MirrorListModel::clear()
     setNames({});
 }
 
-} // namespace vdx
+}  // namespace vdx

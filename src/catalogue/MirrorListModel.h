@@ -35,4 +35,4 @@ private:
     QCollator m_collator;
 };
 
-} // namespace vdx
+}  // namespace vdx

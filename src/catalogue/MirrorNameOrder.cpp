@@ -22,8 +22,8 @@ const QCollator& UserCollator()
 
 // Names are code-page bytes: the collator sees them decoded, the tie-break
 // compares the bytes (std::string_view compares them as unsigned).
-bool Less(const QCollator& collator, const QString& decodedA, std::string_view a,
-          const QString& decodedB, std::string_view b)
+bool Less(const QCollator& collator, const QString& decodedA, std::string_view a, const QString& decodedB,
+          std::string_view b)
 {
     int order = collator.compare(decodedA, decodedB);
     if (order != 0)
@@ -31,7 +31,7 @@ bool Less(const QCollator& collator, const QString& decodedA, std::string_view a
     return a < b;
 }
 
-} // namespace
+}  // namespace
 
 QCollator MirrorNameCollator(const QLocale& locale)
 {
@@ -69,4 +69,4 @@ void SortMirrorNames(std::vector<std::string>& names)
     SortMirrorNames(names, UserCollator());
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -20,4 +20,4 @@ QCollator MirrorNameCollator(const QLocale& locale);
 bool MirrorNameLess(std::string_view a, std::string_view b, const QCollator& collator);
 void SortMirrorNames(std::vector<std::string>& names, const QCollator& collator);
 
-} // namespace vdx
+}  // namespace vdx

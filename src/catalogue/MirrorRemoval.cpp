@@ -69,7 +69,7 @@ Expected<bool> Remove(const std::filesystem::path& catalogue, std::string_view m
         decide);
 }
 
-} // namespace
+}  // namespace
 
 MaybeError RemoveMirror(const std::filesystem::path& catalogue, std::string_view mirrorName,
                         const ChangeSettings& settings)
@@ -84,4 +84,4 @@ Expected<bool> RemoveListedMirror(const std::filesystem::path& catalogue, std::s
     return Remove(catalogue, mirrorName, settings, true);
 }
 
-} // namespace vdx
+}  // namespace vdx

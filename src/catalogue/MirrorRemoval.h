@@ -1,7 +1,7 @@
 #pragma once
 
-#include "io/FileCommit.h"
 #include "common/Error.h"
+#include "io/FileCommit.h"
 
 #include <filesystem>
 #include <string_view>
@@ -22,4 +22,4 @@ MaybeError RemoveMirror(const std::filesystem::path& catalogue, std::string_view
 Expected<bool> RemoveListedMirror(const std::filesystem::path& catalogue, std::string_view mirrorName,
                                   const ChangeSettings& settings = {});
 
-} // namespace vdx
+}  // namespace vdx

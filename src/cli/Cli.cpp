@@ -1,12 +1,12 @@
 #include "cli/Cli.h"
 
-#include "common/AppFolder.h"
-#include "cli/CliTexts.h"
 #include "browse/MirrorTree.h"
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/CatalogueFormat.h"
 #include "catalogue/MirrorNameOrder.h"
 #include "catalogue/MirrorRemoval.h"
+#include "cli/CliTexts.h"
+#include "common/AppFolder.h"
 #include "convert/LegacyConverter.h"
 #include "io/FileCommit.h"
 #include "io/WorkFiles.h"
@@ -161,7 +161,8 @@ void WarnAboutLeftovers(const Invocation& call, const std::filesystem::path& tar
     std::error_code ignored;
     const std::filesystem::path wanted = std::filesystem::weakly_canonical(target, ignored);
     for (const LeftoverBackup& leftover : FindLeftoverBackups(*folder)) {
-        if (leftover.original.empty() || std::filesystem::weakly_canonical(leftover.original, ignored) != wanted)
+        if (leftover.original.empty() ||
+            std::filesystem::weakly_canonical(leftover.original, ignored) != wanted)
             continue;
         call.err << "vellumdex-cli: warning: an earlier change of \"" << target.string()
                  << "\" was cut off; its old content is kept in \"" << leftover.copy.string()
@@ -229,7 +230,8 @@ int RunTree(const Invocation& call)
     }
     if (std::optional<std::string> select = call.value("--select")) {
         const std::string key = Invocation::ToCatalogueText(*select);
-        call.out << "selected: " << (tree->find(key) == MirrorTree::kNone ? "none" : ForTerminal(key)) << '\n';
+        call.out << "selected: " << (tree->find(key) == MirrorTree::kNone ? "none" : ForTerminal(key))
+                 << '\n';
     }
     return kDone;
 }
@@ -282,8 +284,8 @@ int RunSearch(const Invocation& call)
         return kRefused;
     const std::string pattern = WrapSearchPattern(call.catalogueText(1));
     if (Expected<WildcardPattern> valid = CompileSearchPattern(pattern); !valid)
-        return call.refuse("The search pattern \"" + ForTerminal(pattern) + "\" is invalid: " +
-                           valid.error().message);
+        return call.refuse("The search pattern \"" + ForTerminal(pattern) +
+                           "\" is invalid: " + valid.error().message);
     SearchHooks hooks;
     hooks.mirrorInScope = *scope;
     if (call.has("--count")) {
@@ -318,10 +320,9 @@ int RunExport(const Invocation& call)
     // As the dialog adds them: empty filters and case-blind repeats are passed over.
     for (const std::string& typed : call.values("--filter")) {
         std::string filter = Invocation::ToCatalogueText(typed);
-        if (!filter.empty() && std::none_of(request.filters.begin(), request.filters.end(),
-                                            [&filter](const std::string& added) {
-                                                return EqualsIgnoringCase(added, filter);
-                                            }))
+        if (!filter.empty() &&
+            std::none_of(request.filters.begin(), request.filters.end(),
+                         [&filter](const std::string& added) { return EqualsIgnoringCase(added, filter); }))
             request.filters.push_back(std::move(filter));
     }
     if (request.filters.empty())
@@ -335,8 +336,8 @@ int RunExport(const Invocation& call)
     const std::optional<std::string> folder = call.value("--templates");
     const std::filesystem::path frame = folder ? ResolveInFolder(*folder, "listbase.dat")
                                                : ResolveInFolder(ProgramFolder(), "Listdata\\listbase.dat");
-    const std::filesystem::path row = folder ? ResolveInFolder(*folder, "put.dat")
-                                             : ResolveInFolder(ProgramFolder(), "Listdata\\put.dat");
+    const std::filesystem::path row =
+        folder ? ResolveInFolder(*folder, "put.dat") : ResolveInFolder(ProgramFolder(), "Listdata\\put.dat");
     Expected<HtmlListTemplates> templates = HtmlListTemplates::Load(frame, row);
     if (!templates)
         return call.refuse(templates.error().message);
@@ -359,7 +360,8 @@ int RunStats(const Invocation& call)
     for (size_t i = 0; i < texts.size(); ++i)
         texts[i] = call.texts.text(kTextInfoCatalogue + int(i));
     // The dialog names the open catalogue by its full path.
-    const std::string label = Invocation::ToCatalogueText(std::filesystem::absolute(call.operands[0]).string());
+    const std::string label =
+        Invocation::ToCatalogueText(std::filesystem::absolute(call.operands[0]).string());
     Expected<CatalogueInfo> info =
         GatherCatalogueInfo(call.operands[0], label, texts, NumberLocale::System().decimalSeparator);
     if (!info)
@@ -441,57 +443,102 @@ struct Subcommand {
     std::string_view summary;
     size_t operandCount;
     std::vector<std::string_view> flags;
-    std::vector<std::string_view> options;   // take a value; may be repeated
+    std::vector<std::string_view> options;  // take a value; may be repeated
     std::vector<std::string_view> required;  // options that must be given
     int (*run)(const Invocation&);
 };
 
 // A new subcommand is one more entry here.
 const Subcommand kSubcommands[] = {
-    {"new", "PATH [--force]",
+    {"new",
+     "PATH [--force]",
      "Create an empty catalogue; \".bup\" is appended unless PATH ends in it.\n"
      "With --force an existing file is replaced. Prints the catalogue's path.",
-     1, {"--force"}, {}, {}, RunNew},
-    {"mirrors", "CATALOGUE",
+     1,
+     {"--force"},
+     {},
+     {},
+     RunNew},
+    {"mirrors",
+     "CATALOGUE",
      "List the catalogue's mirror names, one per line, in the sorted order of\n"
      "the main window's list.",
-     1, {}, {}, {}, RunMirrors},
-    {"tree", "CATALOGUE MIRROR [--select KEY] [--count]",
+     1,
+     {},
+     {},
+     {},
+     RunMirrors},
+    {"tree",
+     "CATALOGUE MIRROR [--select KEY] [--count]",
      "Print the mirror's tree, one node per line in the order added: key, text,\n"
      "picture (1 mirror, 2 folder, 3 file) and the parent's key, tab-separated.\n"
      "--select adds \"selected: KEY\" or \"selected: none\"; --count prints only\n"
      "the number of nodes.",
-     2, {"--count"}, {"--select"}, {}, RunTree},
-    {"search", "CATALOGUE PATTERN [--mirror NAME]... [--count]",
+     2,
+     {"--count"},
+     {"--select"},
+     {},
+     RunTree},
+    {"search",
+     "CATALOGUE PATTERN [--mirror NAME]... [--count]",
      "Print the entries whose path matches the pattern, wrapped in \"*\" as the\n"
      "search dialog does, without regard to case: mirror name and path, in\n"
      "catalogue order. With --mirror only the named mirrors are searched.\n"
      "--count prints only the number of hits.",
-     2, {"--count"}, {"--mirror"}, {}, RunSearch},
-    {"export", "CATALOGUE TARGET --filter F [--filter F]... [--mirror NAME]... [--sorted] "
-               "[--templates DIR]",
+     2,
+     {"--count"},
+     {"--mirror"},
+     {},
+     RunSearch},
+    {"export",
+     "CATALOGUE TARGET --filter F [--filter F]... [--mirror NAME]... [--sorted] "
+     "[--templates DIR]",
      "Write an HTML list of the entries whose whole path matches a filter.\n"
      "\".htm\" is appended unless TARGET ends in it. The templates listbase.dat\n"
      "and put.dat come from the program's Listdata folder unless --templates\n"
      "names another. With --mirror only the named mirrors are listed; --sorted\n"
      "sorts the rows. Prints the page's path.",
-     2, {"--sorted"}, {"--filter", "--mirror", "--templates"}, {"--filter"}, RunExport},
-    {"stats", "CATALOGUE",
+     2,
+     {"--sorted"},
+     {"--filter", "--mirror", "--templates"},
+     {"--filter"},
+     RunExport},
+    {"stats",
+     "CATALOGUE",
      "Print the catalogue's statistics: mirrors, files and total size.",
-     1, {}, {}, {}, RunStats},
-    {"remove", "CATALOGUE MIRROR",
+     1,
+     {},
+     {},
+     {},
+     RunStats},
+    {"remove",
+     "CATALOGUE MIRROR",
      "Remove every section of the mirror with exactly that name (same case).\n"
      "Refused, with the file untouched, when no mirror has that name.",
-     2, {}, {}, {}, RunRemove},
-    {"convert", "SOURCE TARGET",
+     2,
+     {},
+     {},
+     {},
+     RunRemove},
+    {"convert",
+     "SOURCE TARGET",
      "Convert a catalogue of an earlier generation into TARGET in the current\n"
      "format. Both names must end in \".bup\"; an existing TARGET is replaced.",
-     2, {}, {}, {}, RunConvert},
-    {"scan", "CATALOGUE ROOT --name NAME [--pattern PATTERNS]",
+     2,
+     {},
+     {},
+     {},
+     RunConvert},
+    {"scan",
+     "CATALOGUE ROOT --name NAME [--pattern PATTERNS]",
      "Walk the folder ROOT as a drive and add it as the catalogue's newest\n"
      "mirror. PATTERNS selects files, such as \"*.mp3;*.flac\" (default \"*.*\",\n"
      "every file). Prints the number of entries recorded and of those skipped.",
-     2, {}, {"--name", "--pattern"}, {"--name"}, RunScan},
+     2,
+     {},
+     {"--name", "--pattern"},
+     {"--name"},
+     RunScan},
 };
 
 void PrintUsage(std::ostream& stream)
@@ -535,7 +582,7 @@ const Subcommand* FindSubcommand(std::string_view name)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
            const std::string& rememberedLanguage)
@@ -604,12 +651,11 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
             return UsageError(err, "option \"" + option + "\" needs a value");
     }
     if (call.operands.size() != command->operandCount)
-        return UsageError(err, std::string(command->name) + " takes " +
-                                   std::string(command->arguments));
+        return UsageError(err, std::string(command->name) + " takes " + std::string(command->arguments));
     for (std::string_view option : command->required)
         if (!call.value(option))
             return UsageError(err, std::string(command->name) + " needs " + std::string(option));
     return command->run(call);
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -15,4 +15,4 @@ namespace vdx {
 int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
            const std::string& rememberedLanguage = kEnglishLanguage);
 
-} // namespace vdx
+}  // namespace vdx

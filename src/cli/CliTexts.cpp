@@ -28,7 +28,7 @@ bool LoadInto(TextTable& texts, const std::filesystem::path& programFolder, cons
     return !ApplyLanguageFile(ResolveInFolder(programFolder, LanguageFilePath(language)), section, target);
 }
 
-} // namespace
+}  // namespace
 
 TextTable LoadCliTexts(const std::filesystem::path& programFolder, const std::string& language,
                        const TextTable& standIns)
@@ -42,4 +42,4 @@ TextTable LoadCliTexts(const std::filesystem::path& programFolder, const std::st
     return standIns;
 }
 
-} // namespace vdx
+}  // namespace vdx

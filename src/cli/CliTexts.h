@@ -13,4 +13,4 @@ namespace vdx {
 TextTable LoadCliTexts(const std::filesystem::path& programFolder, const std::string& language,
                        const TextTable& standIns);
 
-} // namespace vdx
+}  // namespace vdx

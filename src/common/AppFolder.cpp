@@ -29,8 +29,7 @@ std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& fold
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         std::string name = it->path().filename().string();
-        if ((!best || name < *best) &&
-            FromNative(name).compare(wanted, Qt::CaseInsensitive) == 0)
+        if ((!best || name < *best) && FromNative(name).compare(wanted, Qt::CaseInsensitive) == 0)
             best = std::move(name);
     }
     if (!best)
@@ -38,7 +37,7 @@ std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& fold
     return folder / *best;
 }
 
-} // namespace
+}  // namespace
 
 std::filesystem::path ProgramFolder()
 {
@@ -51,8 +50,7 @@ std::filesystem::path ProgramFolder()
     return std::filesystem::current_path(error);
 }
 
-std::filesystem::path ResolveInFolder(const std::filesystem::path& folder,
-                                      std::string_view backslashName)
+std::filesystem::path ResolveInFolder(const std::filesystem::path& folder, std::string_view backslashName)
 {
     std::filesystem::path resolved = folder;
     bool searching = true;  // once a component is missing, nothing below it exists
@@ -74,4 +72,4 @@ std::filesystem::path ResolveInFolder(const std::filesystem::path& folder,
     return resolved;
 }
 
-} // namespace vdx
+}  // namespace vdx

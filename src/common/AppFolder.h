@@ -12,7 +12,6 @@ std::filesystem::path ProgramFolder();
 // "Language\alllngs.dat", inside folder: each component is matched exactly
 // or, failing that, without regard to case. Components that do not exist are
 // kept as written.
-std::filesystem::path ResolveInFolder(const std::filesystem::path& folder,
-                                      std::string_view backslashName);
+std::filesystem::path ResolveInFolder(const std::filesystem::path& folder, std::string_view backslashName);
 
-} // namespace vdx
+}  // namespace vdx

@@ -46,4 +46,4 @@ private:
     AppState& m_state;
 };
 
-} // namespace vdx
+}  // namespace vdx

@@ -14,4 +14,4 @@ Error FileError(const std::string& action, const std::string& path, int errnoVal
     return Error{message};
 }
 
-} // namespace vdx
+}  // namespace vdx

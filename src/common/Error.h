@@ -28,7 +28,7 @@ struct Error {
 using MaybeError = std::optional<Error>;
 
 // Either a value or an Error.
-template <class T>
+template<class T>
 class Expected {
 public:
     Expected(T value) : m_state(std::move(value)) {}
@@ -51,4 +51,4 @@ private:
 // "Cannot <action> "<path>": <reason>" with the reason from errno.
 Error FileError(const std::string& action, const std::string& path, int errnoValue);
 
-} // namespace vdx
+}  // namespace vdx

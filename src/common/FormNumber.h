@@ -8,14 +8,14 @@ namespace vdx {
 // ("Form6.Label1=...", "Form3=..."). The numbers are part of that format
 // and never change.
 enum class FormNumber : int {
-    Main = 1,           // mirror list, tree and status line
-    About = 2,          // product name and version
-    Search = 3,         // search the open catalogue
-    ScanProgress = 4,   // shown while a drive is scanned
-    NewMirror = 5,      // drive, name and file types of a new mirror
-    Settings = 6,       // the language
-    Converter = 7,      // catalogues of the earlier generations
-    ListExport = 8,     // HTML lists
+    Main = 1,  // mirror list, tree and status line
+    About = 2,  // product name and version
+    Search = 3,  // search the open catalogue
+    ScanProgress = 4,  // shown while a drive is scanned
+    NewMirror = 5,  // drive, name and file types of a new mirror
+    Settings = 6,  // the language
+    Converter = 7,  // catalogues of the earlier generations
+    ListExport = 8,  // HTML lists
     CatalogueInfo = 9,  // statistics of the open catalogue
 };
 
@@ -23,14 +23,15 @@ inline constexpr int kFormCount = 9;
 
 // The dialogs, in number order.
 inline constexpr FormNumber kDialogForms[] = {
-    FormNumber::About, FormNumber::Search, FormNumber::ScanProgress, FormNumber::NewMirror,
-    FormNumber::Settings, FormNumber::Converter, FormNumber::ListExport, FormNumber::CatalogueInfo,
+    FormNumber::About,    FormNumber::Search,    FormNumber::ScanProgress, FormNumber::NewMirror,
+    FormNumber::Settings, FormNumber::Converter, FormNumber::ListExport,   FormNumber::CatalogueInfo,
 };
 
 // Every window: the main window, then the dialogs.
 inline constexpr FormNumber kAllForms[] = {
-    FormNumber::Main, FormNumber::About, FormNumber::Search, FormNumber::ScanProgress, FormNumber::NewMirror,
-    FormNumber::Settings, FormNumber::Converter, FormNumber::ListExport, FormNumber::CatalogueInfo,
+    FormNumber::Main,         FormNumber::About,      FormNumber::Search,
+    FormNumber::ScanProgress, FormNumber::NewMirror,  FormNumber::Settings,
+    FormNumber::Converter,    FormNumber::ListExport, FormNumber::CatalogueInfo,
 };
 static_assert(sizeof(kAllForms) / sizeof(kAllForms[0]) == kFormCount);
 static_assert(sizeof(kDialogForms) / sizeof(kDialogForms[0]) == kFormCount - 1);
@@ -49,4 +50,4 @@ constexpr std::optional<FormNumber> FormNamedBy(long long number)
     return static_cast<FormNumber>(number);
 }
 
-} // namespace vdx
+}  // namespace vdx

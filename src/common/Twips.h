@@ -35,4 +35,4 @@ struct TwipsScale {
     }
 };
 
-} // namespace vdx
+}  // namespace vdx

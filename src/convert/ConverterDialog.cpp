@@ -13,6 +13,8 @@
 
 namespace vdx {
 
+// The designed places in twips, one control per line.
+// clang-format off
 FormDesign ConverterDialog::Design()
 {
     return {kForm, "Konvertera", 4950, 2220, false, {
@@ -29,6 +31,7 @@ FormDesign ConverterDialog::Design()
         {ControlKind::NonVisual, "CD1", "", {}, ""},
     }};
 }
+// clang-format on
 
 ConverterDialog::ConverterDialog(AppState& state, Platform platform, QWidget* parent)
     : DesignedForm(Design(), parent), m_state(state), m_platform(platform)
@@ -70,7 +73,8 @@ void ConverterDialog::start()
     const std::string target = QFile::encodeName(m_targetBox->text()).toStdString();
     const Expected<ConversionCheck> check = CheckConversion(source, target);
     if (!check) {
-        m_platform.messages.inform(this, MessageWithDetail(m_state.texts, kTextConversionFailed, check.error().message));
+        m_platform.messages.inform(
+            this, MessageWithDetail(m_state.texts, kTextConversionFailed, check.error().message));
         return;
     }
     if (check->refusalText) {
@@ -86,7 +90,8 @@ void ConverterDialog::start()
     }
     // A failed conversion keeps the dialog open with both names, to try again.
     if (error) {
-        m_platform.messages.inform(this, MessageWithDetail(m_state.texts, kTextConversionFailed, error->message));
+        m_platform.messages.inform(this,
+                                   MessageWithDetail(m_state.texts, kTextConversionFailed, error->message));
         return;
     }
     hide();
@@ -104,4 +109,4 @@ void ConverterDialog::inform(TextId textIndex)
     m_platform.messages.inform(this, DisplayText(m_state.texts, textIndex));
 }
 
-} // namespace vdx
+}  // namespace vdx

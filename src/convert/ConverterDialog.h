@@ -37,4 +37,4 @@ private:
     QLineEdit* m_targetBox = nullptr;
 };
 
-} // namespace vdx
+}  // namespace vdx

@@ -2,9 +2,9 @@
 
 #include "catalogue/CatalogueFormat.h"
 #include "io/FileCommit.h"
-#include "text/CaseFold.h"
 #include "io/LineReader.h"
 #include "io/LineWriter.h"
+#include "text/CaseFold.h"
 
 #include <sys/stat.h>
 
@@ -68,7 +68,7 @@ bool NameTheSameFile(const std::string& a, const std::string& b)
     return Normalised(a) == Normalised(b);
 }
 
-} // namespace
+}  // namespace
 
 MaybeError ConvertLegacyCatalogue(const std::filesystem::path& source, const std::filesystem::path& target,
                                   LegacyGeneration generation)
@@ -106,4 +106,4 @@ Expected<ConversionCheck> CheckConversion(const std::string& sourceName, const s
     return check;
 }
 
-} // namespace vdx
+}  // namespace vdx

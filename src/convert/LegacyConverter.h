@@ -37,4 +37,4 @@ struct ConversionCheck {
 // an Error.
 Expected<ConversionCheck> CheckConversion(const std::string& sourceName, const std::string& targetName);
 
-} // namespace vdx
+}  // namespace vdx

@@ -289,7 +289,8 @@ void RemoveLeftoverTemporaries(const std::filesystem::path& folder, const std::s
 {
     const std::string prefix = "." + fileName + kTempMark;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
             RemoveLeftoverWorkFile(it->path());
@@ -457,8 +458,8 @@ private:
             return copy.error();
         backup.copy = std::move(*copy);
         const int fd = backup.copy.descriptor();
-        if (MaybeError error = CopyDescriptor(m_locked.fd.get(), m_target.string(), fd,
-                                              backup.copy.path().string(), true))
+        if (MaybeError error =
+                CopyDescriptor(m_locked.fd.get(), m_target.string(), fd, backup.copy.path().string(), true))
             return error;
         // No more open to others than the file it copies.
         if (::fchmod(fd, m_locked.info.st_mode & 0600) != 0)
@@ -503,8 +504,8 @@ private:
     Error restore(Backup& backup, const Error& failure)
     {
         const int fd = m_locked.fd.get();
-        MaybeError restoreError =
-            CopyDescriptor(backup.copy.descriptor(), backup.copy.path().string(), fd, m_target.string(), false);
+        MaybeError restoreError = CopyDescriptor(backup.copy.descriptor(), backup.copy.path().string(), fd,
+                                                 m_target.string(), false);
         if (!restoreError)
             restoreError = Sync(fd, m_target.string());
         if (restoreError) {
@@ -526,9 +527,10 @@ private:
     LockedTarget m_locked;
 };
 
-} // namespace
+}  // namespace
 
-Expected<bool> CommitFileChange(const FileChange& change, const WriteNewContent& write, const DecideChange& decide)
+Expected<bool> CommitFileChange(const FileChange& change, const WriteNewContent& write,
+                                const DecideChange& decide)
 {
     Commit commit(change, write);
     return commit.run(decide);
@@ -546,8 +548,9 @@ MaybeError ReplaceFile(const std::filesystem::path& target, const WriteFileConte
 bool IsBackupName(std::string_view name)
 {
     bool whole = SkipDigits(name);
-    if (!name.empty() && (name.front() == '.' || name.front() == ',' ||
-                          name.front() == NumberLocale::System().decimalSeparator)) {
+    if (!name.empty() &&
+        (name.front() == '.' || name.front() == ',' ||
+         name.front() == NumberLocale::System().decimalSeparator)) {
         name.remove_prefix(1);
         if (!SkipDigits(name))
             return false;
@@ -592,7 +595,8 @@ std::vector<LeftoverBackup> FindLeftoverBackups(const std::filesystem::path& wor
     for (const std::filesystem::path& record : records) {
         const std::string name = record.filename().string();
         std::error_code ignored;
-        if (!std::filesystem::exists(workFolder / name.substr(0, name.size() - kRecordSuffix.size()), ignored))
+        if (!std::filesystem::exists(workFolder / name.substr(0, name.size() - kRecordSuffix.size()),
+                                     ignored))
             RemoveLeftoverWorkFile(record);
     }
     std::sort(found.begin(), found.end(),
@@ -610,4 +614,4 @@ void SyncFolder(const std::filesystem::path& folder)
     ::close(fd);
 }
 
-} // namespace vdx
+}  // namespace vdx

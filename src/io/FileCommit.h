@@ -30,7 +30,7 @@ struct ChangeSettings {
 
 struct FileChange {
     std::filesystem::path target;  // a symbolic link is followed to its file
-    bool mustExist = false;        // a change of what is there (insertion, removal)
+    bool mustExist = false;  // a change of what is there (insertion, removal)
     bool readsOldContent = false;  // the new content is built from the old
     ChangeSettings settings;
 };
@@ -87,4 +87,4 @@ bool IsBackupName(std::string_view fileName);
 // Best effort: some file systems refuse, and then there is nothing to do.
 void SyncFolder(const std::filesystem::path& folder);
 
-} // namespace vdx
+}  // namespace vdx

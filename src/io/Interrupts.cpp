@@ -22,7 +22,7 @@ void OnInterrupt(int signalNumber)
     ::raise(signalNumber);
 }
 
-} // namespace
+}  // namespace
 
 void InstallInterruptHandlers()
 {
@@ -62,4 +62,4 @@ void ClearInterrupt()
     g_signal = 0;
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -25,4 +25,4 @@ const char* InterruptReason();
 // Forgets a noted signal.
 void ClearInterrupt();
 
-} // namespace vdx
+}  // namespace vdx

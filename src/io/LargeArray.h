@@ -17,7 +17,7 @@ namespace vdx {
 // of millions of entries, so large arrays live
 // in their own mapping: on huge pages where the system allows it, grown in
 // place by mremap (no copy, no page touched twice), and starting as zeros.
-template <class T>
+template<class T>
 class LargeArray {
     static_assert(std::is_trivially_copyable_v<T>, "LargeArray holds plain values");
 
@@ -143,8 +143,8 @@ private:
     T* m_data = nullptr;
     size_t m_size = 0;
     size_t m_capacity = 0;
-    size_t m_used = 0;         // the most elements ever held
+    size_t m_used = 0;  // the most elements ever held
     size_t m_mappedBytes = 0;  // 0 while the array is on the heap
 };
 
-} // namespace vdx
+}  // namespace vdx

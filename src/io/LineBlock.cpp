@@ -18,8 +18,8 @@ size_t FirstLoneCr(std::string_view block, size_t from, size_t to)
     for (; at + 17 <= to && at + 17 <= block.size(); at += 16) {
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
-        const unsigned lone = unsigned(_mm_movemask_epi8(
-            _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr))));
+        const unsigned lone =
+            unsigned(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr))));
         if (lone)
             return at + size_t(__builtin_ctz(lone));
     }
@@ -30,4 +30,4 @@ size_t FirstLoneCr(std::string_view block, size_t from, size_t to)
     return to;
 }
 
-} // namespace vdx
+}  // namespace vdx

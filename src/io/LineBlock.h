@@ -43,7 +43,8 @@ inline size_t LineStartOf(std::string_view block, size_t from, size_t at)
 inline bool EndsWithTerminator(std::string_view block)
 {
     return !block.empty() &&
-           (block.back() == '\r' || (block.back() == '\n' && block.size() >= 2 && block[block.size() - 2] == '\r'));
+        (block.back() == '\r' ||
+         (block.back() == '\n' && block.size() >= 2 && block[block.size() - 2] == '\r'));
 }
 
 // True when position `at` (after the line start `from`) begins a line.
@@ -75,4 +76,4 @@ inline size_t NextLineBeginningWith(std::string_view block, size_t from, char fi
     return block.size();
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -16,9 +16,11 @@ int64_t ModificationTimeNs(const struct stat& info)
     return int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
-} // namespace
+}  // namespace
 
-LineReader::LineReader(size_t blockSize) : m_blockSize(std::max<size_t>(blockSize, 1)) {}
+LineReader::LineReader(size_t blockSize) : m_blockSize(std::max<size_t>(blockSize, 1))
+{
+}
 
 LineReader::~LineReader()
 {
@@ -175,8 +177,9 @@ bool LineReader::failLongLine(uint64_t lineStart)
     const size_t mib = size_t(1) << 20;
     const std::string limit = m_maxLineLength % mib == 0 ? std::to_string(m_maxLineLength / mib) + " MiB"
                                                          : std::to_string(m_maxLineLength) + " bytes";
-    m_error = Error{"Cannot read \"" + m_path + "\": line " + std::to_string(terminatorsBefore(lineStart) + 1) +
-                    " is longer than " + limit + ", more than any line of a catalogue or language file"};
+    m_error =
+        Error{"Cannot read \"" + m_path + "\": line " + std::to_string(terminatorsBefore(lineStart) + 1) +
+              " is longer than " + limit + ", more than any line of a catalogue or language file"};
     m_eof = true;
     m_begin = m_end = 0;
     return false;
@@ -185,11 +188,13 @@ bool LineReader::failLongLine(uint64_t lineStart)
 uint64_t LineReader::terminatorsBefore(uint64_t offset) const
 {
     if (m_fd < 0)  // read from memory: the buffer is the whole content
-        return uint64_t(std::count(m_buffer.begin(), m_buffer.begin() + std::min<size_t>(offset, m_end), '\r'));
+        return uint64_t(
+            std::count(m_buffer.begin(), m_buffer.begin() + std::min<size_t>(offset, m_end), '\r'));
     uint64_t count = 0;
     std::vector<char> block(size_t(1) << 16);
     for (uint64_t at = 0; at < offset;) {
-        const ssize_t got = ::pread(m_fd, block.data(), size_t(std::min<uint64_t>(block.size(), offset - at)), off_t(at));
+        const ssize_t got =
+            ::pread(m_fd, block.data(), size_t(std::min<uint64_t>(block.size(), offset - at)), off_t(at));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -287,7 +292,8 @@ bool LineReader::nextBlock(std::string_view& block)
         if (cr == base + m_end - 1 && !m_eof) {
             // The LF of this CR may come with the next read. End the block at
             // the line before, or read on when there is none.
-            const char* earlier = static_cast<const char*>(::memrchr(base + m_begin, '\r', m_end - 1 - m_begin));
+            const char* earlier =
+                static_cast<const char*>(::memrchr(base + m_begin, '\r', m_end - 1 - m_begin));
             if (earlier) {
                 cr = earlier;
             } else {
@@ -347,4 +353,4 @@ Expected<std::string> ReadWholeFile(const std::filesystem::path& path)
     }
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -106,4 +106,4 @@ private:
 // Reads a whole text file. Used for small files such as templates.
 Expected<std::string> ReadWholeFile(const std::filesystem::path& path);
 
-} // namespace vdx
+}  // namespace vdx

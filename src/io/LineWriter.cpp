@@ -113,4 +113,4 @@ MaybeError LineWriter::close(bool durable)
     return m_error;
 }
 
-} // namespace vdx
+}  // namespace vdx

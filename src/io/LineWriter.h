@@ -42,7 +42,7 @@ public:
         }
         writeLineSlowly(line);
     }
-    void write(std::string_view text);   // raw text, no terminator added
+    void write(std::string_view text);  // raw text, no terminator added
     // Flushes to the file system and, when durable is set, to the disk.
     MaybeError close(bool durable = false);
     bool failed() const { return m_error.has_value(); }
@@ -62,4 +62,4 @@ private:
     bool m_interruptible = true;
 };
 
-} // namespace vdx
+}  // namespace vdx

@@ -33,7 +33,7 @@ std::filesystem::path StateHome()
     return {};
 }
 
-} // namespace
+}  // namespace
 
 Expected<std::filesystem::path> PrivateWorkFolder()
 {
@@ -51,7 +51,8 @@ Expected<std::filesystem::path> PrivateWorkFolder()
     if (fd < 0) {
         const int failure = errno;
         if (failure == ELOOP || failure == ENOTDIR)
-            return Error{"Cannot use the work folder \"" + folder.string() + "\": it is not a folder of its own"};
+            return Error{"Cannot use the work folder \"" + folder.string() +
+                         "\": it is not a folder of its own"};
         return FileError("use the work folder", folder.string(), failure);
     }
     struct stat info {};
@@ -163,13 +164,15 @@ void RemoveLeftoverWorkFile(const std::filesystem::path& file)
         ::unlink(file.c_str());
 }
 
-void RemoveLeftoverWorkFiles(const std::filesystem::path& folder, bool (*isLeftover)(const std::string& fileName))
+void RemoveLeftoverWorkFiles(const std::filesystem::path& folder,
+                             bool (*isLeftover)(const std::string& fileName))
 {
     std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
         if (isLeftover(it->path().filename().string()))
             RemoveLeftoverWorkFile(it->path());
     }
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -63,4 +63,4 @@ void RemoveLeftoverWorkFiles(const std::filesystem::path& folder,
 // The same for a name the caller gives: an unheld file of this user.
 void RemoveLeftoverWorkFile(const std::filesystem::path& file);
 
-} // namespace vdx
+}  // namespace vdx

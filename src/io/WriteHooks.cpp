@@ -10,7 +10,7 @@ WriteHook& Hook()
     return hook;
 }
 
-} // namespace
+}  // namespace
 
 void SetWriteHook(WriteHook hook)
 {
@@ -23,4 +23,4 @@ void BeforeFileStep(const char* step)
         hook(step);
 }
 
-} // namespace vdx
+}  // namespace vdx

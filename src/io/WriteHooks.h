@@ -14,4 +14,4 @@ void SetWriteHook(WriteHook hook);
 // Called by the file layer at each such step.
 void BeforeFileStep(const char* step);
 
-} // namespace vdx
+}  // namespace vdx

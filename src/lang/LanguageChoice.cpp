@@ -11,7 +11,7 @@ const QString kApplication = QStringLiteral("Vellumdex");
 const QString kSection = QStringLiteral("settings");
 const QString kKey = QStringLiteral("lng");
 
-} // namespace
+}  // namespace
 
 std::string LanguageFilePath(const std::string& language)
 {
@@ -28,4 +28,4 @@ void RememberLanguage(SettingsStore& settings, const QString& language)
     settings.setText(kApplication, kSection, kKey, language);
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -21,4 +21,4 @@ std::string LanguageFilePath(const std::string& language);
 QString RememberedLanguage(const SettingsStore& settings);
 void RememberLanguage(SettingsStore& settings, const QString& language);
 
-} // namespace vdx
+}  // namespace vdx

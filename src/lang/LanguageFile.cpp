@@ -1,8 +1,8 @@
 #include "lang/LanguageFile.h"
 
+#include "io/LineReader.h"
 #include "lang/TextTable.h"
 #include "text/CodePage.h"
-#include "io/LineReader.h"
 
 #include <charconv>
 #include <optional>
@@ -79,19 +79,19 @@ bool IsBlankLine(std::string_view line)
     return TrimBlanks(line).empty();
 }
 
-} // namespace
+}  // namespace
 
 std::string FormNotFoundMessage(long long formNumber)
 {
     return "Detected error while loading language: Subscript out of range = " +
-           std::to_string(kSubscriptOutOfRange) + "\nForm no. " + std::to_string(formNumber) +
-           " not found.\nExiting program";
+        std::to_string(kSubscriptOutOfRange) + "\nForm no. " + std::to_string(formNumber) +
+        " not found.\nExiting program";
 }
 
 std::string ControlNotFoundMessage(std::string_view description, int errorNumber)
 {
     return "Detected error while loading language: " + std::string(description) + " = " +
-           std::to_string(errorNumber) + "\nExiting program";
+        std::to_string(errorNumber) + "\nExiting program";
 }
 
 MaybeError ApplyControlCaption(std::string_view key, std::string_view value, LanguageTarget& target)
@@ -113,7 +113,8 @@ MaybeError ApplyControlCaption(std::string_view key, std::string_view value, Lan
     case LanguageTarget::Lookup::NoSuchForm:
         return LookupFailed(FormNotFoundMessage(*form));
     case LanguageTarget::Lookup::NoSuchControl:
-        return LookupFailed(ControlNotFoundMessage("Control '" + Utf8(control) + "' not found", kControlNotFound));
+        return LookupFailed(
+            ControlNotFoundMessage("Control '" + Utf8(control) + "' not found", kControlNotFound));
     case LanguageTarget::Lookup::NoCaption:
         return Malformed("the control \"" + Utf8(control) + "\" of window " + std::to_string(*form) +
                          " has no caption");
@@ -180,8 +181,8 @@ MaybeError ApplyLanguageFile(const std::filesystem::path& file, LanguageSection&
         else if (MaybeError failure = ApplyLanguageLine(line, section, target)) {
             if (failure->kind == Error::Kind::NotFound)
                 return failure;
-            return Malformed("The language file \"" + file.string() + "\", line " + std::to_string(lineNumber) +
-                             ": " + failure->message + ".");
+            return Malformed("The language file \"" + file.string() + "\", line " +
+                             std::to_string(lineNumber) + ": " + failure->message + ".");
         }
     }
     if (reader.error())
@@ -189,4 +190,4 @@ MaybeError ApplyLanguageFile(const std::filesystem::path& file, LanguageSection&
     return std::nullopt;
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -20,8 +20,7 @@ public:
     enum class Lookup { Found, NoSuchForm, NoSuchControl, NoCaption };
 
     virtual ~LanguageTarget() = default;
-    virtual Lookup setControlCaption(int formNumber, std::string_view control,
-                                     std::string_view caption) = 0;
+    virtual Lookup setControlCaption(int formNumber, std::string_view control, std::string_view caption) = 0;
     // False when no window has that number.
     virtual bool setFormCaption(int formNumber, std::string_view caption) = 0;
     virtual void setText(int index, std::string_view text) = 0;
@@ -49,4 +48,4 @@ MaybeError ApplyLanguageFile(const std::filesystem::path& file, LanguageSection&
 std::string FormNotFoundMessage(long long formNumber);
 std::string ControlNotFoundMessage(std::string_view description, int errorNumber);
 
-} // namespace vdx
+}  // namespace vdx

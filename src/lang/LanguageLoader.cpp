@@ -64,7 +64,9 @@ void NumberedWindows::setText(int index, std::string_view text)
     m_state.texts.setText(index, std::string(text));
 }
 
-LanguageLoader::LanguageLoader(AppState& state, NumberedWindows& windows) : m_state(state), m_windows(windows) {}
+LanguageLoader::LanguageLoader(AppState& state, NumberedWindows& windows) : m_state(state), m_windows(windows)
+{
+}
 
 MaybeError LanguageLoader::LoadLanguage(const std::string& relativePath, bool atStartUp)
 {
@@ -92,4 +94,4 @@ MaybeError LanguageLoader::LoadLanguage(const std::string& relativePath, bool at
     return failure;
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -32,7 +32,7 @@ public:
     QWidget* existingWindow(FormNumber form) const;
     // The dialog as the class that names its number as kForm, made now if
     // need be; nullptr if its factory made something else.
-    template <class Window>
+    template<class Window>
     Window* window()
     {
         return qobject_cast<Window*>(window(Window::kForm));
@@ -68,4 +68,4 @@ private:
     LanguageSection m_section = LanguageSection::Controls;
 };
 
-} // namespace vdx
+}  // namespace vdx

@@ -22,4 +22,4 @@ QString TextWithArgument(const TextTable& texts, TextId index, const QString& ar
     return DisplayText(texts, index).replace(QStringLiteral("%1"), argument);
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -19,4 +19,4 @@ QString MessageWithDetail(const TextTable& texts, TextId index, const std::strin
 // Text N with "%1" replaced by the argument.
 QString TextWithArgument(const TextTable& texts, TextId index, const QString& argument);
 
-} // namespace vdx
+}  // namespace vdx

@@ -2,11 +2,11 @@
 
 #include "common/AppFolder.h"
 #include "common/AppState.h"
+#include "io/LineReader.h"
 #include "lang/LanguageChoice.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
 #include "text/CodePage.h"
-#include "io/LineReader.h"
 
 #include <QListView>
 #include <QPushButton>
@@ -15,6 +15,8 @@
 
 namespace vdx {
 
+// The designed places in twips, one control per line.
+// clang-format off
 FormDesign SettingsDialog::Design()
 {
     return {kForm, "Inställningar", 4680, 4215, false, {
@@ -32,6 +34,7 @@ FormDesign SettingsDialog::Design()
         {ControlKind::Button, "Command1", "", {1853, 3720, 975, 375}, "OK", kDefaultButton},
     }};
 }
+// clang-format on
 
 SettingsDialog::SettingsDialog(AppState& state, Platform platform, Hooks hooks, QWidget* parent)
     : DesignedForm(Design(), parent), m_state(state), m_platform(platform), m_hooks(std::move(hooks))
@@ -74,7 +77,8 @@ void SettingsDialog::readLanguageIndex()
 void SettingsDialog::explainEmptyList()
 {
     if (m_names.empty() && m_indexProblem)
-        m_platform.messages.inform(this, MessageWithDetail(m_state.texts, kTextNoLanguageList, *m_indexProblem));
+        m_platform.messages.inform(this,
+                                   MessageWithDetail(m_state.texts, kTextNoLanguageList, *m_indexProblem));
 }
 
 void SettingsDialog::accept()
@@ -91,4 +95,4 @@ void SettingsDialog::accept()
         m_hooks.showListTip();
 }
 
-} // namespace vdx
+}  // namespace vdx

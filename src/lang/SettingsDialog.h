@@ -58,4 +58,4 @@ private:
     std::optional<std::string> m_indexProblem;
 };
 
-} // namespace vdx
+}  // namespace vdx

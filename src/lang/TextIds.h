@@ -15,16 +15,16 @@ enum TextId : int {
     kTextNewDialogTitle = 5,
     kTextScanNeedsCatalogue = 6,
     kTextNoMirrorToRemove = 7,
-    kTextRemoveQuestion = 8,        // followed by " ", the mirror name and "?"
+    kTextRemoveQuestion = 8,  // followed by " ", the mirror name and "?"
     kTextConvertSourceTitle = 9,
     kTextConvertTargetTitle = 10,
-    kTextConvertNamesWrong = 11,    // a name empty, or both the same file
+    kTextConvertNamesWrong = 11,  // a name empty, or both the same file
     kTextAlreadyCurrent = 12,
     kTextNotBupNames = 13,
     kTextMirrorListTip = 14,
     kTextHelpCannotOpen = 15,
     kTextStatusMirrorsListed = 16,  // after the mirror count
-    kTextStatusStart = 17,          // first piece of every status text
+    kTextStatusStart = 17,  // first piece of every status text
     kTextStatusReady = 18,
     kTextStatusTreeShown = 19,
     kTextListsNeedCatalogue = 20,
@@ -32,7 +32,7 @@ enum TextId : int {
     kTextNoListTarget = 22,
     kTextListSaveTitle = 23,
     kTextConversionNotice = 26,
-    kTextInfoCatalogue = 27,        // report texts 27 to 34
+    kTextInfoCatalogue = 27,  // report texts 27 to 34
     kTextInfoReading = 28,
     kTextInfoStartFound = 29,
     kTextInfoEndFound = 30,
@@ -42,45 +42,85 @@ enum TextId : int {
     kTextInfoTotalSize = 34,
     kTextInfoNeedsCatalogue = 35,
 
-    kTextCannotOpenCatalogue = 36,    // detail follows
+    kTextCannotOpenCatalogue = 36,  // detail follows
     kTextCannotCreateCatalogue = 37,  // detail follows
-    kTextReplaceQuestion = 38,        // %1: the file
-    kTextCatalogueNotChanged = 39,    // detail follows
-    kTextLanguageFallback = 40,       // status; %1: the language file
-    kTextInvalidPattern = 41,         // detail follows
-    kTextInvalidFilter = 42,          // detail follows
-    kTextScanSkipped = 43,            // status; %1: how many
-    kTextListNotWritten = 44,         // detail follows
-    kTextCatalogueUnreadable = 45,    // detail follows
-    kTextConversionFailed = 46,       // detail follows
-    kTextScanProgress = 47,           // %1: files recorded so far
+    kTextReplaceQuestion = 38,  // %1: the file
+    kTextCatalogueNotChanged = 39,  // detail follows
+    kTextLanguageFallback = 40,  // status; %1: the language file
+    kTextInvalidPattern = 41,  // detail follows
+    kTextInvalidFilter = 42,  // detail follows
+    kTextScanSkipped = 43,  // status; %1: how many
+    kTextListNotWritten = 44,  // detail follows
+    kTextCatalogueUnreadable = 45,  // detail follows
+    kTextConversionFailed = 46,  // detail follows
+    kTextScanProgress = 47,  // %1: files recorded so far
     kTextWaitForReader = 48,
-    kTextScanFailed = 49,             // detail follows
-    kTextHomeFolder = 50,             // drive list entry; %1: the folder
-    kTextChooseFolderEntry = 51,      // last drive list entry
-    kTextChooseFolderTitle = 52,      // title of the folder chooser
-    kTextLanguageNotChanged = 53,     // detail follows
-    kTextNoLanguageList = 54,         // detail follows
-    kTextLeftoverBackups = 55,        // %1: the folder; the copies follow
-    kTextLeftoverBackupOf = 56,       // %1: a leftover copy; %2: its catalogue
+    kTextScanFailed = 49,  // detail follows
+    kTextHomeFolder = 50,  // drive list entry; %1: the folder
+    kTextChooseFolderEntry = 51,  // last drive list entry
+    kTextChooseFolderTitle = 52,  // title of the folder chooser
+    kTextLanguageNotChanged = 53,  // detail follows
+    kTextNoLanguageList = 54,  // detail follows
+    kTextLeftoverBackups = 55,  // %1: the folder; the copies follow
+    kTextLeftoverBackupOf = 56,  // %1: a leftover copy; %2: its catalogue
 };
 
 // The texts a language file must set: those the program reads.
 inline constexpr TextId kUsedTexts[] = {
-    kTextOpenDialogTitle, kTextNotACatalogue, kTextScanCannotStart, kTextSearchNeedsCatalogue,
-    kTextNewDialogTitle, kTextScanNeedsCatalogue, kTextNoMirrorToRemove, kTextRemoveQuestion,
-    kTextConvertSourceTitle, kTextConvertTargetTitle, kTextConvertNamesWrong, kTextAlreadyCurrent,
-    kTextNotBupNames, kTextMirrorListTip, kTextHelpCannotOpen, kTextStatusMirrorsListed,
-    kTextStatusStart, kTextStatusReady, kTextStatusTreeShown, kTextListsNeedCatalogue,
-    kTextNoFilters, kTextNoListTarget, kTextListSaveTitle, kTextConversionNotice,
-    kTextInfoCatalogue, kTextInfoReading, kTextInfoStartFound, kTextInfoEndFound,
-    kTextInfoSummary, kTextInfoMirrors, kTextInfoFiles, kTextInfoTotalSize,
-    kTextInfoNeedsCatalogue, kTextCannotOpenCatalogue, kTextCannotCreateCatalogue, kTextReplaceQuestion,
-    kTextCatalogueNotChanged, kTextLanguageFallback, kTextInvalidPattern, kTextInvalidFilter,
-    kTextScanSkipped, kTextListNotWritten, kTextCatalogueUnreadable, kTextConversionFailed,
-    kTextScanProgress, kTextWaitForReader, kTextScanFailed, kTextHomeFolder,
-    kTextChooseFolderEntry, kTextChooseFolderTitle, kTextLanguageNotChanged, kTextNoLanguageList,
-    kTextLeftoverBackups, kTextLeftoverBackupOf,
+    kTextOpenDialogTitle,
+    kTextNotACatalogue,
+    kTextScanCannotStart,
+    kTextSearchNeedsCatalogue,
+    kTextNewDialogTitle,
+    kTextScanNeedsCatalogue,
+    kTextNoMirrorToRemove,
+    kTextRemoveQuestion,
+    kTextConvertSourceTitle,
+    kTextConvertTargetTitle,
+    kTextConvertNamesWrong,
+    kTextAlreadyCurrent,
+    kTextNotBupNames,
+    kTextMirrorListTip,
+    kTextHelpCannotOpen,
+    kTextStatusMirrorsListed,
+    kTextStatusStart,
+    kTextStatusReady,
+    kTextStatusTreeShown,
+    kTextListsNeedCatalogue,
+    kTextNoFilters,
+    kTextNoListTarget,
+    kTextListSaveTitle,
+    kTextConversionNotice,
+    kTextInfoCatalogue,
+    kTextInfoReading,
+    kTextInfoStartFound,
+    kTextInfoEndFound,
+    kTextInfoSummary,
+    kTextInfoMirrors,
+    kTextInfoFiles,
+    kTextInfoTotalSize,
+    kTextInfoNeedsCatalogue,
+    kTextCannotOpenCatalogue,
+    kTextCannotCreateCatalogue,
+    kTextReplaceQuestion,
+    kTextCatalogueNotChanged,
+    kTextLanguageFallback,
+    kTextInvalidPattern,
+    kTextInvalidFilter,
+    kTextScanSkipped,
+    kTextListNotWritten,
+    kTextCatalogueUnreadable,
+    kTextConversionFailed,
+    kTextScanProgress,
+    kTextWaitForReader,
+    kTextScanFailed,
+    kTextHomeFolder,
+    kTextChooseFolderEntry,
+    kTextChooseFolderTitle,
+    kTextLanguageNotChanged,
+    kTextNoLanguageList,
+    kTextLeftoverBackups,
+    kTextLeftoverBackupOf,
 };
 
-} // namespace vdx
+}  // namespace vdx

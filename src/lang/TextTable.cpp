@@ -16,4 +16,4 @@ void TextTable::setText(int index, std::string value)
         m_texts[size_t(index)] = std::move(value);
 }
 
-} // namespace vdx
+}  // namespace vdx

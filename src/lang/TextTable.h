@@ -21,4 +21,4 @@ private:
     std::array<std::string, kSize> m_texts;
 };
 
-} // namespace vdx
+}  // namespace vdx

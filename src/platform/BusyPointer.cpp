@@ -26,4 +26,4 @@ BusyPointerOver::~BusyPointerOver()
         m_window->unsetCursor();
 }
 
-} // namespace vdx
+}  // namespace vdx

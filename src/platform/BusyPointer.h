@@ -28,4 +28,4 @@ private:
     QPointer<QWidget> m_window;
 };
 
-} // namespace vdx
+}  // namespace vdx

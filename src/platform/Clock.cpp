@@ -7,4 +7,4 @@ Clock::TimePoint SteadyClock::now() const
     return std::chrono::steady_clock::now();
 }
 
-} // namespace vdx
+}  // namespace vdx

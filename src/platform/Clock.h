@@ -19,4 +19,4 @@ public:
     TimePoint now() const override;
 };
 
-} // namespace vdx
+}  // namespace vdx

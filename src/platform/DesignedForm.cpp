@@ -22,9 +22,10 @@ namespace {
 constexpr const char* kAutoSizeProperty = "vellumdexAutoSize";
 constexpr const char* kFrameStyle =
     "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
-    "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px; padding: 0 2px; }";
+    "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px; padding: 0 2px; "
+    "}";
 
-} // namespace
+}  // namespace
 
 TwipsScale ScreenScale(const QWidget& window)
 {
@@ -192,7 +193,7 @@ const QObject* OwningForm(const QObject* object)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 QObject* FindControl(const QWidget* form, const QString& name)
 {
@@ -216,7 +217,7 @@ bool HasCaption(const QObject* control)
     if (qobject_cast<const QLabel*>(control))
         return qobject_cast<const QLabel*>(control)->pixmap().isNull();
     return qobject_cast<const QAbstractButton*>(control) || qobject_cast<const QGroupBox*>(control) ||
-           qobject_cast<const QMenu*>(control) || qobject_cast<const QAction*>(control);
+        qobject_cast<const QMenu*>(control) || qobject_cast<const QAction*>(control);
 }
 
 QString CaptionOf(const QObject* control)
@@ -251,4 +252,4 @@ void SetCaption(QObject* control, const QString& caption)
     }
 }
 
-} // namespace vdx
+}  // namespace vdx

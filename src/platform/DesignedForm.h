@@ -12,28 +12,28 @@ namespace vdx {
 
 // The kinds of control a designed window holds.
 enum class ControlKind {
-    Label,         // QLabel, plain text, word-wrapped
-    Button,        // QPushButton
-    TextBox,       // QLineEdit, or QPlainTextEdit with kMultiLine
-    Frame,         // QGroupBox; controls inside it are placed relative to it
+    Label,  // QLabel, plain text, word-wrapped
+    Button,  // QPushButton
+    TextBox,  // QLineEdit, or QPlainTextEdit with kMultiLine
+    Frame,  // QGroupBox; controls inside it are placed relative to it
     OptionButton,  // QRadioButton, exclusive within its container
-    CheckBox,      // QCheckBox
-    ListBox,       // QListView; the window gives it a model
-    DriveList,     // QComboBox
-    Image,         // QLabel showing a picture
-    NonVisual,     // a named object without a widget, such as a file dialog
+    CheckBox,  // QCheckBox
+    ListBox,  // QListView; the window gives it a model
+    DriveList,  // QComboBox
+    Image,  // QLabel showing a picture
+    NonVisual,  // a named object without a widget, such as a file dialog
 };
 
 enum ControlFlag : unsigned {
     kHidden = 1u << 0,
     kDisabled = 1u << 1,
-    kLocked = 1u << 2,          // text box the user cannot type in
-    kMultiLine = 1u << 3,       // text box of several lines with a vertical scroll bar
-    kAutoSize = 1u << 4,        // label sized to its text
-    kDefaultButton = 1u << 5,   // Enter presses it
-    kChosen = 1u << 6,          // option button chosen at start
+    kLocked = 1u << 2,  // text box the user cannot type in
+    kMultiLine = 1u << 3,  // text box of several lines with a vertical scroll bar
+    kAutoSize = 1u << 4,  // label sized to its text
+    kDefaultButton = 1u << 5,  // Enter presses it
+    kChosen = 1u << 6,  // option button chosen at start
     kGreyBackground = 1u << 7,  // the grey of SetGreyBackground
-    kCentred = 1u << 8,         // label text centred
+    kCentred = 1u << 8,  // label text centred
     kBold = 1u << 9,
 };
 
@@ -44,20 +44,20 @@ struct FontDesign {
 
 struct ControlDesign {
     ControlKind kind;
-    const char* name;       // object name, such as "Command1"
+    const char* name;  // object name, such as "Command1"
     const char* container;  // "" for the window, else a frame's name
     TwipsRect place;
-    const char* caption;    // design-time caption or text, UTF-8
+    const char* caption;  // design-time caption or text, UTF-8
     unsigned flags = 0;
-    QRgb colour = 0;        // text colour; 0 keeps the default
+    QRgb colour = 0;  // text colour; 0 keeps the default
     FontDesign font = {};
 };
 
 struct FormDesign {
-    FormNumber number;      // FormN
-    const char* caption;    // design-time caption, UTF-8
-    int clientWidth;        // twips
-    int clientHeight;       // twips
+    FormNumber number;  // FormN
+    const char* caption;  // design-time caption, UTF-8
+    int clientWidth;  // twips
+    int clientHeight;  // twips
     bool sizable = false;
     std::vector<ControlDesign> controls;
 };
@@ -74,7 +74,7 @@ public:
     FormNumber formNumber() const { return m_number; }
 
     QObject* control(const char* name) const;
-    template <class T>
+    template<class T>
     T* control(const char* name) const
     {
         return qobject_cast<T*>(control(name));
@@ -112,4 +112,4 @@ bool HasCaption(const QObject* control);
 QString CaptionOf(const QObject* control);
 void SetCaption(QObject* control, const QString& caption);
 
-} // namespace vdx
+}  // namespace vdx

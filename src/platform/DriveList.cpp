@@ -11,9 +11,9 @@ namespace vdx {
 namespace {
 
 constexpr std::string_view kPseudoFileSystems[] = {
-    "autofs", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs", "debugfs", "devpts",
-    "devtmpfs", "efivarfs", "fusectl", "hugetlbfs", "mqueue", "nsfs", "proc", "pstore",
-    "ramfs", "rpc_pipefs", "securityfs", "selinuxfs", "sysfs", "tmpfs", "tracefs",
+    "autofs",   "binfmt_misc", "bpf",        "cgroup",    "cgroup2", "configfs", "debugfs", "devpts",
+    "devtmpfs", "efivarfs",    "fusectl",    "hugetlbfs", "mqueue",  "nsfs",     "proc",    "pstore",
+    "ramfs",    "rpc_pipefs",  "securityfs", "selinuxfs", "sysfs",   "tmpfs",    "tracefs",
 };
 
 bool IsBelow(const QString& path, const QString& folder)
@@ -21,7 +21,7 @@ bool IsBelow(const QString& path, const QString& folder)
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
-} // namespace
+}  // namespace
 
 bool HoldsUserFiles(const QByteArray& fileSystemType, const QString& rootPath)
 {
@@ -46,8 +46,9 @@ std::vector<Drive> QtDriveList::drives() const
             continue;
         const QString label = volume.name();
         drives.push_back({volume.rootPath(),
-                          label.isEmpty() ? volume.rootPath()
-                                          : label + QStringLiteral(" (") + volume.rootPath() + QLatin1Char(')'),
+                          label.isEmpty()
+                              ? volume.rootPath()
+                              : label + QStringLiteral(" (") + volume.rootPath() + QLatin1Char(')'),
                           volume.isValid() && volume.isReady()});
     }
     const QString home = QDir::homePath();
@@ -55,4 +56,4 @@ std::vector<Drive> QtDriveList::drives() const
     return drives;
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -8,14 +8,14 @@
 namespace vdx {
 
 enum class DriveKind {
-    Volume,      // a mounted file system
+    Volume,  // a mounted file system
     HomeFolder,  // the user's home folder, scanned as if it were a drive
 };
 
 struct Drive {
-    QString rootPath;     // where its files start, e.g. "/media/usb" or "C:/"
+    QString rootPath;  // where its files start, e.g. "/media/usb" or "C:/"
     QString displayName;  // the volume's label, or its root path
-    bool ready = false;   // mounted and readable
+    bool ready = false;  // mounted and readable
     DriveKind kind = DriveKind::Volume;
 };
 
@@ -36,4 +36,4 @@ public:
 // /dev, /run (but for /run/media), /boot and /snap.
 bool HoldsUserFiles(const QByteArray& fileSystemType, const QString& rootPath);
 
-} // namespace vdx
+}  // namespace vdx

@@ -14,4 +14,4 @@ void QtEventQueue::processEventsWithoutUserInput()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -19,4 +19,4 @@ public:
     void processEventsWithoutUserInput() override;
 };
 
-} // namespace vdx
+}  // namespace vdx

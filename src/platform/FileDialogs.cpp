@@ -74,8 +74,7 @@ std::optional<QString> QtFileDialogs::chooseFolder(QWidget* parent, const FileDi
     return chosen;
 }
 
-std::optional<QString> QtFileDialogs::run(QWidget* parent, const FileDialogRequest& request,
-                                          bool save)
+std::optional<QString> QtFileDialogs::run(QWidget* parent, const FileDialogRequest& request, bool save)
 {
     QFileDialog dialog(parent);
     if (!m_lastFolder.isEmpty())
@@ -90,4 +89,4 @@ std::optional<QString> QtFileDialogs::run(QWidget* parent, const FileDialogReque
     return chosen;
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -13,8 +13,8 @@ namespace vdx {
 // What a command asks of the common file dialog.
 struct FileDialogRequest {
     QString title;
-    QString presetName;        // empty: no name preset
-    QString filter;            // "Description|*.ext", pairs may repeat: "A|*.a|B|*.b;*.c"
+    QString presetName;  // empty: no name preset
+    QString filter;  // "Description|*.ext", pairs may repeat: "A|*.a|B|*.b;*.c"
     QString defaultExtension;  // appended to a name without one: "*.bup", ".bup" or "bup"
     bool confirmOverwrite = false;  // save: ask before an existing file is chosen
 };
@@ -56,4 +56,4 @@ void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, 
 // Sets up a dialog that chooses an existing folder.
 void ConfigureFolderDialog(QFileDialog& dialog, const FileDialogRequest& request);
 
-} // namespace vdx
+}  // namespace vdx

@@ -7,8 +7,7 @@ namespace vdx {
 
 namespace {
 
-QMessageBox::StandardButton Show(QWidget* parent, const QString& text,
-                                 QMessageBox::StandardButtons buttons)
+QMessageBox::StandardButton Show(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons)
 {
     QMessageBox box(parent);
     box.setWindowTitle(QApplication::applicationDisplayName());
@@ -18,7 +17,7 @@ QMessageBox::StandardButton Show(QWidget* parent, const QString& text,
     return QMessageBox::StandardButton(box.exec());
 }
 
-} // namespace
+}  // namespace
 
 void QtMessageBoxes::inform(QWidget* parent, const QString& text)
 {
@@ -30,4 +29,4 @@ bool QtMessageBoxes::ask(QWidget* parent, const QString& text)
     return Show(parent, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-} // namespace vdx
+}  // namespace vdx

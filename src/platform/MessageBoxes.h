@@ -22,4 +22,4 @@ public:
     bool ask(QWidget* parent, const QString& text) override;
 };
 
-} // namespace vdx
+}  // namespace vdx

@@ -14,4 +14,4 @@ QString DisplayPath(const std::filesystem::path& path)
     return QFile::decodeName(QByteArray::fromStdString(path.native()));
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -11,4 +11,4 @@ namespace vdx {
 std::filesystem::path NativePath(const QString& path);
 QString DisplayPath(const std::filesystem::path& path);
 
-} // namespace vdx
+}  // namespace vdx

@@ -10,7 +10,7 @@ namespace {
 const QString kPlaceholder = QStringLiteral("[*]");
 const QString kEscapedPlaceholder = QStringLiteral("[*][*]");
 
-} // namespace
+}  // namespace
 
 void SetPlainCaption(QWidget* window, const QString& caption)
 {
@@ -28,8 +28,7 @@ QString PlainCaption(const QWidget* window)
 
 void SetPlainToolTip(QWidget* widget, const QString& tip)
 {
-    widget->setToolTip(tip.isEmpty() ? QString()
-                                     : Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal));
+    widget->setToolTip(tip.isEmpty() ? QString() : Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal));
 }
 
-} // namespace vdx
+}  // namespace vdx

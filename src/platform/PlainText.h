@@ -13,4 +13,4 @@ void SetPlainCaption(QWidget* window, const QString& caption);
 QString PlainCaption(const QWidget* window);
 void SetPlainToolTip(QWidget* widget, const QString& tip);
 
-} // namespace vdx
+}  // namespace vdx

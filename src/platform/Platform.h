@@ -40,4 +40,4 @@ private:
     SteadyClock m_clock;
 };
 
-} // namespace vdx
+}  // namespace vdx

@@ -9,4 +9,4 @@ bool QtProcessStarter::startDetached(const QString& program, const QStringList& 
     return QProcess::startDetached(program, arguments);
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -19,4 +19,4 @@ public:
     bool startDetached(const QString& program, const QStringList& arguments) override;
 };
 
-} // namespace vdx
+}  // namespace vdx

@@ -25,4 +25,4 @@ public:
                  const QString& value) override;
 };
 
-} // namespace vdx
+}  // namespace vdx

@@ -18,8 +18,8 @@ bool ReadEntrySize(std::string_view sizeField, int64_t& bytes)
 }
 
 Expected<CatalogueInfo> GatherCatalogueInfo(const std::filesystem::path& catalogue,
-                                            std::string_view catalogueLabel,
-                                            const CatalogueInfoTexts& texts, char decimalSeparator,
+                                            std::string_view catalogueLabel, const CatalogueInfoTexts& texts,
+                                            char decimalSeparator,
                                             const std::function<void(std::string_view)>& progress)
 {
     auto showProgress = [&](const std::string& report) {
@@ -73,4 +73,4 @@ Expected<CatalogueInfo> GatherCatalogueInfo(const std::filesystem::path& catalog
     return info;
 }
 
-} // namespace vdx
+}  // namespace vdx

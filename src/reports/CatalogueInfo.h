@@ -15,10 +15,10 @@ namespace vdx {
 using CatalogueInfoTexts = std::array<std::string, 8>;
 
 struct CatalogueInfo {
-    std::string report;     // code-page text, lines joined by CR LF
+    std::string report;  // code-page text, lines joined by CR LF
     int64_t mirrorCount = 0;
     int64_t fileCount = 0;
-    double totalSize = 0;   // in units of 1,024,000,000 bytes
+    double totalSize = 0;  // in units of 1,024,000,000 bytes
 };
 
 // Reads the catalogue once and reports its path, a line at the magic line,
@@ -27,12 +27,12 @@ struct CatalogueInfo {
 // event queue run: after the first two lines, and at every magic line, end
 // line and header line. An entry whose size is missing or no number counts
 // as a file and adds nothing to the total.
-Expected<CatalogueInfo> GatherCatalogueInfo(
-    const std::filesystem::path& catalogue, std::string_view catalogueLabel,
-    const CatalogueInfoTexts& texts, char decimalSeparator,
-    const std::function<void(std::string_view reportSoFar)>& progress = {});
+Expected<CatalogueInfo>
+GatherCatalogueInfo(const std::filesystem::path& catalogue, std::string_view catalogueLabel,
+                    const CatalogueInfoTexts& texts, char decimalSeparator,
+                    const std::function<void(std::string_view reportSoFar)>& progress = {});
 
 // The size field of an entry line as a whole decimal number, if it is one.
 bool ReadEntrySize(std::string_view sizeField, int64_t& bytes);
 
-} // namespace vdx
+}  // namespace vdx

@@ -14,6 +14,8 @@
 
 namespace vdx {
 
+// The designed places in twips, one control per line.
+// clang-format off
 FormDesign CatalogueInfoDialog::Design()
 {
     return {kForm, "Databas info", 7095, 2850, false, {
@@ -22,6 +24,7 @@ FormDesign CatalogueInfoDialog::Design()
         {ControlKind::Button, "Command1", "", {5880, 2280, 1095, 495}, "Stäng"},
     }};
 }
+// clang-format on
 
 CatalogueInfoDialog::CatalogueInfoDialog(AppState& state, Platform platform, QWidget* parent)
     : DesignedForm(Design(), parent), m_state(state), m_platform(platform)
@@ -46,15 +49,16 @@ void CatalogueInfoDialog::gatherInfo()
     for (size_t i = 0; i < texts.size(); ++i)
         texts[i] = m_state.texts.text(kTextInfoCatalogue + int(i));
     const std::string label = EncodeCp1252(DisplayPath(m_state.currentCatalogue));
-    Expected<CatalogueInfo> info = GatherCatalogueInfo(
-        m_state.currentCatalogue, label, texts, NumberLocale::System().decimalSeparator,
-        [this](std::string_view report) {
-            showReport(report);
-            m_platform.events.processEvents();
-        });
+    Expected<CatalogueInfo> info =
+        GatherCatalogueInfo(m_state.currentCatalogue, label, texts, NumberLocale::System().decimalSeparator,
+                            [this](std::string_view report) {
+                                showReport(report);
+                                m_platform.events.processEvents();
+                            });
     m_gathering = false;
     if (!info) {
-        m_platform.messages.inform(this, MessageWithDetail(m_state.texts, kTextCatalogueUnreadable, info.error().message));
+        m_platform.messages.inform(
+            this, MessageWithDetail(m_state.texts, kTextCatalogueUnreadable, info.error().message));
         return;
     }
     showReport(info->report);
@@ -83,4 +87,4 @@ void CatalogueInfoDialog::showReport(std::string_view report)
     m_reportBox->verticalScrollBar()->setValue(m_reportBox->verticalScrollBar()->maximum());
 }
 
-} // namespace vdx
+}  // namespace vdx

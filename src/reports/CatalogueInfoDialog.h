@@ -39,4 +39,4 @@ private:
     QPlainTextEdit* m_reportBox = nullptr;
 };
 
-} // namespace vdx
+}  // namespace vdx

@@ -2,12 +2,12 @@
 
 #include "catalogue/CatalogueFormat.h"
 #include "io/FileCommit.h"
+#include "io/LineReader.h"
+#include "io/LineWriter.h"
 #include "reports/CatalogueInfo.h"
 #include "search/EntryScan.h"
 #include "text/CaseFold.h"
 #include "text/CodePage.h"
-#include "io/LineReader.h"
-#include "io/LineWriter.h"
 #include "text/NumberText.h"
 #include "text/WildcardPattern.h"
 
@@ -81,10 +81,18 @@ public:
     {
         for (size_t i = 0; i < m_tokens.size(); ++i) {
             switch (m_kinds[i]) {
-            case Token::File: writeValue(values.file); break;
-            case Token::Drive: writeValue(values.drive); break;
-            case Token::SizeMb: writeValue(values.sizeMb); break;
-            case Token::Literal: m_out.writeLine(m_tokens[i]); break;
+            case Token::File:
+                writeValue(values.file);
+                break;
+            case Token::Drive:
+                writeValue(values.drive);
+                break;
+            case Token::SizeMb:
+                writeValue(values.sizeMb);
+                break;
+            case Token::Literal:
+                m_out.writeLine(m_tokens[i]);
+                break;
             }
         }
     }
@@ -134,10 +142,20 @@ void AppendTagged(std::string& tagged, const std::vector<std::string>& tokens, c
         std::string_view tag = "T";
         std::string_view value = token;
         switch (KindOf(token)) {
-        case Token::File: tag = "F"; value = values.file; break;
-        case Token::Drive: tag = "D"; value = values.drive; break;
-        case Token::SizeMb: tag = "S"; value = values.sizeMb; break;
-        case Token::Literal: break;
+        case Token::File:
+            tag = "F";
+            value = values.file;
+            break;
+        case Token::Drive:
+            tag = "D";
+            value = values.drive;
+            break;
+        case Token::SizeMb:
+            tag = "S";
+            value = values.sizeMb;
+            break;
+        case Token::Literal:
+            break;
         }
         tagged.append(tag).append(kTagSeparator).append(value).append(kTagSeparator);
     }
@@ -165,7 +183,8 @@ public:
     RowValues values(size_t index) const
     {
         const Row& row = m_rows[index];
-        const std::string_view text = std::string_view(m_values).substr(row.offset, row.fileLength + row.sizeLength);
+        const std::string_view text =
+            std::string_view(m_values).substr(row.offset, row.fileLength + row.sizeLength);
         return {text.substr(0, row.fileLength), m_mirrors[row.mirror], text.substr(row.fileLength)};
     }
 
@@ -202,7 +221,8 @@ std::array<unsigned char, 256> UpperCasedRanks()
     auto last = std::unique(distinct.begin(), distinct.end());
     std::array<unsigned char, 256> rank{};
     for (size_t byte = 0; byte < 256; ++byte)
-        rank[byte] = static_cast<unsigned char>(std::lower_bound(distinct.begin(), last, folded[byte]) - distinct.begin());
+        rank[byte] = static_cast<unsigned char>(std::lower_bound(distinct.begin(), last, folded[byte]) -
+                                                distinct.begin());
     return rank;
 }
 
@@ -253,7 +273,7 @@ public:
 
 private:
     struct Piece {
-        Token kind;         // a value, or Literal for fixed text
+        Token kind;  // a value, or Literal for fixed text
         std::string fixed;  // in ranks
     };
     UpperCasedKeyMaker& addFixed(std::string_view text)
@@ -364,7 +384,7 @@ void WriteSorted(const SortedRows& rows, PageWriter& page)
     }
 }
 
-} // namespace
+}  // namespace
 
 HtmlListTemplates HtmlListTemplates::FromText(std::string_view frame, std::string_view row)
 {
@@ -377,8 +397,8 @@ HtmlListTemplates HtmlListTemplates::FromText(std::string_view frame, std::strin
         templates.head.assign(frame.substr(0, first));
         size_t tailStart = first + kListMarker.size();
         size_t second = upperFrame.find(kListMarker, tailStart);
-        templates.tail.assign(frame.substr(tailStart, second == std::string::npos ? std::string::npos
-                                                                                  : second - tailStart));
+        templates.tail.assign(
+            frame.substr(tailStart, second == std::string::npos ? std::string::npos : second - tailStart));
     }
     templates.rowTokens = SplitAll(row, kRowSeparator);
     return templates;
@@ -444,11 +464,20 @@ void AppendEscapedHtml(std::string_view text, std::string& out)
 {
     for (char ch : text) {
         switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out.push_back(ch);
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out.push_back(ch);
         }
     }
 }
@@ -472,8 +501,8 @@ Expected<WildcardPattern> CompileListFilter(std::string_view filter)
 {
     Expected<WildcardPattern> compiled = WildcardPattern::Compile(Upper(filter));
     if (!compiled)
-        return Error{"The filter \"" + DecodeCp1252(filter).toStdString() + "\" is invalid: " +
-                     compiled.error().message};
+        return Error{"The filter \"" + DecodeCp1252(filter).toStdString() +
+                     "\" is invalid: " + compiled.error().message};
     return compiled;
 }
 
@@ -545,4 +574,4 @@ MaybeError ExportHtmlList(const HtmlListRequest& request, const MirrorReadingHoo
     });
 }
 
-} // namespace vdx
+}  // namespace vdx

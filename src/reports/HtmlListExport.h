@@ -62,4 +62,4 @@ struct HtmlListRequest {
 // with the rows so far.
 MaybeError ExportHtmlList(const HtmlListRequest& request, const MirrorReadingHooks& hooks);
 
-} // namespace vdx
+}  // namespace vdx

@@ -14,8 +14,8 @@
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringListModel>
@@ -24,6 +24,8 @@
 
 namespace vdx {
 
+// The designed places in twips, one control per line.
+// clang-format off
 FormDesign ListExportDialog::Design()
 {
     return {kForm, "Form8", 3135, 4710, false, {
@@ -46,10 +48,12 @@ FormDesign ListExportDialog::Design()
         {ControlKind::NonVisual, "CD1", "", {}, ""},
     }};
 }
+// clang-format on
 
 ListExportDialog::ListExportDialog(AppState& state, Platform platform, MirrorListSource mirrorList,
                                    QWidget* parent)
-    : DesignedForm(Design(), parent), m_state(state), m_platform(platform), m_mirrorList(std::move(mirrorList))
+    : DesignedForm(Design(), parent), m_state(state), m_platform(platform),
+      m_mirrorList(std::move(mirrorList))
 {
     m_filterBox = control<QLineEdit>("Text1");
     m_filterList = control<QListView>("List1");
@@ -91,7 +95,8 @@ void ListExportDialog::addFilter()
         return;
     // Refused here rather than when the export meets it.
     if (Expected<WildcardPattern> valid = CompileListFilter(filter); !valid) {
-        m_platform.messages.inform(this, MessageWithDetail(m_state.texts, kTextInvalidFilter, valid.error().message));
+        m_platform.messages.inform(
+            this, MessageWithDetail(m_state.texts, kTextInvalidFilter, valid.error().message));
         return;
     }
     m_filters.push_back(std::move(filter));
@@ -155,7 +160,8 @@ void ListExportDialog::startExport()
     }
     // Shown once the dialog can take input again.
     if (error)
-        m_platform.messages.inform(this, MessageWithDetail(m_state.texts, kTextListNotWritten, error->message));
+        m_platform.messages.inform(this,
+                                   MessageWithDetail(m_state.texts, kTextListNotWritten, error->message));
 }
 
 MaybeError ListExportDialog::exportList()
@@ -176,9 +182,11 @@ MaybeError ListExportDialog::exportList()
 
     const MirrorReadingHooks hooks = WindowReadingHooks(
         m_state, m_platform.events,
-        [this] { return m_selectedMirrors->isChecked() ? MirrorScope::SelectedMirrors : MirrorScope::AllMirrors; },
+        [this] {
+            return m_selectedMirrors->isChecked() ? MirrorScope::SelectedMirrors : MirrorScope::AllMirrors;
+        },
         m_mirrorList);
     return ExportHtmlList(request, hooks);
 }
 
-} // namespace vdx
+}  // namespace vdx

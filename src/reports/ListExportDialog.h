@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/Error.h"
 #include "platform/DesignedForm.h"
 #include "platform/Platform.h"
 #include "search/MirrorScope.h"
-#include "common/Error.h"
 
 #include <functional>
 #include <string>
@@ -61,4 +61,4 @@ private:
     QLineEdit* m_targetBox = nullptr;
 };
 
-} // namespace vdx
+}  // namespace vdx

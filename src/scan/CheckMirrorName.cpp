@@ -9,8 +9,7 @@ namespace vdx {
 
 namespace {
 
-bool Acceptable(std::string_view text, const std::vector<std::string>& mirrorList,
-                const NumberLocale& locale)
+bool Acceptable(std::string_view text, const std::vector<std::string>& mirrorList, const NumberLocale& locale)
 {
     if (IsNumericText(text, locale))
         return false;
@@ -25,10 +24,10 @@ bool Acceptable(std::string_view text, const std::vector<std::string>& mirrorLis
 bool ReplacedInNames(char byte)
 {
     return byte == '\\' || byte == '/' ||
-           IsControlCharacter(Cp1252ToUnicode(static_cast<unsigned char>(byte)));
+        IsControlCharacter(Cp1252ToUnicode(static_cast<unsigned char>(byte)));
 }
 
-} // namespace
+}  // namespace
 
 MirrorNameCheck CheckMirrorName(std::string_view typed, const std::vector<std::string>& mirrorList,
                                 const NumberLocale& locale)
@@ -44,4 +43,4 @@ MirrorNameCheck CheckMirrorName(std::string_view typed, const std::vector<std::s
     return check;
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -25,4 +25,4 @@ struct MirrorNameCheck {
 MirrorNameCheck CheckMirrorName(std::string_view typed, const std::vector<std::string>& mirrorList,
                                 const NumberLocale& locale);
 
-} // namespace vdx
+}  // namespace vdx

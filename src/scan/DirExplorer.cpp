@@ -100,7 +100,8 @@ private:
                 }
                 if (type != DT_DIR && type != DT_REG)
                     continue;  // links, fifos, sockets, devices
-                listing.items.push_back({uint32_t(listing.names.size()), uint32_t(name.size()), type == DT_DIR});
+                listing.items.push_back(
+                    {uint32_t(listing.names.size()), uint32_t(name.size()), type == DT_DIR});
                 listing.names.append(name);
                 listing.names.push_back('\0');
             }
@@ -176,7 +177,7 @@ private:
     bool leftOut(const struct stat& info) const
     {
         return m_options.leaveOut && m_options.leaveOut->device == info.st_dev &&
-               m_options.leaveOut->inode == info.st_ino;
+            m_options.leaveOut->inode == info.st_ino;
     }
 
     LineWriter& m_scratch;
@@ -184,12 +185,12 @@ private:
     dev_t m_device = 0;
     std::deque<Listing> m_listings;  // a deque keeps references stable while it grows
     std::vector<char> m_buffer;
-    std::string m_line;    // the current folder's recorded prefix, then a file's name and size
+    std::string m_line;  // the current folder's recorded prefix, then a file's name and size
     std::string m_folder;  // the current folder's path, for progress
     ScanCounts m_counts;
 };
 
-} // namespace
+}  // namespace
 
 Expected<ScanCounts> DirExplorer(const std::filesystem::path& root, LineWriter& scratch,
                                  const ExploreOptions& options)
@@ -206,4 +207,4 @@ bool CanListFolder(const std::filesystem::path& folder)
     return true;
 }
 
-} // namespace vdx
+}  // namespace vdx

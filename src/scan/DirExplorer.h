@@ -1,8 +1,8 @@
 #pragma once
 
-#include "scan/FilePattern.h"
 #include "common/Error.h"
 #include "io/LineWriter.h"
+#include "scan/FilePattern.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -15,7 +15,7 @@ namespace vdx {
 
 struct ScanCounts {
     uint64_t recorded = 0;  // entry lines written
-    uint64_t skipped = 0;   // folders that could not be read, files whose length could not
+    uint64_t skipped = 0;  // folders that could not be read, files whose length could not
 };
 
 // Called on entering each folder and after every 256 recorded files; the
@@ -50,4 +50,4 @@ Expected<ScanCounts> DirExplorer(const std::filesystem::path& root, LineWriter& 
 // drive in its reader with a disc in it can.
 bool CanListFolder(const std::filesystem::path& folder);
 
-} // namespace vdx
+}  // namespace vdx

@@ -33,7 +33,7 @@ bool GlobMatches(std::string_view pattern, std::string_view name)
     return p == pattern.size();
 }
 
-} // namespace
+}  // namespace
 
 FilePattern::FilePattern(std::string_view patterns)
 {
@@ -67,4 +67,4 @@ bool FilePattern::matches(std::string_view name) const
     return false;
 }
 
-} // namespace vdx
+}  // namespace vdx

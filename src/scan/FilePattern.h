@@ -29,4 +29,4 @@ private:
     bool m_everyFile = false;
 };
 
-} // namespace vdx
+}  // namespace vdx

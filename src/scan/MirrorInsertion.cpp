@@ -2,9 +2,9 @@
 
 #include "catalogue/CatalogueFormat.h"
 #include "io/Interrupts.h"
-#include "io/WorkFiles.h"
 #include "io/LineReader.h"
 #include "io/LineWriter.h"
+#include "io/WorkFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -83,4 +83,4 @@ Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request, ScanStep* fai
     return counts;
 }
 
-} // namespace vdx
+}  // namespace vdx

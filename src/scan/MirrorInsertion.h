@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/Error.h"
 #include "io/FileCommit.h"
 #include "scan/DirExplorer.h"
 #include "scan/FilePattern.h"
-#include "common/Error.h"
 
 #include <filesystem>
 #include <string>
@@ -20,16 +20,16 @@ MaybeError InsertMirror(const std::filesystem::path& catalogue, LineReader& scra
 
 struct ScanRequest {
     std::filesystem::path catalogue;
-    std::filesystem::path root;          // walked as the drive root
-    std::string mirrorName;              // code-page bytes, already accepted
+    std::filesystem::path root;  // walked as the drive root
+    std::string mirrorName;  // code-page bytes, already accepted
     FilePattern pattern;
-    std::filesystem::path workFolder;    // scratch file and backup copy; empty: PrivateWorkFolder()
+    std::filesystem::path workFolder;  // scratch file and backup copy; empty: PrivateWorkFolder()
     ScanProgress progress;
 };
 
 // The two steps of a scan, so a failure can say which one broke off.
 enum class ScanStep {
-    Walk,       // the scratch file and the walk; the catalogue is not touched
+    Walk,  // the scratch file and the walk; the catalogue is not touched
     Insertion,  // the rewrite of the catalogue, which keeps its old content
 };
 
@@ -41,4 +41,4 @@ enum class ScanStep {
 // which step it was.
 Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request, ScanStep* failedStep = nullptr);
 
-} // namespace vdx
+}  // namespace vdx

@@ -1,7 +1,7 @@
 #include "scan/NewMirrorWizard.h"
 
-#include "common/AppState.h"
 #include "catalogue/MirrorListModel.h"
+#include "common/AppState.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
 #include "platform/NativePath.h"
@@ -30,8 +30,10 @@ bool SameEntry(const Drive& a, const Drive& b)
     return a.kind == b.kind && a.rootPath == b.rootPath;
 }
 
-} // namespace
+}  // namespace
 
+// The designed places in twips, one control per line.
+// clang-format off
 FormDesign NewMirrorWizard::Design()
 {
     constexpr QRgb kRed = qRgb(255, 0, 0);
@@ -55,6 +57,7 @@ FormDesign NewMirrorWizard::Design()
         {ControlKind::Button, "Command2", "Frame3", {4080, 360, 975, 330}, "Avbryt"},
     }};
 }
+// clang-format on
 
 NewMirrorWizard::NewMirrorWizard(AppState& state, Platform platform, const MirrorListModel& mirrorList,
                                  QWidget* parent)
@@ -118,7 +121,8 @@ void NewMirrorWizard::fillDriveList()
     auto at = [this](auto matches) {
         return int(std::find_if(m_drives.begin(), m_drives.end(), matches) - m_drives.begin());
     };
-    int index = m_chosen ? at([this](const Drive& d) { return SameEntry(d, *m_chosen); }) : folderEntryIndex();
+    int index =
+        m_chosen ? at([this](const Drive& d) { return SameEntry(d, *m_chosen); }) : folderEntryIndex();
     const bool chosenGone = m_chosen && index == folderEntryIndex();
     if (index == folderEntryIndex())
         index = at([](const Drive& d) { return d.kind == DriveKind::HomeFolder; });
@@ -158,9 +162,10 @@ void NewMirrorWizard::chooseFolder()
     request.title = DisplayText(m_state.texts, kTextChooseFolderTitle);
     const std::optional<QString> folder = m_platform.fileDialogs.chooseFolder(this, request);
     if (!folder || folder->isEmpty()) {
-        const auto previous = m_chosen ? std::find_if(m_drives.begin(), m_drives.end(),
-                                                      [this](const Drive& d) { return SameEntry(d, *m_chosen); })
-                                       : m_drives.end();
+        const auto previous = m_chosen
+            ? std::find_if(m_drives.begin(), m_drives.end(),
+                           [this](const Drive& d) { return SameEntry(d, *m_chosen); })
+            : m_drives.end();
         const QSignalBlocker quiet(m_driveList);
         m_driveList->setCurrentIndex(previous == m_drives.end() ? -1 : int(previous - m_drives.begin()));
         return;
@@ -195,8 +200,9 @@ void NewMirrorWizard::start()
 {
     const std::string name = EncodeCp1252(m_nameBox->text());
     const std::vector<std::string>& listed = m_mirrorList.names();
-    const bool inList = std::any_of(listed.begin(), listed.end(),
-                                    [&name](const std::string& entry) { return EqualsIgnoringCase(name, entry); });
+    const bool inList = std::any_of(listed.begin(), listed.end(), [&name](const std::string& entry) {
+        return EqualsIgnoringCase(name, entry);
+    });
     if (name.empty() || !m_nameAccepted || !m_driveReady || inList || !m_chosen) {
         m_platform.messages.inform(this, DisplayText(m_state.texts, kTextScanCannotStart));
         return;
@@ -206,4 +212,4 @@ void NewMirrorWizard::start()
         m_start(order);
 }
 
-} // namespace vdx
+}  // namespace vdx

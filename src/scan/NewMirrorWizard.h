@@ -63,8 +63,8 @@ private:
     bool m_nameAccepted = false;
     // The entries of Drive1 but its last ("choose any folder"), in order.
     std::vector<Drive> m_drives;
-    std::optional<Drive> m_chosen;         // the entry the scan would read
-    std::optional<QString> m_chosenFolder; // a folder chosen to scan as a drive
+    std::optional<Drive> m_chosen;  // the entry the scan would read
+    std::optional<QString> m_chosenFolder;  // a folder chosen to scan as a drive
 
     QComboBox* m_driveList = nullptr;
     QLabel* m_driveNotReadyLabel = nullptr;
@@ -74,4 +74,4 @@ private:
     QLineEdit* m_patternBox = nullptr;
 };
 
-} // namespace vdx
+}  // namespace vdx

@@ -82,7 +82,7 @@ void AppendComposed(std::string_view text, std::string& out)
         out.push_back(CodePageByte(ch));
 }
 
-} // namespace
+}  // namespace
 
 void AppendRecordedName(std::string_view nativeName, std::string& out)
 {
@@ -102,4 +102,4 @@ void AppendRecordedName(std::string_view nativeName, std::string& out)
     }
 }
 
-} // namespace vdx
+}  // namespace vdx

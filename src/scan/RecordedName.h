@@ -14,4 +14,4 @@ namespace vdx {
 // Windows-1252 character, which keeps names written by older 8-bit systems.
 void AppendRecordedName(std::string_view nativeName, std::string& out);
 
-} // namespace vdx
+}  // namespace vdx

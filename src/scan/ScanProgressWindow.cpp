@@ -18,8 +18,10 @@ namespace {
 // Often enough to look alive, seldom enough to cost the walk nothing.
 constexpr std::chrono::milliseconds kRefreshInterval(250);
 
-} // namespace
+}  // namespace
 
+// The designed places in twips, one control per line.
+// clang-format off
 FormDesign ScanProgressWindow::Design()
 {
     // Label2 and Label3 (files so far, folder being read) are this program's
@@ -34,6 +36,7 @@ FormDesign ScanProgressWindow::Design()
         {ControlKind::NonVisual, "File1", "", {}, ""},
     }};
 }
+// clang-format on
 
 ScanProgressWindow::ScanProgressWindow(AppState& state, Platform platform, ScanWindowHooks hooks,
                                        QWidget* parent)
@@ -45,7 +48,8 @@ ScanProgressWindow::ScanProgressWindow(AppState& state, Platform platform, ScanW
     auto* picture = control<QLabel>("Image1");
     const int side = picture->width();
     // The style's largest picture, brought down to the designed size.
-    picture->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon)
+    picture->setPixmap(style()
+                           ->standardIcon(QStyle::SP_DriveHDIcon)
                            .pixmap(128, 128)
                            .scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     picture->setAlignment(Qt::AlignCenter);
@@ -72,11 +76,13 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
     const Expected<ScanCounts> counts = [&] {
         BusyPointer busy;
         m_platform.events.processEventsWithoutUserInput();
-        const ScanRequest request{m_state.currentCatalogue, order.root, order.mirrorName, m_pattern,
-                                  {},
-                                  [this](uint64_t recordedSoFar, std::string_view folder) {
-                                      showProgress(recordedSoFar, folder);
-                                  }};
+        const ScanRequest request{
+            m_state.currentCatalogue,
+            order.root,
+            order.mirrorName,
+            m_pattern,
+            {},
+            [this](uint64_t recordedSoFar, std::string_view folder) { showProgress(recordedSoFar, folder); }};
         Expected<ScanCounts> result = ScanIntoCatalogue(request, &failedStep);
         if (result)
             m_hooks.listScannedMirror(order.mirrorName);
@@ -87,7 +93,8 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
     hide();
     if (!counts) {
         const TextId lead = failedStep == ScanStep::Walk ? kTextScanFailed : kTextCatalogueNotChanged;
-        m_platform.messages.inform(m_hooks.mainWindow, MessageWithDetail(m_state.texts, lead, counts.error().message));
+        m_platform.messages.inform(m_hooks.mainWindow,
+                                   MessageWithDetail(m_state.texts, lead, counts.error().message));
         return;
     }
     reportSkipped(counts->skipped);
@@ -104,7 +111,8 @@ void ScanProgressWindow::showProgress(uint64_t recordedSoFar, std::string_view f
     m_lastRefresh = now;
     m_countLabel->setText(TextWithArgument(m_state.texts, kTextScanProgress, QString::number(recordedSoFar)));
     const QString path = DisplayPath(std::filesystem::path(std::string(folder)));
-    m_folderLabel->setText(m_folderLabel->fontMetrics().elidedText(path, Qt::ElideMiddle, m_folderLabel->width()));
+    m_folderLabel->setText(
+        m_folderLabel->fontMetrics().elidedText(path, Qt::ElideMiddle, m_folderLabel->width()));
     if (isVisible())
         m_platform.events.processEventsWithoutUserInput();
 }
@@ -122,4 +130,4 @@ void ScanProgressWindow::reportSkipped(uint64_t skipped)
         start + EncodeCp1252(TextWithArgument(m_state.texts, kTextScanSkipped, QString::number(skipped))));
 }
 
-} // namespace vdx
+}  // namespace vdx

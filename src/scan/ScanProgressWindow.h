@@ -5,8 +5,8 @@
 #include "scan/FilePattern.h"
 
 #include <cstdint>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,8 +29,8 @@ struct ScanWindowHooks {
 // What the wizard hands to the scan.
 struct ScanOrder {
     std::filesystem::path root;  // walked as the drive root
-    std::string mirrorName;      // code-page bytes, checked by the wizard
-    std::string pattern;         // code-page bytes; empty keeps the last scan's
+    std::string mirrorName;  // code-page bytes, checked by the wizard
+    std::string pattern;  // code-page bytes; empty keeps the last scan's
 };
 
 // Form4: the window shown while a drive is scanned into a new mirror.
@@ -61,8 +61,8 @@ private:
     FilePattern m_pattern;
     Clock::TimePoint m_lastRefresh;
 
-    QLabel* m_countLabel = nullptr;   // files recorded so far
+    QLabel* m_countLabel = nullptr;  // files recorded so far
     QLabel* m_folderLabel = nullptr;  // the folder being read
 };
 
-} // namespace vdx
+}  // namespace vdx

@@ -45,4 +45,4 @@ bool EntryPattern::matches(UpperCasedPath& entry, size_t runAt) const
     return m_pattern.matches(entry.upper());
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "catalogue/CatalogueFormat.h"
-#include "text/CaseBlindFinder.h"
 #include "io/LineBlock.h"
 #include "io/LineReader.h"
 #include "search/MirrorScope.h"
+#include "text/CaseBlindFinder.h"
 #include "text/WildcardPattern.h"
 
 #include <optional>
@@ -75,7 +75,7 @@ inline size_t NextHeaderLine(std::string_view block, size_t from, size_t& lineEn
 // finder, lines that do not hold its run are passed over and runAt is where
 // the first occurrence starts; without one runAt is npos. Returns false when
 // onHeader stopped the reading.
-template <class OnHeader, class OnEntry>
+template<class OnHeader, class OnEntry>
 bool ScanEntries(LineReader& reader, const CaseBlindFinder* finder, OnHeader&& onHeader, OnEntry&& onEntry)
 {
     bool inScope = false;
@@ -134,4 +134,4 @@ inline std::optional<bool> EnterMirror(const MirrorReadingHooks& hooks, std::str
     return inScope;
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -31,11 +31,12 @@ MirrorReadingHooks WindowReadingHooks(const AppState& state, EventQueue& events,
         events.processEvents();
         return !state.programEnded;
     };
-    hooks.mirrorInScope = [scope = std::move(scope), mirrorList = std::move(mirrorList)](std::string_view name,
-                                                                                         bool previous) {
-        return MirrorInScope(name, scope(), mirrorList ? mirrorList() : std::vector<MirrorListItem>{}, previous);
+    hooks.mirrorInScope = [scope = std::move(scope),
+                           mirrorList = std::move(mirrorList)](std::string_view name, bool previous) {
+        return MirrorInScope(name, scope(), mirrorList ? mirrorList() : std::vector<MirrorListItem>{},
+                             previous);
     };
     return hooks;
 }
 
-} // namespace vdx
+}  // namespace vdx

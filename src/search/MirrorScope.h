@@ -47,4 +47,4 @@ MirrorReadingHooks WindowReadingHooks(const AppState& state, EventQueue& events,
                                       std::function<MirrorScope()> scope,
                                       std::function<std::vector<MirrorListItem>()> mirrorList);
 
-} // namespace vdx
+}  // namespace vdx

@@ -1,9 +1,9 @@
 #include "search/SearchCatalogue.h"
 
 #include "catalogue/CatalogueFormat.h"
+#include "io/LineReader.h"
 #include "search/EntryScan.h"
 #include "text/CaseFold.h"
-#include "io/LineReader.h"
 
 namespace vdx {
 
@@ -44,10 +44,9 @@ Expected<WildcardPattern> CompileSearchPattern(std::string_view wrappedPattern)
 Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
                                const SearchHooks& hooks, SearchHits& hits)
 {
-    return SearchCatalogue(catalogue, wrappedPattern, hooks,
-                           [&hits](std::string_view mirrorName, std::string_view path) {
-                               hits.append(mirrorName, path);
-                           });
+    return SearchCatalogue(
+        catalogue, wrappedPattern, hooks,
+        [&hits](std::string_view mirrorName, std::string_view path) { hits.append(mirrorName, path); });
 }
 
 Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
@@ -93,4 +92,4 @@ SplitHit SplitSearchHit(std::string_view hit)
     return split;
 }
 
-} // namespace vdx
+}  // namespace vdx

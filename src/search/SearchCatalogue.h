@@ -1,8 +1,8 @@
 #pragma once
 
-#include "search/MirrorScope.h"
 #include "common/Error.h"
 #include "io/LargeArray.h"
+#include "search/MirrorScope.h"
 #include "text/WildcardPattern.h"
 
 #include <cstdint>
@@ -68,4 +68,4 @@ struct SplitHit {
 };
 SplitHit SplitSearchHit(std::string_view hit);
 
-} // namespace vdx
+}  // namespace vdx

@@ -29,8 +29,10 @@ constexpr int kDialogHeight = 6675;
 // The right margin of the frame and the hit list, in twips.
 constexpr int kRightMargin = 240;
 
-} // namespace
+}  // namespace
 
+// The designed places in twips, one control per line.
+// clang-format off
 FormDesign SearchDialog::Design()
 {
     return {kForm, "Form3", 7350, 6270, true, {
@@ -48,6 +50,7 @@ FormDesign SearchDialog::Design()
         {ControlKind::Button, "Command2", "", {3120, 5760, 1095, 375}, "OK"},
     }};
 }
+// clang-format on
 
 SearchDialog::SearchDialog(AppState& state, Platform platform, QWidget* parent)
     : DesignedForm(Design(), parent), m_state(state), m_platform(platform)
@@ -112,12 +115,14 @@ std::optional<QString> SearchDialog::readCatalogue(const std::string& pattern)
     // event queue run.
     CatalogueReading reading(m_state);
     setCursor(Qt::WaitCursor);
-    const SearchHooks hooks{
-        WindowReadingHooks(
-            m_state, m_platform.events,
-            [this] { return m_allMirrors->isChecked() ? MirrorScope::AllMirrors : MirrorScope::SelectedMirrors; },
-            m_hooks.mirrorList),
-        [this] { m_hits->showAdded(); }};
+    const SearchHooks hooks{WindowReadingHooks(
+                                m_state, m_platform.events,
+                                [this] {
+                                    return m_allMirrors->isChecked() ? MirrorScope::AllMirrors
+                                                                     : MirrorScope::SelectedMirrors;
+                                },
+                                m_hooks.mirrorList),
+                            [this] { m_hits->showAdded(); }};
     const Expected<bool> searched = SearchCatalogue(m_state.currentCatalogue, pattern, hooks, m_hits->hits());
     m_hits->showAdded();
     unsetCursor();
@@ -197,4 +202,4 @@ void SearchDialog::reject()
         DesignedForm::reject();
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -78,4 +78,4 @@ private:
     QListView* m_list = nullptr;
 };
 
-} // namespace vdx
+}  // namespace vdx

@@ -38,4 +38,4 @@ void SearchHitsModel::clear()
     endResetModel();
 }
 
-} // namespace vdx
+}  // namespace vdx

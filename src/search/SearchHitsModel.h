@@ -32,4 +32,4 @@ private:
     int m_shown = 0;
 };
 
-} // namespace vdx
+}  // namespace vdx

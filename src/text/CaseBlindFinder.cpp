@@ -25,7 +25,7 @@ void Preimages(unsigned char upper, unsigned char (&out)[2])
         out[1] = out[0];
 }
 
-} // namespace
+}  // namespace
 
 CaseBlindFinder::CaseBlindFinder(std::string_view upperLiteral) : m_literal(upperLiteral)
 {
@@ -72,8 +72,8 @@ inline size_t FirstWholeMatch(const CaseBlindFinder& finder, std::string_view te
 // Compares the first and the last byte of the literal at 32 (or 16) starts
 // at once; only starts where both fit are checked in full.
 __attribute__((target("avx2"))) size_t FindAvx2(const CaseBlindFinder& finder, const unsigned char* text,
-                                                 size_t& at, size_t lastStart, const unsigned char* first,
-                                                 const unsigned char* last)
+                                                size_t& at, size_t lastStart, const unsigned char* first,
+                                                const unsigned char* last)
 {
     const size_t lastOffset = finder.size() - 1;
     const std::string_view view(reinterpret_cast<const char*>(text), lastStart + finder.size());
@@ -84,8 +84,10 @@ __attribute__((target("avx2"))) size_t FindAvx2(const CaseBlindFinder& finder, c
     for (; at + 32 <= lastStart + 1; at += 32) {
         const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
         const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + lastOffset));
-        const __m256i headHit = _mm256_or_si256(_mm256_cmpeq_epi8(head, first0), _mm256_cmpeq_epi8(head, first1));
-        const __m256i tailHit = _mm256_or_si256(_mm256_cmpeq_epi8(tail, last0), _mm256_cmpeq_epi8(tail, last1));
+        const __m256i headHit =
+            _mm256_or_si256(_mm256_cmpeq_epi8(head, first0), _mm256_cmpeq_epi8(head, first1));
+        const __m256i tailHit =
+            _mm256_or_si256(_mm256_cmpeq_epi8(tail, last0), _mm256_cmpeq_epi8(tail, last1));
         const unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(headHit, tailHit)));
         if (mask) {
             const size_t found = FirstWholeMatch(finder, view, at, mask);
@@ -126,7 +128,7 @@ bool HasAvx2()
     return has;
 }
 
-} // namespace
+}  // namespace
 
 #endif
 
@@ -168,4 +170,4 @@ size_t CaseBlindFinder::find(std::string_view text, size_t from, size_t to, Path
     return findScalar(bytes, at, lastStart);
 }
 
-} // namespace vdx
+}  // namespace vdx

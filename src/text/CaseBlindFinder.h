@@ -44,4 +44,4 @@ private:
     unsigned char m_last[2];
 };
 
-} // namespace vdx
+}  // namespace vdx

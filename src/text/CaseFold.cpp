@@ -22,7 +22,7 @@ constexpr std::array<unsigned char, 256> MakeUpperTable()
     return table;
 }
 
-} // namespace
+}  // namespace
 
 const std::array<unsigned char, 256> kUpperCp1252 = MakeUpperTable();
 
@@ -50,4 +50,4 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-} // namespace vdx
+}  // namespace vdx

@@ -22,4 +22,4 @@ std::string Upper(std::string_view text);
 // Case-blind equality: both upper-cased with the code page table.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
-} // namespace vdx
+}  // namespace vdx

@@ -35,4 +35,4 @@ constexpr bool IsControlCharacter(char32_t ch)
     return ch < 0x20 || (ch >= 0x7F && ch < 0xA0);
 }
 
-} // namespace vdx
+}  // namespace vdx

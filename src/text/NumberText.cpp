@@ -84,15 +84,15 @@ bool AllDigitsOf(std::string_view text, int base)
         return false;
     for (char ch : text) {
         int value = std::isdigit(static_cast<unsigned char>(ch)) ? ch - '0'
-                  : std::isxdigit(static_cast<unsigned char>(ch)) ? std::toupper(ch) - 'A' + 10
-                  : 99;
+            : std::isxdigit(static_cast<unsigned char>(ch))      ? std::toupper(ch) - 'A' + 10
+                                                                 : 99;
         if (value >= base)
             return false;
     }
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool IsNumericText(std::string_view text, const NumberLocale& locale)
 {
@@ -152,4 +152,4 @@ std::string ElapsedSecondsText(double seconds, char decimalSeparator)
     return FormatDouble(RoundHalfEven(seconds, 5), decimalSeparator);
 }
 
-} // namespace vdx
+}  // namespace vdx

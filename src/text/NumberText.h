@@ -40,4 +40,4 @@ float SecondsSinceMidnight();
 // Elapsed seconds for the status line: rounded to 5 decimals, general form.
 std::string ElapsedSecondsText(double seconds, char decimalSeparator);
 
-} // namespace vdx
+}  // namespace vdx

@@ -65,10 +65,14 @@ Expected<WildcardPattern> WildcardPattern::Compile(std::string_view pattern)
 inline bool WildcardPattern::tokenMatches(const Token& token, unsigned char ch) const
 {
     switch (token.kind) {
-    case Kind::Literal: return token.literal == ch;
-    case Kind::AnyOne: return true;
-    case Kind::Set: return m_sets[token.set].test(ch);
-    case Kind::Star: return false;
+    case Kind::Literal:
+        return token.literal == ch;
+    case Kind::AnyOne:
+        return true;
+    case Kind::Set:
+        return m_sets[token.set].test(ch);
+    case Kind::Star:
+        return false;
     }
     return false;
 }
@@ -149,4 +153,4 @@ PatternMatch MatchesPattern(std::string_view text, std::string_view pattern)
     return compiled->matches(text) ? PatternMatch::Match : PatternMatch::NoMatch;
 }
 
-} // namespace vdx
+}  // namespace vdx

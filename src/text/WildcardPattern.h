@@ -52,4 +52,4 @@ enum class PatternMatch { NoMatch, Match, InvalidPattern };
 // One-off match of text against pattern.
 PatternMatch MatchesPattern(std::string_view text, std::string_view pattern);
 
-} // namespace vdx
+}  // namespace vdx

@@ -82,5 +82,5 @@ TEST_F(HelpAndAboutTest, TheAboutBoxHidesOnOk)
     EXPECT_FALSE(about->isVisible());
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

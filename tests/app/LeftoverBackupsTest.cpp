@@ -7,8 +7,8 @@
 namespace vdx {
 namespace {
 
-using vdx::testing::ScriptedPlatform;
 using vdx::testing::ScopedStateHome;
+using vdx::testing::ScriptedPlatform;
 using vdx::testing::TempDir;
 using vdx::testing::WriteBytes;
 
@@ -43,9 +43,10 @@ TEST(LeftoverBackups, TheNextStartNamesEachWithItsCatalogue)
     ASSERT_TRUE(program.startUp());
     ASSERT_EQ(doubles.messages.shown.size(), 1u);
     const QString folder = QString::fromStdString(work.string());
-    EXPECT_EQ(doubles.messages.shown[0], QStringLiteral("Copies were left in ") + folder + QStringLiteral(".\n\n") +
-                                             folder + QStringLiteral("/45296.39 copies /home/u/disks.bup\n") +
-                                             folder + QStringLiteral("/61200_2"));
+    EXPECT_EQ(doubles.messages.shown[0],
+              QStringLiteral("Copies were left in ") + folder + QStringLiteral(".\n\n") + folder +
+                  QStringLiteral("/45296.39 copies /home/u/disks.bup\n") + folder +
+                  QStringLiteral("/61200_2"));
     EXPECT_FALSE(std::filesystem::exists(work / "tfile.AbC123"));
     EXPECT_FALSE(std::filesystem::exists(work / "3600.XyZ789.part"));
     EXPECT_TRUE(std::filesystem::exists(work / "45296.39"));
@@ -63,5 +64,5 @@ TEST(LeftoverBackups, NoneMeansNoMessage)
     EXPECT_TRUE(doubles.messages.shown.empty());
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

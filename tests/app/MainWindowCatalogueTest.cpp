@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
 
-#include "common/AppState.h"
-#include "catalogue/MirrorListModel.h"
 #include "browse/MirrorTreeModel.h"
+#include "catalogue/MirrorListModel.h"
+#include "common/AppState.h"
 #include "lang/TextIds.h"
 #include "platform/NativePath.h"
 #include "support/PlatformDoubles.h"
@@ -74,8 +74,7 @@ protected:
 
     MirrorTreeModel* tree()
     {
-        return qobject_cast<MirrorTreeModel*>(
-            window.findChild<QTreeView*>(QStringLiteral("Tree1"))->model());
+        return qobject_cast<MirrorTreeModel*>(window.findChild<QTreeView*>(QStringLiteral("Tree1"))->model());
     }
 
     void showSomeTree() { tree()->setTree(MirrorTree("Holiday")); }
@@ -244,7 +243,8 @@ TEST_F(CatalogueCommandsTest, OpenListsEveryHeader)
         {"no end line", {"/vdx11/", "<Holiday>", ":\\a.txt/1", "<Music>"}, {"Holiday", "Music"}},
         {"only the magic line", {"/vdx11/"}, {}},
         {"lines after the end line are not read",
-         {"/vdx11/", "<Music>", "</end of file/>", "<Later>"}, {"Music"}},
+         {"/vdx11/", "<Music>", "</end of file/>", "<Later>"},
+         {"Music"}},
     };
     for (const Case& c : cases) {
         const auto catalogue = WriteLines(dir / "c.bup", c.lines);
@@ -322,5 +322,5 @@ TEST_F(CatalogueCommandsTest, OpensTheProgramArgumentAsAFullPath)
     EXPECT_TRUE(doubles.fileDialogs.requests.empty());
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
 
+#include "catalogue/MirrorListModel.h"
 #include "common/AppFolder.h"
 #include "common/AppState.h"
-#include "catalogue/MirrorListModel.h"
 #include "lang/TextIds.h"
 #include "support/PlatformDoubles.h"
 
@@ -41,7 +41,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() : window(state, doubles.platform()) {}
 
-    template <class T = QWidget>
+    template<class T = QWidget>
     T* child(const char* name)
     {
         return window.findChild<T*>(QLatin1String(name));
@@ -111,8 +111,7 @@ TEST_F(MainWindowTest, OrdersTheMenus)
     };
     EXPECT_EQ(names(window.menuBar()->actions()), QStringLiteral("Men0 Men5 Men13 Men8 Men10"));
     EXPECT_EQ(names(child<QMenu>("Men0")->actions()), QStringLiteral("Men1 Men2 Men3 Men4"));
-    EXPECT_EQ(names(child<QMenu>("Men5")->actions()),
-              QStringLiteral("Men6 Men7 Men15 Men14 Men16"));
+    EXPECT_EQ(names(child<QMenu>("Men5")->actions()), QStringLiteral("Men6 Men7 Men15 Men14 Men16"));
     EXPECT_EQ(names(child<QMenu>("Men8")->actions()), QStringLiteral("Men9"));
     EXPECT_EQ(names(child<QMenu>("Men10")->actions()), QStringLiteral("Men11 Men12"));
 }
@@ -136,7 +135,9 @@ TEST_F(MainWindowTest, StartUpLoadsTheRememberedLanguage)
     } const cases[] = {
         {std::nullopt, "language\\English.lng"},
         {QStringLiteral("Svenska"), "language\\Svenska.lng"},
-        {QStringLiteral("Français"), "language\\Fran\xE7" "ais.lng"},
+        {QStringLiteral("Français"),
+         "language\\Fran\xE7"
+         "ais.lng"},
     };
     for (const Case& c : cases) {
         AppState caseState;
@@ -329,8 +330,7 @@ TEST_F(MainWindowShownTest, MapsTwipsToPixels)
 {
     EXPECT_EQ(window.frameGeometry().width(), px(7740));
     EXPECT_EQ(window.frameGeometry().height(), scale.yToPixels(5565));
-    const QPoint offCentre =
-        window.frameGeometry().center() - window.screen()->availableGeometry().center();
+    const QPoint offCentre = window.frameGeometry().center() - window.screen()->availableGeometry().center();
     EXPECT_LE(offCentre.manhattanLength(), 2);  // odd sizes have no middle pixel
 
     const QWidget* client = window.centralWidget();
@@ -364,12 +364,11 @@ TEST_F(MainWindowShownTest, NarrowingWidensTheWindowBack)
 {
     window.resize(px(2000), window.height());
     QCoreApplication::processEvents();
-    EXPECT_EQ(window.frameGeometry().width(),
-              int(std::ceil((3585 + 250) * scale.dpiX / 1440)));
+    EXPECT_EQ(window.frameGeometry().width(), int(std::ceil((3585 + 250) * scale.dpiX / 1440)));
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx
 
 namespace vdx {
 namespace {
@@ -408,5 +407,5 @@ TEST(MainWindowReaderGuard, CommandsThatChangeTheCatalogueWaitForReaders)
     EXPECT_TRUE(state.currentCatalogue.empty());
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -1,7 +1,7 @@
-#include "common/AppState.h"
 #include "app/MainWindow.h"
-#include "catalogue/MirrorListModel.h"
 #include "catalogue/FileSizeLimit.h"
+#include "catalogue/MirrorListModel.h"
+#include "common/AppState.h"
 #include "lang/TextIds.h"
 #include "support/PlatformDoubles.h"
 #include "support/TestFiles.h"
@@ -25,8 +25,8 @@ using testing::ScriptedPlatform;
 using testing::TempDir;
 using testing::WriteBytes;
 
-const std::string kThreeMirrors =
-    "/vdx11/\r\n<Holiday>\r\n:\\a.jpg/1\r\n<Music>\r\n:\\b.mp3/2\r\n<Work>\r\n:\\c.doc/3\r\n</end of file/>\r\n";
+const std::string kThreeMirrors = "/vdx11/\r\n<Holiday>\r\n:\\a.jpg/1\r\n<Music>\r\n:\\b.mp3/"
+                                  "2\r\n<Work>\r\n:\\c.doc/3\r\n</end of file/>\r\n";
 
 class MirrorRemovalCommandTest : public ::testing::Test {
 protected:
@@ -202,7 +202,8 @@ TEST_F(MirrorChoiceTest, TheFocusArrivingChoosesNoEntry)
     QWidget other;
     const std::pair<const char*, std::function<void()>> arrivals[] = {
         {"Tab", [&] { focusList(); }},
-        {"back from another window", [&] {
+        {"back from another window",
+         [&] {
              other.show();
              other.activateWindow();
              ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
@@ -233,7 +234,8 @@ TEST_F(MirrorChoiceTest, OpenNewAndCloseLeaveNoEntryChosen)
         std::function<void()> run;
     } const cases[] = {
         {"open", [&] { window.openCatalogue(QString::fromStdString(catalogue.string())); }},
-        {"new", [&] {
+        {"new",
+         [&] {
              doubles.fileDialogs.answers = {QString::fromStdString(created.string())};
              window.findChild<QAction*>(QStringLiteral("Men1"))->trigger();
          }},
@@ -308,5 +310,5 @@ TEST_F(MirrorChoiceTest, ARightClickChoosesTheEntryUnderThePointer)
     }
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -57,5 +57,5 @@ TEST(MirrorTreeModel, DecodesTheCodePage)
     EXPECT_EQ(model.index(0, 0, model.rootIndex()).data().toString(), QStringLiteral("€.txt"));
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -19,7 +19,7 @@ struct NodeRow {
     bool operator==(const NodeRow& other) const
     {
         return key == other.key && text == other.text && picture == other.picture &&
-               parentKey == other.parentKey;
+            parentKey == other.parentKey;
     }
 };
 
@@ -65,11 +65,30 @@ void AddByKeys(MirrorTree& tree, std::string_view path)
 TEST(MirrorTree, FoldersSharedWithThePreviousEntryAreTheSameNodes)
 {
     const std::vector<std::string> paths = {
-        ":\\a\\b\\c\\f1", ":\\a\\b\\c\\f2", ":\\a\\b\\cd\\f1", ":\\a\\b\\c\\f3", ":\\a\\bb\\c\\f1",
-        ":\\a\\b", ":\\a\\b\\c\\f1", ":\\a\\b\\c\\f1", ":\\ab\\x", ":\\a\\x", "x:\\a\\b\\c\\f4",
-        "nothing", ":\\a\\b\\c\\f5", ":\\a\\b\\c\\d\\e\\f\\g\\h\\i", ":\\a\\b\\c\\d\\e\\f\\g\\h\\j",
-        ":\\a\\b\\c\\d\\e\\z", ":\\", ":\\\\", ":\\\\empty folder name", ":\\a\\b\\c",
-        ":\\a\\b\\c\\f6", ":\\0123456789abcdef\\x", ":\\0123456789abcdeg\\x", ":\\0123456789abcdef\\y",
+        ":\\a\\b\\c\\f1",
+        ":\\a\\b\\c\\f2",
+        ":\\a\\b\\cd\\f1",
+        ":\\a\\b\\c\\f3",
+        ":\\a\\bb\\c\\f1",
+        ":\\a\\b",
+        ":\\a\\b\\c\\f1",
+        ":\\a\\b\\c\\f1",
+        ":\\ab\\x",
+        ":\\a\\x",
+        "x:\\a\\b\\c\\f4",
+        "nothing",
+        ":\\a\\b\\c\\f5",
+        ":\\a\\b\\c\\d\\e\\f\\g\\h\\i",
+        ":\\a\\b\\c\\d\\e\\f\\g\\h\\j",
+        ":\\a\\b\\c\\d\\e\\z",
+        ":\\",
+        ":\\\\",
+        ":\\\\empty folder name",
+        ":\\a\\b\\c",
+        ":\\a\\b\\c\\f6",
+        ":\\0123456789abcdef\\x",
+        ":\\0123456789abcdeg\\x",
+        ":\\0123456789abcdef\\y",
     };
     MirrorTree reused("M");
     MirrorTree lookedUp("M");
@@ -121,9 +140,9 @@ TEST(MirrorTree, WorkedExampleGivesSixNodesInEntryOrder)
 TEST(MirrorTree, ReadingStopsAtTheNextHeaderAndEndLine)
 {
     TempDir dir;
-    auto catalogue = WriteLines(dir / "c.bup", {
-        "/vdx11/", "<A>", ":\\a.txt/1", "", ":\\dir\\b.txt/2", ":\\dir\\c.txt/3", ":\\dir\\b.txt/2",
-        "<B>", ":\\never.txt/1", "</end of file/>"});
+    auto catalogue = WriteLines(dir / "c.bup",
+                                {"/vdx11/", "<A>", ":\\a.txt/1", "", ":\\dir\\b.txt/2", ":\\dir\\c.txt/3",
+                                 ":\\dir\\b.txt/2", "<B>", ":\\never.txt/1", "</end of file/>"});
     auto a = BuildMirrorTree(catalogue, "A");
     ASSERT_TRUE(a);
     std::vector<NodeRow> expected = {
@@ -150,8 +169,8 @@ TEST(MirrorTree, ReadingStopsAtTheNextHeaderAndEndLine)
 TEST(MirrorTree, HeaderWithSlashIsReadAsAnEntry)
 {
     TempDir dir;
-    auto catalogue = WriteLines(dir / "c.bup", {
-        "<a>b>", ":\\x.txt/1", "<c/d>", ":\\y.txt/2", "<e>", ":\\z.txt/3"});
+    auto catalogue =
+        WriteLines(dir / "c.bup", {"<a>b>", ":\\x.txt/1", "<c/d>", ":\\y.txt/2", "<e>", ":\\z.txt/3"});
     auto tree = BuildMirrorTree(catalogue, "a>b");
     ASSERT_TRUE(tree);
     std::vector<NodeRow> expected = {
@@ -197,5 +216,5 @@ TEST(MirrorTree, UnreadableCatalogueIsAnError)
     EXPECT_NE(tree.error().message.find("missing.bup"), std::string::npos);
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

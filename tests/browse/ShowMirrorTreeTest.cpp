@@ -1,7 +1,7 @@
 #include "app/Application.h"
-#include "common/AppState.h"
 #include "app/MainWindow.h"
 #include "browse/MirrorTreeModel.h"
+#include "common/AppState.h"
 #include "lang/TextIds.h"
 #include "platform/NativePath.h"
 #include "support/PlatformDoubles.h"
@@ -80,14 +80,15 @@ protected:
 TEST_F(ShowMirrorTreeTest, WorkedExampleOpensTheRootOneLevel)
 {
     window.showMirrorTree("Holiday", "");
-    EXPECT_EQ(nodes(), (std::vector<std::string>{
-                           "Holiday | Holiday | 1 | ",
-                           "Holiday\\img | img | 2 | Holiday",
-                           "Holiday\\img\\beach | beach | 2 | Holiday\\img",
-                           "Holiday\\img\\beach\\sun.jpg | sun.jpg | 3 | Holiday\\img\\beach",
-                           "Holiday\\img\\index.htm | index.htm | 3 | Holiday\\img",
-                           "Holiday\\notes.txt | notes.txt | 3 | Holiday",
-                       }));
+    EXPECT_EQ(nodes(),
+              (std::vector<std::string>{
+                  "Holiday | Holiday | 1 | ",
+                  "Holiday\\img | img | 2 | Holiday",
+                  "Holiday\\img\\beach | beach | 2 | Holiday\\img",
+                  "Holiday\\img\\beach\\sun.jpg | sun.jpg | 3 | Holiday\\img\\beach",
+                  "Holiday\\img\\index.htm | index.htm | 3 | Holiday\\img",
+                  "Holiday\\notes.txt | notes.txt | 3 | Holiday",
+              }));
     EXPECT_TRUE(tree()->isExpanded(model()->rootIndex()));
     EXPECT_FALSE(tree()->isExpanded(model()->find("Holiday\\img")));
     EXPECT_FALSE(tree()->currentIndex().isValid());
@@ -141,8 +142,9 @@ TEST_F(ShowMirrorTreeTest, WhatIsNotThereShowsTheRootOrNoSelection)
 
 TEST_F(ShowMirrorTreeTest, ReadsOnlyTheMirrorAndKeepsOddNames)
 {
-    state.currentCatalogue = WriteLines(dir / "odd.bup", {
-        "/vdx11/", "<a>b>", ":\\x.txt/1", ":\\x.txt/1", "", "<Next>", ":\\y.txt/2", "</end of file/>"});
+    state.currentCatalogue = WriteLines(
+        dir / "odd.bup",
+        {"/vdx11/", "<a>b>", ":\\x.txt/1", ":\\x.txt/1", "", "<Next>", ":\\y.txt/2", "</end of file/>"});
     window.showMirrorTree("a>b", "");
     EXPECT_EQ(nodes(), (std::vector<std::string>{"a>b | a>b | 1 | ", "a>b\\x.txt | x.txt | 3 | a>b"}));
 }
@@ -176,10 +178,11 @@ TEST(ShowMirrorTreeCommand, DoubleClickOnAMirrorShowsItsTree)
                       Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(list->viewport(), &click);
 
-    auto* model = qobject_cast<MirrorTreeModel*>(window.findChild<QTreeView*>(QStringLiteral("Tree1"))->model());
+    auto* model =
+        qobject_cast<MirrorTreeModel*>(window.findChild<QTreeView*>(QStringLiteral("Tree1"))->model());
     EXPECT_EQ(model->rootIndex().data().toString(), QStringLiteral("Music"));
     EXPECT_EQ(model->rowCount(model->rootIndex()), 1);
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -16,10 +16,10 @@ TEST(WithCatalogueExtension, AppendsUnlessTheNameMatchesStarDotBup)
     const std::pair<std::string, std::string> cases[] = {
         {"disks", "disks.bup"},
         {"disks.bup", "disks.bup"},
-        {"disks.BUP", "disks.BUP.bup"},     // the match is case-sensitive
+        {"disks.BUP", "disks.BUP.bup"},  // the match is case-sensitive
         {"disks.bup.txt", "disks.bup.txt.bup"},
         {"/home/me/old.bup/disks", "/home/me/old.bup/disks.bup"},
-        {"[x]*.bup", "[x]*.bup"},            // the name is text, not a pattern
+        {"[x]*.bup", "[x]*.bup"},  // the name is text, not a pattern
         {".bup", ".bup"},
     };
     for (const auto& [chosen, expected] : cases)
@@ -50,12 +50,16 @@ TEST_F(ReadMirrorNamesTest, ReadsAsOpenDoes)
         {"no end line", "/vdx11/\r\n<a>\r\n:\\x/1\r\n<b>", Outcome::Opened, {"a", "b"}},
         {"duplicates", "/vdx11/\r\n<a>\r\n<a>\r\n</end of file/>\r\n", Outcome::Opened, {"a", "a"}},
         {"after the end line", "/vdx11/\r\n<a>\r\n</end of file/>\r\n<b>\r\n", Outcome::Opened, {"a"}},
-        {"odd headers", "/vdx11/\r\n<>\r\n<a>b>\r\n<a/b>\r\n< x >\r\n", Outcome::Opened,
+        {"odd headers",
+         "/vdx11/\r\n<>\r\n<a>b>\r\n<a/b>\r\n< x >\r\n",
+         Outcome::Opened,
          {"", "a>b", "a/b", " x "}},
         {"entries are not names", "/vdx11/\r\n:\\<a>/1\r\n<b>/2\r\n", Outcome::Opened, {}},
         {"a lone LF ends no line", "/vdx11/\r\n:\\x\n<a>\r\n<b>\r", Outcome::Opened, {"b"}},
         {"CR line ends", "/vdx11/\r<a>\r:\\x/1\r<b>\r</end of file/>\r<c>\r", Outcome::Opened, {"a", "b"}},
-        {"code-page bytes kept", "/vdx11/\r\n<Skivor \xE5\xE4\xF6>\r\n", Outcome::Opened,
+        {"code-page bytes kept",
+         "/vdx11/\r\n<Skivor \xE5\xE4\xF6>\r\n",
+         Outcome::Opened,
          {"Skivor \xE5\xE4\xF6"}},
         {"upper-case magic", "/VDX11/\r\n<a>\r\n", Outcome::NotACatalogue, {}},
         {"magic with a blank", "/vdx11/ \r\n<a>\r\n", Outcome::NotACatalogue, {}},
@@ -111,5 +115,5 @@ TEST_F(ReadMirrorNamesTest, RefusalsNameTheFileAndTheReason)
     }
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

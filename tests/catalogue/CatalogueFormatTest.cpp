@@ -24,8 +24,8 @@ TEST(CatalogueFormat, HeaderTests)
         {"< spaced >", true, true, " spaced "},
         {"<*?#[]>", true, true, "*?#[]"},
         {"</end of file/>", true, false, "/end of file/"},  // readers test the end line first
-        {"<a/b>", true, false, "a/b"},                      // hand-edited: a "/" in the name
-        {"<a>/12", false, true, ""},                        // first field "<a>"
+        {"<a/b>", true, false, "a/b"},  // hand-edited: a "/" in the name
+        {"<a>/12", false, true, ""},  // first field "<a>"
         {"/vdx11/", false, false, ""},
         {"/VDX11/", false, false, ""},
         {":\\notes.txt/3", false, false, ""},
@@ -54,7 +54,7 @@ TEST(CatalogueFormat, ExactTestAndHeaderOfAgree)
         EXPECT_EQ(NameOfHeader(header), name);
         EXPECT_TRUE(PassesExactTest(header, name)) << name;
     }
-    EXPECT_FALSE(PassesExactTest("<holiday>", "Holiday"));   // exact, not case-blind
+    EXPECT_FALSE(PassesExactTest("<holiday>", "Holiday"));  // exact, not case-blind
     EXPECT_FALSE(PassesExactTest("<Holiday >", "Holiday"));  // nothing trimmed
     EXPECT_FALSE(PassesExactTest("(Holiday)", "Holiday"));
     EXPECT_FALSE(PassesExactTest("</end of file/>", "end of file"));
@@ -97,9 +97,8 @@ TEST(CatalogueFormat, WorkedExampleLinesAreToldApart)
         else
             kinds.push_back("entry " + std::string(SplitEntry(line).size));
     }
-    const std::vector<std::string> expected = {
-        "magic", "header Holiday", "entry 48213", "entry 1380", "entry 3",
-        "header Music", "entry 4194304", "end"};
+    const std::vector<std::string> expected = {"magic",   "header Holiday", "entry 48213",   "entry 1380",
+                                               "entry 3", "header Music",   "entry 4194304", "end"};
     EXPECT_EQ(kinds, expected);
 }
 
@@ -130,5 +129,5 @@ TEST_F(CreateEmptyCatalogueTest, ReportsTheFileAndTheReason)
     EXPECT_NE(error->message.find("No such file or directory"), std::string::npos) << error->message;
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

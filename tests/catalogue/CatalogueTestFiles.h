@@ -13,15 +13,14 @@ namespace vdx {
 
 // The worked example of the catalogue format: 'Music' was scanned first and
 // 'Holiday' later, so 'Holiday' stands first.
-inline const std::string kWorkedExample =
-    "/vdx11/\r\n"
-    "<Holiday>\r\n"
-    ":\\img\\beach\\sun.jpg/48213\r\n"
-    ":\\img\\index.htm/1380\r\n"
-    ":\\notes.txt/3\r\n"
-    "<Music>\r\n"
-    ":\\rock\\song.mp3/4194304\r\n"
-    "</end of file/>\r\n";
+inline const std::string kWorkedExample = "/vdx11/\r\n"
+                                          "<Holiday>\r\n"
+                                          ":\\img\\beach\\sun.jpg/48213\r\n"
+                                          ":\\img\\index.htm/1380\r\n"
+                                          ":\\notes.txt/3\r\n"
+                                          "<Music>\r\n"
+                                          ":\\rock\\song.mp3/4194304\r\n"
+                                          "</end of file/>\r\n";
 
 inline const std::string kEmptyCatalogue = "/vdx11/\r\n</end of file/>\r\n";
 
@@ -45,8 +44,7 @@ protected:
     {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         m_dir = std::filesystem::temp_directory_path() /
-                ("vdx-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" +
-                 test->name());
+            ("vdx-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" + test->name());
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
     }
@@ -59,4 +57,4 @@ protected:
     std::filesystem::path m_dir;
 };
 
-} // namespace vdx
+}  // namespace vdx

@@ -31,4 +31,4 @@ private:
     void (*m_savedHandler)(int) = nullptr;
 };
 
-} // namespace vdx::testing
+}  // namespace vdx::testing

@@ -50,9 +50,9 @@ TEST(MirrorListModel, ShowsCodePageNamesAsText)
 {
     MirrorListModel model;
     model.setNames({"x\xE4", "caf\xE9 \x80", "<b>bold</b>"});
-    EXPECT_EQ(Shown(model), (std::vector<QString>{QStringLiteral("<b>bold</b>"),
-                                                  QStringLiteral("café €"),
-                                                  QStringLiteral("xä")}));
+    EXPECT_EQ(Shown(model),
+              (std::vector<QString>{QStringLiteral("<b>bold</b>"), QStringLiteral("café €"),
+                                    QStringLiteral("xä")}));
 }
 
 TEST(MirrorListModel, HoldsMoreThan32767Names)
@@ -67,5 +67,5 @@ TEST(MirrorListModel, HoldsMoreThan32767Names)
     EXPECT_EQ(model.data(model.index(40000)).toString(), QStringLiteral("zz"));
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

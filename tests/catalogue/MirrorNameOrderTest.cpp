@@ -11,8 +11,8 @@ namespace vdx {
 namespace {
 
 // Names are Windows-1252 bytes: E4 is "ä", C4 is "Ä".
-const std::vector<std::string> kShuffled = {
-    "zebra", "\xE4rlig", "Apple", "Zebra", "apple", "\xC4rlig", "apple"};
+const std::vector<std::string> kShuffled = {"zebra", "\xE4rlig", "Apple", "Zebra",
+                                            "apple", "\xC4rlig", "apple"};
 
 TEST(MirrorNameOrder, FollowsTheLocaleAndBreaksTiesByExactText)
 {
@@ -28,10 +28,9 @@ TEST(MirrorNameOrder, FollowsTheLocaleAndBreaksTiesByExactText)
         std::vector<std::string> names = kShuffled;
         SortMirrorNames(names, collator);
         EXPECT_EQ(names, c.sorted) << c.locale;
-        EXPECT_TRUE(std::is_sorted(names.begin(), names.end(),
-                                   [&](const std::string& a, const std::string& b) {
-                                       return MirrorNameLess(a, b, collator);
-                                   }))
+        EXPECT_TRUE(std::is_sorted(
+            names.begin(), names.end(),
+            [&](const std::string& a, const std::string& b) { return MirrorNameLess(a, b, collator); }))
             << c.locale;
     }
 }
@@ -58,5 +57,5 @@ TEST(MirrorNameOrder, UserLocaleIsCaseBlindWithAFixedTieBreak)
     EXPECT_TRUE(MirrorNameLess("", "a"));
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

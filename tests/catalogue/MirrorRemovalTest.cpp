@@ -1,7 +1,7 @@
 #include "catalogue/MirrorRemoval.h"
 
-#include "support/TestFiles.h"
 #include "io/LineReader.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -48,10 +48,11 @@ protected:
 
 TEST_F(MirrorRemovalTest, DropsExactlyTheNamedSections)
 {
-    const std::string three =
-        Catalogue({"/vdx11/", "<A>", ":\\a/1", "<B>", ":\\b/2", ":\\b2/3", "<C>", ":\\c/4", "</end of file/>"});
-    const std::string wild = Catalogue({"/vdx11/", "<a*>", ":\\1/1", "<ab>", ":\\2/1", "<a?>", ":\\3/1", "<[a]>",
-                                        ":\\4/1", "<a>", ":\\5/1", "<#1>", ":\\6/1", "</end of file/>"});
+    const std::string three = Catalogue(
+        {"/vdx11/", "<A>", ":\\a/1", "<B>", ":\\b/2", ":\\b2/3", "<C>", ":\\c/4", "</end of file/>"});
+    const std::string wild =
+        Catalogue({"/vdx11/", "<a*>", ":\\1/1", "<ab>", ":\\2/1", "<a?>", ":\\3/1", "<[a]>", ":\\4/1", "<a>",
+                   ":\\5/1", "<#1>", ":\\6/1", "</end of file/>"});
     struct Case {
         std::string content;
         const char* name;
@@ -62,16 +63,19 @@ TEST_F(MirrorRemovalTest, DropsExactlyTheNamedSections)
         {three, "A", Catalogue({"/vdx11/", "<B>", ":\\b/2", ":\\b2/3", "<C>", ":\\c/4", "</end of file/>"})},
         {three, "B", Catalogue({"/vdx11/", "<A>", ":\\a/1", "<C>", ":\\c/4", "</end of file/>"})},
         {three, "C", Catalogue({"/vdx11/", "<A>", ":\\a/1", "<B>", ":\\b/2", ":\\b2/3", "</end of file/>"})},
-        {wild, "a*", Catalogue({"/vdx11/", "<ab>", ":\\2/1", "<a?>", ":\\3/1", "<[a]>", ":\\4/1", "<a>", ":\\5/1",
-                                "<#1>", ":\\6/1", "</end of file/>"})},
-        {wild, "[a]", Catalogue({"/vdx11/", "<a*>", ":\\1/1", "<ab>", ":\\2/1", "<a?>", ":\\3/1", "<a>", ":\\5/1",
-                                 "<#1>", ":\\6/1", "</end of file/>"})},
-        {wild, "#1", Catalogue({"/vdx11/", "<a*>", ":\\1/1", "<ab>", ":\\2/1", "<a?>", ":\\3/1", "<[a]>", ":\\4/1",
-                                "<a>", ":\\5/1", "</end of file/>"})},
+        {wild, "a*",
+         Catalogue({"/vdx11/", "<ab>", ":\\2/1", "<a?>", ":\\3/1", "<[a]>", ":\\4/1", "<a>", ":\\5/1", "<#1>",
+                    ":\\6/1", "</end of file/>"})},
+        {wild, "[a]",
+         Catalogue({"/vdx11/", "<a*>", ":\\1/1", "<ab>", ":\\2/1", "<a?>", ":\\3/1", "<a>", ":\\5/1", "<#1>",
+                    ":\\6/1", "</end of file/>"})},
+        {wild, "#1",
+         Catalogue({"/vdx11/", "<a*>", ":\\1/1", "<ab>", ":\\2/1", "<a?>", ":\\3/1", "<[a]>", ":\\4/1", "<a>",
+                    ":\\5/1", "</end of file/>"})},
         {Catalogue({"/vdx11/", "<ABC>", ":\\u/1", "<abc>", ":\\l/1", "</end of file/>"}), "abc",
          Catalogue({"/vdx11/", "<ABC>", ":\\u/1", "</end of file/>"})},
-        {Catalogue({"/vdx11/", "<dup>", ":\\1/1", "<keep>", ":\\2/1", "<dup>", ":\\3/1", "</end of file/>"}), "dup",
-         Catalogue({"/vdx11/", "<keep>", ":\\2/1", "</end of file/>"})},
+        {Catalogue({"/vdx11/", "<dup>", ":\\1/1", "<keep>", ":\\2/1", "<dup>", ":\\3/1", "</end of file/>"}),
+         "dup", Catalogue({"/vdx11/", "<keep>", ":\\2/1", "</end of file/>"})},
         // A header holding "/" passes the whole-line test and keeps its section.
         {Catalogue({"/vdx11/", "<x>", ":\\1/1", "<a/b>", ":\\2/1", "</end of file/>"}), "x",
          Catalogue({"/vdx11/", "<a/b>", ":\\2/1", "</end of file/>"})},
@@ -117,7 +121,8 @@ TEST_F(MirrorRemovalTest, KeepsOnlyWhatTheRuleWritesBackUnchanged)
     for (int mirror = 0; mirror < 4; ++mirror) {
         big += "<m" + std::to_string(mirror) + ">\r\n";
         for (int entry = 0; entry < 9000; ++entry)
-            big += ":\\folder\\file " + std::to_string(entry) + (entry == 7000 && mirror == 2 ? "/1\r" : "/1\r\n");
+            big += ":\\folder\\file " + std::to_string(entry) +
+                (entry == 7000 && mirror == 2 ? "/1\r" : "/1\r\n");
     }
     big += "</end of file/>\r\n";
     const std::string contents[] = {
@@ -137,7 +142,8 @@ TEST_F(MirrorRemovalTest, KeepsOnlyWhatTheRuleWritesBackUnchanged)
         for (const char* name : {"A", "B", "C", "m0", "m2", "m3", "none"}) {
             WriteBytes(m_catalogue, content);
             ASSERT_FALSE(RemoveMirror(m_catalogue, name, InWork(m_backups)));
-            ASSERT_EQ(ReadBytes(m_catalogue), RemovedByTheRule(content, name)) << name << " from " << content.substr(0, 80);
+            ASSERT_EQ(ReadBytes(m_catalogue), RemovedByTheRule(content, name))
+                << name << " from " << content.substr(0, 80);
         }
     }
 }
@@ -174,5 +180,5 @@ TEST_F(MirrorRemovalTest, NoBackupCopyMeansNoChange)
     EXPECT_EQ(ReadBytes(m_catalogue), content);
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -208,7 +208,8 @@ TEST_F(CliFileTest, TreePrintsTheNodesInTheOrderAdded)
         {{"tree", At("c.bup"), "Holiday"}, nodes},
         {{"tree", At("c.bup"), "Holiday", "--select", "Holiday\\img\\beach\\sun.jpg"},
          nodes + "selected: Holiday\\img\\beach\\sun.jpg\n"},
-        {{"tree", At("c.bup"), "Holiday", "--select=Holiday\\img\\beach"}, nodes + "selected: Holiday\\img\\beach\n"},
+        {{"tree", At("c.bup"), "Holiday", "--select=Holiday\\img\\beach"},
+         nodes + "selected: Holiday\\img\\beach\n"},
         {{"tree", At("c.bup"), "Holiday", "--select", "holiday\\notes.txt"}, nodes + "selected: none\n"},
         {{"tree", At("c.bup"), "Holiday", "--count"}, "6\n"},
         {{"tree", At("c.bup"), "Nobody"}, "Nobody\tNobody\t1\t\n"},
@@ -225,11 +226,13 @@ TEST_F(CliFileTest, TreePrintsTheNodesInTheOrderAdded)
 
 TEST_F(CliFileTest, SearchPrintsHitsOfTheChosenMirrors)
 {
-    WriteFile(m_dir / "c.bup", "/vdx11/\r\n<Holiday>\r\n:\\img\\beach\\sun.jpg/48213\r\n:\\img\\index.htm/1380\r\n"
-                               ":\\\xC5sa.txt/3\r\n<Music>\r\n:\\rock\\song.mp3/4194304\r\n:\\img.txt/1\r\n"
-                               "</end of file/>\r\n");
+    WriteFile(m_dir / "c.bup",
+              "/vdx11/\r\n<Holiday>\r\n:\\img\\beach\\sun.jpg/48213\r\n:\\img\\index.htm/1380\r\n"
+              ":\\\xC5sa.txt/3\r\n<Music>\r\n:\\rock\\song.mp3/4194304\r\n:\\img.txt/1\r\n"
+              "</end of file/>\r\n");
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"search", At("c.bup"), "img"}, "Holiday:\\img\\beach\\sun.jpg\nHoliday:\\img\\index.htm\nMusic:\\img.txt\n"},
+        {{"search", At("c.bup"), "img"},
+         "Holiday:\\img\\beach\\sun.jpg\nHoliday:\\img\\index.htm\nMusic:\\img.txt\n"},
         {{"search", At("c.bup"), "SONG"}, "Music:\\rock\\song.mp3\n"},
         {{"search", At("c.bup"), "\xC3\xA5s"}, "Holiday:\\\xC3\x85sa.txt\n"},  // "ås" finds "Åsa.txt"
         {{"search", At("c.bup"), "img", "--mirror", "Music"}, "Music:\\img.txt\n"},
@@ -278,9 +281,12 @@ TEST_F(CliFileTest, ExportWritesThePageThroughTheTemplates)
     EXPECT_FALSE(Contains(ReadFile(m_dir / "music.htm"), "Holiday"));
 
     const std::pair<std::vector<std::string>, std::string> refusals[] = {
-        {{"export", At("c.bup"), At("x"), "--filter", "", "--templates", templates}, Text(kTextNoFilters) + "\n"},
-        {{"export", At("c.bup"), "", "--filter", "*", "--templates", templates}, Text(kTextNoListTarget) + "\n"},
-        {{"export", At("c.bup"), At("x"), "--filter", "[a", "--templates", templates}, "The filter \"[a\" is invalid"},
+        {{"export", At("c.bup"), At("x"), "--filter", "", "--templates", templates},
+         Text(kTextNoFilters) + "\n"},
+        {{"export", At("c.bup"), "", "--filter", "*", "--templates", templates},
+         Text(kTextNoListTarget) + "\n"},
+        {{"export", At("c.bup"), At("x"), "--filter", "[a", "--templates", templates},
+         "The filter \"[a\" is invalid"},
         {{"export", At("c.bup"), At("x"), "--filter", "*", "--templates", At("none")}, At("none")},
     };
     for (const auto& [args, message] : refusals) {
@@ -296,10 +302,11 @@ TEST_F(CliFileTest, StatsPrintsTheReport)
     WriteFile(m_dir / "c.bup", kWorkedExample);
     CliRun run = Invoke({"stats", At("c.bup")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, Text(kTextInfoCatalogue) + At("c.bup") + "\n" + Text(kTextInfoReading) + "\n" +
-                           Text(kTextInfoStartFound) + "\n.." + Text(kTextInfoEndFound) + "\n\n_________________\n" +
-                           Text(kTextInfoSummary) + "\n" + Text(kTextInfoMirrors) + "2\n" + Text(kTextInfoFiles) +
-                           "4\n" + Text(kTextInfoTotalSize) + "0\n");
+    EXPECT_EQ(run.out,
+              Text(kTextInfoCatalogue) + At("c.bup") + "\n" + Text(kTextInfoReading) + "\n" +
+                  Text(kTextInfoStartFound) + "\n.." + Text(kTextInfoEndFound) + "\n\n_________________\n" +
+                  Text(kTextInfoSummary) + "\n" + Text(kTextInfoMirrors) + "2\n" + Text(kTextInfoFiles) +
+                  "4\n" + Text(kTextInfoTotalSize) + "0\n");
 
     WriteFile(m_dir / "old.bup", "/qt2/\r\n");
     CliRun refused = Invoke({"stats", At("old.bup")});
@@ -312,14 +319,16 @@ TEST_F(CliFileTest, RemoveDropsTheMirrorOrRefusesAnUnknownName)
     WriteFile(m_dir / "c.bup", kWorkedExample);
     CliRun refused = Invoke({"remove", At("c.bup"), "holiday"});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.err, "The catalogue \"" + At("c.bup") +
-                               "\" has no mirror named exactly \"holiday\"; nothing was changed.\n");
+    EXPECT_EQ(refused.err,
+              "The catalogue \"" + At("c.bup") +
+                  "\" has no mirror named exactly \"holiday\"; nothing was changed.\n");
     EXPECT_EQ(ReadFile(m_dir / "c.bup"), kWorkedExample);
 
     CliRun run = Invoke({"remove", At("c.bup"), "Holiday"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(ReadFile(m_dir / "c.bup"), "/vdx11/\r\n<Music>\r\n:\\rock\\song.mp3/4194304\r\n</end of file/>\r\n");
+    EXPECT_EQ(ReadFile(m_dir / "c.bup"),
+              "/vdx11/\r\n<Music>\r\n:\\rock\\song.mp3/4194304\r\n</end of file/>\r\n");
 }
 
 // A cut-off in-place rewrite may have left the only whole copy of a
@@ -358,8 +367,7 @@ TEST_F(CliFileTest, ConvertChecksLikeTheDialogAndPrintsNothing)
     const std::pair<std::vector<std::string>, std::string> refusals[] = {
         {{"convert", At("c.bup"), At("other.bup")}, Text(kTextAlreadyCurrent) + "\n"},
         {{"convert", At("old.bup"), At("noname")}, Text(kTextNotBupNames) + "\n"},
-        {{"convert", At("old.bup"), At("./old.bup")},
-         Text(kTextConvertNamesWrong) + "\n"},
+        {{"convert", At("old.bup"), At("./old.bup")}, Text(kTextConvertNamesWrong) + "\n"},
         {{"convert", "", At("other.bup")}, Text(kTextConvertNamesWrong) + "\n"},
     };
     for (const auto& [args, message] : refusals) {
@@ -385,8 +393,9 @@ TEST_F(CliFileTest, ScanInsertsTheDriveAsTheNewestMirror)
     CliRun second = Invoke({"scan", At("c.bup"), At("E"), "--name", "a/b", "--pattern", "C.*"});
     EXPECT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(second.out, "mirror name: a-b\n1 entry recorded\n");
-    const std::string scanned = "/vdx11/\r\n<a-b>\r\n:\\docs\\old\\c.txt/5\r\n<Docs>\r\n:\\docs\\old\\c.txt/5\r\n"
-                                ":\\docs\\b.txt/10\r\n:\\a.txt/3\r\n</end of file/>\r\n";
+    const std::string scanned =
+        "/vdx11/\r\n<a-b>\r\n:\\docs\\old\\c.txt/5\r\n<Docs>\r\n:\\docs\\old\\c.txt/5\r\n"
+        ":\\docs\\b.txt/10\r\n:\\a.txt/3\r\n</end of file/>\r\n";
     EXPECT_EQ(ReadFile(m_dir / "c.bup"), scanned);
 
     const std::vector<std::string> refusals[] = {
@@ -421,8 +430,9 @@ TEST_F(CliFileTest, ScanReplacesControlCharactersInTheName)
     CliRun run = Invoke({"scan", At("c.bup"), At("E"), "--name", "a\r<Fake>"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "mirror name: a-<Fake>\n3 entries recorded\n");
-    EXPECT_EQ(ReadFile(m_dir / "c.bup"), "/vdx11/\r\n<a-<Fake>>\r\n:\\docs\\old\\c.txt/5\r\n"
-                                         ":\\docs\\b.txt/10\r\n:\\a.txt/3\r\n</end of file/>\r\n");
+    EXPECT_EQ(ReadFile(m_dir / "c.bup"),
+              "/vdx11/\r\n<a-<Fake>>\r\n:\\docs\\old\\c.txt/5\r\n"
+              ":\\docs\\b.txt/10\r\n:\\a.txt/3\r\n</end of file/>\r\n");
 
     CliRun mirrors = Invoke({"mirrors", At("c.bup")});
     EXPECT_EQ(mirrors.exitCode, 0) << mirrors.err;
@@ -451,5 +461,5 @@ TEST_F(CliFileTest, LangPicksTheLanguageOfTheMessages)
     EXPECT_EQ(Invoke({"mirrors", At("c.bup"), "--lang"}).exitCode, 2);
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

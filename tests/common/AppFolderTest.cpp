@@ -11,8 +11,7 @@ namespace {
 
 TEST(ProgramFolder, IsTheFolderOfTheRunningProgram)
 {
-    EXPECT_EQ(std::filesystem::canonical(ProgramFolder()),
-              std::filesystem::canonical(VELLUMDEX_PROGRAM_DIR));
+    EXPECT_EQ(std::filesystem::canonical(ProgramFolder()), std::filesystem::canonical(VELLUMDEX_PROGRAM_DIR));
 }
 
 class ResolveInFolderTest : public TempFolderTest {};
@@ -33,9 +32,9 @@ TEST_F(ResolveInFolderTest, MatchesEachComponentExactlyOrElseCaseBlind)
         {"language\\English.lng", m_dir / "language" / "English.lng"},
         {"LANGUAGE\\english.LNG", m_dir / "language" / "English.lng"},
         {"Listdata\\put.dat", m_dir / "Listdata" / "put.dat"},
-        {"help.txt", m_dir / "help.txt"},          // the exact name wins
+        {"help.txt", m_dir / "help.txt"},  // the exact name wins
         {"HELP.txt", m_dir / "HELP.txt"},
-        {"Help.TXT", m_dir / "HELP.txt"},          // of several, the first by byte order
+        {"Help.TXT", m_dir / "HELP.txt"},  // of several, the first by byte order
         {"\xC3\xA5r.LNG", m_dir / "\xC3\x85r.lng"},  // not only ASCII letters
         {"Listdata\\missing.dat", m_dir / "Listdata" / "missing.dat"},
         {"Nope\\Language\\x.dat", m_dir / "Nope" / "Language" / "x.dat"},
@@ -45,5 +44,5 @@ TEST_F(ResolveInFolderTest, MatchesEachComponentExactlyOrElseCaseBlind)
         EXPECT_EQ(ResolveInFolder(m_dir, name), expected) << name;
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

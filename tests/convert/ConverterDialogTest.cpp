@@ -19,10 +19,7 @@ using testing::WriteBytes;
 
 class ConverterDialogTest : public ::testing::Test {
 protected:
-    ConverterDialogTest() : dialog(state(), doubles.platform())
-    {
-        dialog.show();
-    }
+    ConverterDialogTest() : dialog(state(), doubles.platform()) { dialog.show(); }
 
     AppState& state()
     {
@@ -108,7 +105,8 @@ TEST_F(ConverterDialogTest, StartRefusesInTheOrderOfItsChecks)
         box("Text2")->setText(c.target);
         doubles.messages.shown.clear();
         button("Command3")->click();
-        EXPECT_EQ(doubles.messages.shown, (std::vector<QString>{QStringLiteral("text 26"), QLatin1String(c.refusal)}))
+        EXPECT_EQ(doubles.messages.shown,
+                  (std::vector<QString>{QStringLiteral("text 26"), QLatin1String(c.refusal)}))
             << c.source.toStdString() << " -> " << c.target.toStdString();
         EXPECT_TRUE(dialog.isVisible());
     }
@@ -140,11 +138,12 @@ TEST_F(ConverterDialogTest, ASourceThatCannotBeReadSaysWhyAndWritesNothing)
         ASSERT_EQ(doubles.messages.shown.size(), 2u) << source;
         EXPECT_EQ(doubles.messages.shown[0], QStringLiteral("text 26"));
         EXPECT_TRUE(doubles.messages.shown[1].startsWith(QStringLiteral("text 46\n\n")));
-        EXPECT_TRUE(doubles.messages.shown[1].contains(at(source))) << doubles.messages.shown[1].toStdString();
+        EXPECT_TRUE(doubles.messages.shown[1].contains(at(source)))
+            << doubles.messages.shown[1].toStdString();
         EXPECT_TRUE(dialog.isVisible());
     }
     EXPECT_EQ(ReadBytes(dir / "new.bup"), "precious");
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

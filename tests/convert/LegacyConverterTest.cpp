@@ -23,17 +23,20 @@ protected:
 
 TEST_F(LegacyConverterTest, SecondGenerationKeepsHeadersAndSizesEveryEntry)
 {
-    WriteLines(m_dir / "old.bup", {"/qt2/", "<Disc1>", ":\\a.txt", ":\\dir\\b.txt", "<Disc2>", "/qt2/", ":\\c",
-                                   "</end of file/>"});
+    WriteLines(
+        m_dir / "old.bup",
+        {"/qt2/", "<Disc1>", ":\\a.txt", ":\\dir\\b.txt", "<Disc2>", "/qt2/", ":\\c", "</end of file/>"});
     ASSERT_FALSE(ConvertLegacyCatalogue(m_dir / "old.bup", m_dir / "new.bup", LegacyGeneration::Second));
-    EXPECT_EQ(ReadBytes(m_dir / "new.bup"), "/vdx11/\r\n<Disc1>\r\n:\\a.txt/0\r\n:\\dir\\b.txt/0\r\n<Disc2>\r\n"
-                                            ":\\c/0\r\n</end of file/>\r\n");
+    EXPECT_EQ(ReadBytes(m_dir / "new.bup"),
+              "/vdx11/\r\n<Disc1>\r\n:\\a.txt/0\r\n:\\dir\\b.txt/0\r\n<Disc2>\r\n"
+              ":\\c/0\r\n</end of file/>\r\n");
 }
 
 TEST_F(LegacyConverterTest, FirstGenerationShortensHeadersByEightCharacters)
 {
-    WriteLines(m_dir / "old.bup", {":\\first line.txt", "<Disc1xxxxxxxx>", ":\\a.txt", "<12345678>", "<1234567>",
-                                   "<>", "/qt2/", "", "</end of file/>"});
+    WriteLines(m_dir / "old.bup",
+               {":\\first line.txt", "<Disc1xxxxxxxx>", ":\\a.txt", "<12345678>", "<1234567>", "<>", "/qt2/",
+                "", "</end of file/>"});
     ASSERT_FALSE(ConvertLegacyCatalogue(m_dir / "old.bup", m_dir / "new.bup", LegacyGeneration::First));
     EXPECT_EQ(ReadBytes(m_dir / "new.bup"),
               "/vdx11/\r\n:\\first line.txt/0\r\n<Disc1>\r\n:\\a.txt/0\r\n<>\r\n<1234567>\r\n<>\r\n/0\r\n"
@@ -50,7 +53,8 @@ TEST_F(LegacyConverterTest, ASourceWithoutEndLineGivesATargetWithoutOne)
 TEST_F(LegacyConverterTest, AFailedConversionLeavesTheTargetAlone)
 {
     WriteBytes(m_dir / "new.bup", "precious");
-    MaybeError missing = ConvertLegacyCatalogue(m_dir / "missing.bup", m_dir / "new.bup", LegacyGeneration::First);
+    MaybeError missing =
+        ConvertLegacyCatalogue(m_dir / "missing.bup", m_dir / "new.bup", LegacyGeneration::First);
     ASSERT_TRUE(missing);
     EXPECT_NE(missing->message.find(At("missing.bup")), std::string::npos) << missing->message;
     std::filesystem::create_directory(m_dir / "folder.bup");  // a source that opens but cannot be read
@@ -133,5 +137,5 @@ TEST_F(LegacyConverterTest, ASourceThatCannotBeReadIsAnError)
     }
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -6,12 +6,12 @@
 #include "catalogue/CatalogueTestFiles.h"
 #include "catalogue/MirrorRemoval.h"
 #include "convert/LegacyConverter.h"
+#include "io/LineReader.h"
 #include "lang/LanguageFile.h"
 #include "reports/CatalogueInfo.h"
 #include "reports/HtmlListExport.h"
 #include "scan/MirrorInsertion.h"
 #include "search/SearchCatalogue.h"
-#include "io/LineReader.h"
 #include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ MaybeError ErrorOf(const OpenedCatalogue& opened)
     return std::nullopt;
 }
 
-template <class T>
+template<class T>
 MaybeError ErrorOf(const Expected<T>& result)
 {
     if (result)
@@ -115,7 +115,7 @@ ChildOutcome RunInChild(const std::function<MaybeError()>& reader)
         rusage after{};
         ::getrusage(RUSAGE_SELF, &after);
         std::string report = std::to_string(after.ru_maxrss - before.ru_maxrss) + "\n" +
-                             (error ? error->message : std::string());
+            (error ? error->message : std::string());
         ssize_t ignored = ::write(pipeFds[1], report.data(), report.size());
         (void)ignored;
         ::_exit(0);
@@ -166,7 +166,9 @@ TEST_F(HugeLineTest, EveryReaderStopsWithAMessageAndLittleMemory)
          }},
         {"tree", [](const std::filesystem::path& file) { return ErrorOf(BuildMirrorTree(file, "x")); }},
         {"statistics",
-         [](const std::filesystem::path& file) { return ErrorOf(GatherCatalogueInfo(file, "", kInfoTexts, '.')); }},
+         [](const std::filesystem::path& file) {
+             return ErrorOf(GatherCatalogueInfo(file, "", kInfoTexts, '.'));
+         }},
         {"list export",
          [this](const std::filesystem::path& file) {
              return ExportHtmlList(ListRequest(file, m_dir / "list.htm"), {});
@@ -181,7 +183,8 @@ TEST_F(HugeLineTest, EveryReaderStopsWithAMessageAndLittleMemory)
              LanguageSection section = LanguageSection::Vars;
              return ApplyLanguageFile(file, section, windows);
          }},
-        {"removal", [work](const std::filesystem::path& file) { return RemoveMirror(file, "x", InWork(work)); }},
+        {"removal",
+         [work](const std::filesystem::path& file) { return RemoveMirror(file, "x", InWork(work)); }},
         {"insertion",
          [work](const std::filesystem::path& file) -> MaybeError {
              LineReader scratch;
@@ -221,7 +224,8 @@ TEST_F(HugeLineTest, EveryReaderStopsWithAMessageAndLittleMemory)
     EXPECT_EQ(notACatalogue.message, "");
     EXPECT_LT(notACatalogue.growthKb, 48 * 1024);
     ChildOutcome unreadable = RunInChild([&] { return ErrorOf(ReadMirrorNames(longHeader)); });
-    EXPECT_NE(unreadable.message.find("line 2 is longer than 4 MiB"), std::string::npos) << unreadable.message;
+    EXPECT_NE(unreadable.message.find("line 2 is longer than 4 MiB"), std::string::npos)
+        << unreadable.message;
     EXPECT_LT(unreadable.growthKb, 48 * 1024);
 }
 
@@ -251,8 +255,9 @@ class ControlBytesTest : public TempFolderTest {};
 TEST_F(ControlBytesTest, NulLoneCrAndLoneLfReadTheSameEverywhere)
 {
     const std::filesystem::path catalogue = m_dir / "odd.bup";
-    WriteFile(catalogue, "/vdx11/\r\n<Nul\0Name>\r\n:\\a\0b.txt/5\r\n:\\lf\nname.txt/7\r\n"
-                         "<Cr>\r:\\c.txt/1\r</end of file/>\r\n"s);
+    WriteFile(catalogue,
+              "/vdx11/\r\n<Nul\0Name>\r\n:\\a\0b.txt/5\r\n:\\lf\nname.txt/7\r\n"
+              "<Cr>\r:\\c.txt/1\r</end of file/>\r\n"s);
 
     OpenedCatalogue opened = ReadMirrorNames(catalogue);
     ASSERT_EQ(opened.outcome, OpenedCatalogue::Outcome::Opened);
@@ -260,8 +265,8 @@ TEST_F(ControlBytesTest, NulLoneCrAndLoneLfReadTheSameEverywhere)
 
     SearchHits hits;
     ASSERT_TRUE(SearchCatalogue(catalogue, "*.TXT*", {}, hits));
-    EXPECT_EQ(HitsOf(hits), (std::vector<std::string>{"Nul\0Name:\\a\0b.txt"s, "Nul\0Name:\\lf\nname.txt"s,
-                                                      "Cr:\\c.txt"}));
+    EXPECT_EQ(HitsOf(hits),
+              (std::vector<std::string>{"Nul\0Name:\\a\0b.txt"s, "Nul\0Name:\\lf\nname.txt"s, "Cr:\\c.txt"}));
 
     Expected<MirrorTree> tree = BuildMirrorTree(catalogue, "Nul\0Name"s);
     ASSERT_TRUE(tree);
@@ -303,7 +308,7 @@ TEST_F(EntrySizeTest, SizesThatAreNoNumbersCountAsNothing)
         {"+5", 0, "0Mb"},
         {"1.5", 0, "0Mb"},
         {"-", 0, "0Mb"},
-        {"18446744073709551616", 0, "0Mb"},        // 2 to the 64th
+        {"18446744073709551616", 0, "0Mb"},  // 2 to the 64th
         {"99999999999999999999999999", 0, "0Mb"},
     };
     for (const Case& c : cases) {
@@ -321,5 +326,5 @@ TEST_F(EntrySizeTest, SizesThatAreNoNumbersCountAsNothing)
     }
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

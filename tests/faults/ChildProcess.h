@@ -21,7 +21,8 @@ struct ChildEnd {
     std::string describe() const
     {
         if (WIFEXITED(status))
-            return "exited with " + std::to_string(WEXITSTATUS(status)) + (report.empty() ? "" : ": " + report);
+            return "exited with " + std::to_string(WEXITSTATUS(status)) +
+                (report.empty() ? "" : ": " + report);
         if (WIFSIGNALED(status))
             return std::string("killed by ") + ::strsignal(WTERMSIG(status));
         return "status " + std::to_string(status);
@@ -137,4 +138,4 @@ inline ChildEnd RunChild(const Child::Body& body)
     return child.wait();
 }
 
-} // namespace vdx::testing
+}  // namespace vdx::testing

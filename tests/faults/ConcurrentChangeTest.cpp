@@ -57,5 +57,5 @@ TEST_F(ConcurrentChangeTest, ASearchReadsTheFileItOpenedOrSaysItChanged)
     }
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -7,10 +7,10 @@
 #include "catalogue/CatalogueTestFiles.h"
 #include "catalogue/MirrorRemoval.h"
 #include "faults/ChildProcess.h"
-#include "support/SmallDisk.h"
+#include "io/LineReader.h"
 #include "io/WriteHooks.h"
 #include "scan/MirrorInsertion.h"
-#include "io/LineReader.h"
+#include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ protected:
 
     std::filesystem::path m_shelf, m_work, m_catalogue;
     std::filesystem::path m_holding;  // the first change has the catalogue
-    std::filesystem::path m_letGo;    // the first change may go on
+    std::filesystem::path m_letGo;  // the first change may go on
 };
 
 struct SecondChange {
@@ -182,5 +182,5 @@ TEST_F(ConcurrentWritersTest, ASecondChangeIsRefusedOrRunsAfterTheFirstAndNothin
     }
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

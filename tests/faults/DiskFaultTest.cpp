@@ -37,7 +37,7 @@ struct Places {
 struct DiskCase {
     const char* what;
     rlim_t sizeLimit;  // file size from which writes fail, for Medium::SizeLimit
-    bool workOnDisk;   // the scratch file and the backup copy go to the failing disk
+    bool workOnDisk;  // the scratch file and the backup copy go to the failing disk
     std::function<MaybeError(const Places&)> run;
 };
 
@@ -51,13 +51,13 @@ MaybeError ErrorOf(const Expected<ScanCounts>& result)
 const DiskCase kCases[] = {
     {"insertion: the new catalogue does not fit", 48 * 1024, false,
      [](const Places& at) {
-         return ErrorOf(ScanIntoCatalogue({at.disk / "disks.bup", at.outside / "drive", "New", FilePattern(),
-                                           at.work, {}}));
+         return ErrorOf(ScanIntoCatalogue(
+             {at.disk / "disks.bup", at.outside / "drive", "New", FilePattern(), at.work, {}}));
      }},
     {"insertion: the scan's scratch file does not fit", 4 * 1024, true,
      [](const Places& at) {
-         return ErrorOf(ScanIntoCatalogue({at.disk / "disks.bup", at.outside / "drive", "New", FilePattern(),
-                                           at.work, {}}));
+         return ErrorOf(ScanIntoCatalogue(
+             {at.disk / "disks.bup", at.outside / "drive", "New", FilePattern(), at.work, {}}));
      }},
     {"removal in place: the backup copy does not fit", 32 * 1024, true,
      [](const Places& at) {
@@ -91,7 +91,8 @@ const DiskCase kCases[] = {
      }},
     {"conversion", 100, false,
      [](const Places& at) {
-         return ConvertLegacyCatalogue(at.outside / "old.bup", at.disk / "converted.bup", LegacyGeneration::Second);
+         return ConvertLegacyCatalogue(at.outside / "old.bup", at.disk / "converted.bup",
+                                       LegacyGeneration::Second);
      }},
 };
 
@@ -123,8 +124,9 @@ protected:
         std::filesystem::create_directories(at.outside / "drive");
         for (int i = 0; i < 40; ++i)  // about 10 KB of entry lines
             WriteFile(at.outside / "drive" / (std::to_string(i) + std::string(230, 'n') + ".dat"), "x");
-        WriteFile(at.outside / "old.bup", "/qt2/\r\n<Legacy>\r\n:\\a.txt\r\n:\\b.txt\r\n:\\c.txt\r\n:\\d.txt\r\n"
-                                          ":\\e.txt\r\n:\\f.txt\r\n:\\g.txt\r\n</end of file/>\r\n");
+        WriteFile(at.outside / "old.bup",
+                  "/qt2/\r\n<Legacy>\r\n:\\a.txt\r\n:\\b.txt\r\n:\\c.txt\r\n:\\d.txt\r\n"
+                  ":\\e.txt\r\n:\\f.txt\r\n:\\g.txt\r\n</end of file/>\r\n");
         WriteFile(at.disk / "disks.bup", m_catalogue);
         WriteFile(at.disk / "list.htm", "an earlier list\r\n");
         if (GetParam() == Medium::FullDisk && (c.workOnDisk || c.sizeLimit < 1024))
@@ -137,9 +139,12 @@ protected:
     const char* reason() const
     {
         switch (GetParam()) {
-        case Medium::SizeLimit: return "File too large";
-        case Medium::FullDisk: return "No space left on device";
-        case Medium::ReadOnlyDisk: return "Read-only file system";
+        case Medium::SizeLimit:
+            return "File too large";
+        case Medium::FullDisk:
+            return "No space left on device";
+        case Medium::ReadOnlyDisk:
+            return "Read-only file system";
         }
         return "";
     }
@@ -183,12 +188,15 @@ INSTANTIATE_TEST_SUITE_P(Media, DiskFaultTest,
                          ::testing::Values(Medium::SizeLimit, Medium::FullDisk, Medium::ReadOnlyDisk),
                          [](const ::testing::TestParamInfo<Medium>& info) {
                              switch (info.param) {
-                             case Medium::SizeLimit: return "FileSizeLimit";
-                             case Medium::FullDisk: return "FullTmpfs";
-                             case Medium::ReadOnlyDisk: return "ReadOnlyTmpfs";
+                             case Medium::SizeLimit:
+                                 return "FileSizeLimit";
+                             case Medium::FullDisk:
+                                 return "FullTmpfs";
+                             case Medium::ReadOnlyDisk:
+                                 return "ReadOnlyTmpfs";
                              }
                              return "";
                          });
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -8,11 +8,11 @@
 #include "catalogue/CatalogueTestFiles.h"
 #include "catalogue/MirrorRemoval.h"
 #include "faults/ChildProcess.h"
-#include "support/SmallDisk.h"
 #include "io/FileCommit.h"
 #include "io/Interrupts.h"
 #include "io/WriteHooks.h"
 #include "scan/MirrorInsertion.h"
+#include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ using testing::RunChild;
 
 constexpr int kMirrorCount = 5;
 constexpr size_t kMirrorBytes = size_t(21) << 19;  // 10.5 MB, so the catalogue passes 50 MB
-const std::string kRemoved = "Mirror3";           // the one in the middle
+const std::string kRemoved = "Mirror3";  // the one in the middle
 const std::string kInserted = "New";
 const std::string kMagic = "/vdx11/\r\n";
 const std::string kEnd = "</end of file/>\r\n";
@@ -50,7 +50,7 @@ std::string Section(int number)
     section.reserve(kMirrorBytes + 64);
     for (size_t i = 0; section.size() < kMirrorBytes; ++i) {
         section += ":\\disc" + std::to_string(number) + "\\folder" + std::to_string(i / 64) + "\\file" +
-                   std::to_string(i) + ".dat/" + std::to_string((i * 7919) % 1000003) + "\r\n";
+            std::to_string(i) + ".dat/" + std::to_string((i * 7919) % 1000003) + "\r\n";
     }
     return section;
 }
@@ -110,9 +110,12 @@ enum class Content { Old, New, Neither };
 const char* Describe(Content content)
 {
     switch (content) {
-    case Content::Old: return "old";
-    case Content::New: return "new";
-    case Content::Neither: return "neither old nor new";
+    case Content::Old:
+        return "old";
+    case Content::New:
+        return "new";
+    case Content::Neither:
+        return "neither old nor new";
     }
     return "";
 }
@@ -161,7 +164,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_shared = std::filesystem::temp_directory_path() /
-                   ("vdx-" + std::to_string(::getpid()) + "-KilledChangeTest");
+            ("vdx-" + std::to_string(::getpid()) + "-KilledChangeTest");
         std::filesystem::remove_all(s_shared);
         std::filesystem::create_directories(s_shared / "drive" / "albums");
         s_old = std::make_unique<std::string>(kMagic);
@@ -269,8 +272,8 @@ protected:
     void checkNewContent() const
     {
         if (GetParam().operation == Operation::Removal) {
-            EXPECT_TRUE(m_new == *s_removed) << "the removal made " << m_new.size() << " bytes, not "
-                                             << s_removed->size();
+            EXPECT_TRUE(m_new == *s_removed)
+                << "the removal made " << m_new.size() << " bytes, not " << s_removed->size();
             return;
         }
         const std::string head = kMagic + "<" + kInserted + ">\r\n";
@@ -332,7 +335,8 @@ protected:
     // or the one leftover backup copy holds the old content and names it.
     void checkInPlaceLeftovers(Content content)
     {
-        struct stat first {}, second {};
+        struct stat first {
+        }, second{};
         ASSERT_EQ(::stat(m_catalogue.c_str(), &first), 0);
         ASSERT_EQ(::stat(m_secondName.c_str(), &second), 0);
         EXPECT_EQ(first.st_ino, second.st_ino) << "the catalogue lost its second name";
@@ -359,7 +363,7 @@ protected:
     }
 
     static std::filesystem::path s_shared;
-    static std::unique_ptr<std::string> s_old;      // the catalogue every case starts from
+    static std::unique_ptr<std::string> s_old;  // the catalogue every case starts from
     static std::unique_ptr<std::string> s_removed;  // the old one without kRemoved
 
     std::filesystem::path m_dir, m_shelf, m_work, m_catalogue, m_secondName;
@@ -420,12 +424,13 @@ TEST_P(KilledChangeTest, AnInterruptEndsTheChangeWithTheOldContentAndNoWorkFiles
     ASSERT_GT(commit, 2u) << steps;
     const std::string signalName = ::strsignal(SIGINT);
     for (size_t at : std::set<size_t>{1, commit / 2, commit - 1}) {
-        SCOPED_TRACE("interrupted at call " + std::to_string(at) + " of " + std::to_string(steps.size()) + " (" +
-                     steps[at - 1] + ")");
+        SCOPED_TRACE("interrupted at call " + std::to_string(at) + " of " + std::to_string(steps.size()) +
+                     " (" + steps[at - 1] + ")");
         const ChildEnd end = stopAt(at, SIGINT, true);
         EXPECT_TRUE(end.exited(128 + SIGINT)) << end.describe();
         EXPECT_NE(end.report.find(signalName), std::string::npos) << end.report;
-        EXPECT_TRUE(SameBytes(m_catalogue, *s_old)) << "the catalogue is now " << SizeOf(m_catalogue) << " bytes";
+        EXPECT_TRUE(SameBytes(m_catalogue, *s_old))
+            << "the catalogue is now " << SizeOf(m_catalogue) << " bytes";
         EXPECT_EQ(NamesIn(m_shelf), shelfNames());
         EXPECT_EQ(NamesIn(m_work), std::vector<std::string>{});
     }
@@ -434,5 +439,5 @@ TEST_P(KilledChangeTest, AnInterruptEndsTheChangeWithTheOldContentAndNoWorkFiles
 INSTANTIATE_TEST_SUITE_P(Changes, KilledChangeTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ChangeCase>& info) { return info.param.name; });
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -5,11 +5,11 @@
 
 #include "catalogue/CatalogueTestFiles.h"
 #include "catalogue/MirrorRemoval.h"
-#include "support/SmallDisk.h"
 #include "io/FileCommit.h"
 #include "io/WorkFiles.h"
 #include "io/WriteHooks.h"
 #include "scan/MirrorInsertion.h"
+#include "support/SmallDisk.h"
 #include "support/TestFiles.h"
 #include "text/NumberText.h"
 
@@ -58,7 +58,9 @@ TEST_F(PlantedLinksTest, TheWorkFolderIsTheUsersOwnOrRefused)
          },
          "it is not a folder of its own", false},
         {"a link to a folder not yet made",
-         [&](const std::filesystem::path& folder) { std::filesystem::create_directory_symlink(elsewhere, folder); },
+         [&](const std::filesystem::path& folder) {
+             std::filesystem::create_directory_symlink(elsewhere, folder);
+         },
          "it is not a folder of its own", false},
         {"a folder of another user",
          [&](const std::filesystem::path& folder) {
@@ -205,10 +207,12 @@ TEST_F(PlantedLinksTest, ChangesNeverWriteThroughPlantedLinks)
         {"insertion by rename", Operation::Insertion, false, ""},
         {"insertion in place", Operation::Insertion, true, ""},
         {"removal by rename", Operation::Removal, false,
-         "/vdx11/\r\n<Holiday>\r\n:\\img\\beach\\sun.jpg/48213\r\n:\\img\\index.htm/1380\r\n:\\notes.txt/3\r\n"
+         "/vdx11/\r\n<Holiday>\r\n:\\img\\beach\\sun.jpg/48213\r\n:\\img\\index.htm/1380\r\n:\\notes.txt/"
+         "3\r\n"
          "</end of file/>\r\n"},
         {"removal in place", Operation::Removal, true,
-         "/vdx11/\r\n<Holiday>\r\n:\\img\\beach\\sun.jpg/48213\r\n:\\img\\index.htm/1380\r\n:\\notes.txt/3\r\n"
+         "/vdx11/\r\n<Holiday>\r\n:\\img\\beach\\sun.jpg/48213\r\n:\\img\\index.htm/1380\r\n:\\notes.txt/"
+         "3\r\n"
          "</end of file/>\r\n"},
     };
     int number = 0;
@@ -220,8 +224,8 @@ TEST_F(PlantedLinksTest, ChangesNeverWriteThroughPlantedLinks)
         const std::filesystem::path drive = base / "drive";
         const std::filesystem::path catalogue = shelf / "disks.bup";
         const std::filesystem::path secondName = shelf / "second.bup";
-        Victim victim{base / "victim", base / "victim" / "secret.txt", base / "victim" / "made-through-a-link",
-                      "the victim's own words\n"};
+        Victim victim{base / "victim", base / "victim" / "secret.txt",
+                      base / "victim" / "made-through-a-link", "the victim's own words\n"};
         for (const auto& folder : {shelf, work, drive, victim.folder})
             std::filesystem::create_directories(folder);
         ::chmod(shelf.c_str(), 0777);
@@ -317,5 +321,5 @@ TEST_F(PlantedLinksTest, ChangesNeverWriteThroughPlantedLinks)
     }
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

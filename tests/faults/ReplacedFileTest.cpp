@@ -8,11 +8,11 @@
 #include "catalogue/CatalogueTestFiles.h"
 #include "catalogue/MirrorRemoval.h"
 #include "convert/LegacyConverter.h"
+#include "io/LineReader.h"
 #include "reports/HtmlListExport.h"
 #include "scan/MirrorInsertion.h"
 #include "support/SmallDisk.h"
 #include "support/TestFiles.h"
-#include "io/LineReader.h"
 
 #include <gtest/gtest.h>
 
@@ -126,8 +126,8 @@ std::vector<std::string> TemporariesIn(const std::filesystem::path& folder)
 // How a command ended in a child process.
 struct ChildRun {
     bool becameUser = true;  // false: the child could not give up root
-    std::string message;     // the command's Error, empty when it succeeded
-    std::string failure;     // the child itself went wrong (hung, died); empty when it ended normally
+    std::string message;  // the command's Error, empty when it succeeded
+    std::string failure;  // the child itself went wrong (hung, died); empty when it ended normally
 };
 
 // Runs command in a child process, as user and group 65534 when asOtherUser.
@@ -177,8 +177,9 @@ ChildRun RunInChild(const std::function<MaybeError()>& command, bool asOtherUser
     int status = 0;
     ::waitpid(child, &status, 0);
     if (WIFSIGNALED(status)) {
-        run.failure = WTERMSIG(status) == SIGALRM ? "the command did not end: it waited for something"
-                                                   : "the child died of signal " + std::to_string(WTERMSIG(status));
+        run.failure = WTERMSIG(status) == SIGALRM
+            ? "the command did not end: it waited for something"
+            : "the child died of signal " + std::to_string(WTERMSIG(status));
     } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || report.empty()) {
         run.failure = "the child ended without a report";
     } else if (report[0] == 'S') {
@@ -256,7 +257,7 @@ protected:
     }
 
     std::optional<ScopedStateHome> m_stateHome;
-    std::filesystem::path m_work;    // the scratch files' and backup copies' folder
+    std::filesystem::path m_work;  // the scratch files' and backup copies' folder
     std::filesystem::path m_inputs;  // what the commands read
     std::vector<Operation> m_operations;
 };
@@ -339,7 +340,7 @@ TEST_F(ReplacedFileTest, ChangesTheFileALinkLeadsToAndKeepsTheLink)
     struct LinkCase {
         const char* what;
         const char* linkFolder;  // beside "files", or "files" itself
-        bool absolute;           // else relative to the link's folder
+        bool absolute;  // else relative to the link's folder
     } const cases[] = {
         {"relative link in the file's folder", "files", false},
         {"relative link in another folder", "links", false},
@@ -530,5 +531,5 @@ TEST_F(ReplacedFileTest, RefusesANameThatIsNoRegularFile)
     }
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -254,7 +254,8 @@ TEST_F(FileCommitPlacesTest, ANewFileGetsTheUsualModeAndAFailureLeavesNothing)
     });
     ::umask(savedMask);
     ASSERT_TRUE(error);
-    EXPECT_NE(error->message.find("\"" + (m_dir / "never.bup").string() + "\" was not created"), std::string::npos)
+    EXPECT_NE(error->message.find("\"" + (m_dir / "never.bup").string() + "\" was not created"),
+              std::string::npos)
         << error->message;
     EXPECT_EQ(NamesIn(m_dir), std::vector<std::string>{"new.bup"});
 }
@@ -277,10 +278,10 @@ TEST_F(FileCommitPlacesTest, LeftoverBackupsAreTheWholeCopiesNoChangeHolds)
     std::filesystem::create_directories(work);
     WriteFile(work / "45296.39", kWorkedExample);
     WriteFile(work / "45296.39.catalogue", "/home/u/disks.bup\n");
-    WriteFile(work / "100_2", kEmptyCatalogue);                 // its record was lost
+    WriteFile(work / "100_2", kEmptyCatalogue);  // its record was lost
     WriteFile(work / "7.catalogue", "/home/u/finished.bup\n");  // its change finished
-    WriteFile(work / "tfile.AbC123", ":\\a.txt/1\r\n");          // a scan's scratch file
-    WriteFile(work / "3600.XyZ789.part", "/vdx11/\r\n");         // a copy not yet complete
+    WriteFile(work / "tfile.AbC123", ":\\a.txt/1\r\n");  // a scan's scratch file
+    WriteFile(work / "3600.XyZ789.part", "/vdx11/\r\n");  // a copy not yet complete
     WriteFile(work / "record.XyZ789.part", "/home/u/x.bup\n");
     WriteFile(work / "notes.txt", "mine");
     std::filesystem::create_directory(work / "12345");
@@ -294,8 +295,9 @@ TEST_F(FileCommitPlacesTest, LeftoverBackupsAreTheWholeCopiesNoChangeHolds)
     EXPECT_TRUE(found[0].original.empty());
     EXPECT_EQ(found[1].copy, work / "45296.39");
     EXPECT_EQ(found[1].original, "/home/u/disks.bup");
-    EXPECT_EQ(NamesIn(work), (std::vector<std::string>{"100_2", "12345", "45296.39", "45296.39.catalogue", "555",
-                                                       "notes.txt"}));
+    EXPECT_EQ(
+        NamesIn(work),
+        (std::vector<std::string>{"100_2", "12345", "45296.39", "45296.39.catalogue", "555", "notes.txt"}));
     EXPECT_TRUE(FindLeftoverBackups(m_dir / "missing").empty());
 }
 
@@ -305,15 +307,20 @@ TEST(BackupName, IsATimeOfDayWithPerhapsACount)
         const char* name;
         bool backup;
     } const cases[] = {
-        {"45296.39", true}, {"45296,39", true}, {"45296", true}, {"0.5", true}, {".5", true},
-        {"45296.39_2", true}, {"45296_12", true},
-        {"tfile", false}, {"tfile_2", false}, {"", false}, {".", false}, {"45296.", false},
-        {"45296.39_", false}, {"45296.39.1", false}, {"1e5", false}, {"-3", false},
-        {"disks.bup", false}, {"list.htm.part", false}, {"12 ", false}, {"45296.39.catalogue", false},
+        {"45296.39", true},   {"45296,39", true},
+        {"45296", true},      {"0.5", true},
+        {".5", true},         {"45296.39_2", true},
+        {"45296_12", true},   {"tfile", false},
+        {"tfile_2", false},   {"", false},
+        {".", false},         {"45296.", false},
+        {"45296.39_", false}, {"45296.39.1", false},
+        {"1e5", false},       {"-3", false},
+        {"disks.bup", false}, {"list.htm.part", false},
+        {"12 ", false},       {"45296.39.catalogue", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsBackupName(c.name), c.backup) << c.name;
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -130,5 +130,5 @@ TEST(LargeArray, ClearedAndResizedItHoldsZerosOnly)
     EXPECT_EQ(array[5 * kPerMiB], 0u);
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

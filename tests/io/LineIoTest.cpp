@@ -37,7 +37,7 @@ TEST(LineReader, SplitsLinesAtCrAndCrLf)
         {"a\r\n", {"a"}},
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\rb\r", {"a", "b"}},
-        {"a\nb\r\n", {"a\nb"}},          // a lone LF stays inside the line
+        {"a\nb\r\n", {"a\nb"}},  // a lone LF stays inside the line
         {"a\r\n\r\nb", {"a", "", "b"}},
         {"\r\n", {""}},
         {"a\r\r\n", {"a", ""}},
@@ -155,7 +155,15 @@ TEST_F(LineFileTest, LinesAcrossBlockBoundariesComeBackWhole)
 TEST_F(LineFileTest, BlocksSplitIntoTheSameLinesAsNext)
 {
     const std::string contents[] = {
-        "", "a", "a\r\n", "a\rb\r", "a\nb\r\n", "a\r\n\r\nb", "\r\n", "a\r\r\n", "a\n",
+        "",
+        "a",
+        "a\r\n",
+        "a\rb\r",
+        "a\nb\r\n",
+        "a\r\n\r\nb",
+        "\r\n",
+        "a\r\r\n",
+        "a\n",
         "/vdx11/\r\n<CD1>\r\n:\\a.mp3/1\r:\\b\nc/2\r\n\r\n</end of file/>\r\nno terminator",
         "\r\n\n\r\r\n\n\n\rx\r\n",
     };
@@ -189,7 +197,7 @@ TEST(LineBlock, FindsLineStartsAsTheReaderDoes)
 {
     const std::string_view block = "<a>\r\nx<b\r<c\n<d\r\n\n<e\r\r\n<f";
     EXPECT_EQ(NextLineBeginningWith(block, 0, '<'), 0u);
-    EXPECT_EQ(NextLineBeginningWith(block, 5, '<'), 9u);    // "x<b" does not begin with "<"
+    EXPECT_EQ(NextLineBeginningWith(block, 5, '<'), 9u);  // "x<b" does not begin with "<"
     EXPECT_EQ(NextLineBeginningWith(block, 16, '<'), 22u);  // "\n<e" begins with LF, "" after it
     EXPECT_EQ(NextLineBeginningWith(block, 16, 'q'), block.size());
     EXPECT_EQ(LineStartOf(block, 0, 7), 5u);
@@ -264,7 +272,8 @@ TEST_F(LineFileTest, ALineLongerThanTheLimitEndsTheReading)
             ReadAllByBlocks(blocks);
             ASSERT_TRUE(blocks.error()) << c.content.substr(0, 20) << ", block " << blockSize;
             EXPECT_TRUE(blocks.lineTooLong());
-            EXPECT_NE(blocks.error()->message.find(c.lineNumber), std::string::npos) << blocks.error()->message;
+            EXPECT_NE(blocks.error()->message.find(c.lineNumber), std::string::npos)
+                << blocks.error()->message;
         }
     }
 }
@@ -284,10 +293,12 @@ TEST_F(LineFileTest, AFileChangedWhileItIsReadIsReported)
         {"rewritten in place", [&] { std::ofstream(file, std::ios::binary) << "other content\r\n"; }, true},
         {"grown", [&] { std::ofstream(file, std::ios::binary | std::ios::app) << "four\r\n"; }, true},
         {"deleted", [&] { std::filesystem::remove(file); }, false},
-        {"renamed over", [&] {
+        {"renamed over",
+         [&] {
              std::ofstream(m_dir / "new.txt", std::ios::binary) << "new\r\n";
              std::filesystem::rename(m_dir / "new.txt", file);
-         }, false},
+         },
+         false},
     };
     for (const Case& c : cases) {
         {
@@ -346,5 +357,5 @@ TEST_F(LineFileTest, WriterReportsAFullDisk)
     EXPECT_NE(error->message.find("/dev/full"), std::string::npos);
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

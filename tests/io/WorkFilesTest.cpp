@@ -32,7 +32,8 @@ TEST_F(WorkFilesTest, TheWorkFolderIsTheUsersOwn)
     std::filesystem::create_directory_symlink(m_dir / "elsewhere", *folder);
     Expected<std::filesystem::path> linked = PrivateWorkFolder();
     ASSERT_FALSE(linked);
-    EXPECT_NE(linked.error().message.find("not a folder of its own"), std::string::npos) << linked.error().message;
+    EXPECT_NE(linked.error().message.find("not a folder of its own"), std::string::npos)
+        << linked.error().message;
 }
 
 TEST_F(WorkFilesTest, AWorkFileIsNewPrivateHeldAndGoesAway)
@@ -60,5 +61,5 @@ TEST_F(WorkFilesTest, AWorkFileIsNewPrivateHeldAndGoesAway)
     EXPECT_FALSE(std::filesystem::exists(m_dir / "free"));
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -74,11 +74,14 @@ TEST(ApplyLanguageLine, FailedLookupsGiveTheLoadersMessages)
         const char* message;
     } cases[] = {
         {"Form10.Label1=x", LanguageSection::Controls,
-         "Detected error while loading language: Subscript out of range = 9\nForm no. 10 not found.\nExiting program"},
+         "Detected error while loading language: Subscript out of range = 9\nForm no. 10 not found.\nExiting "
+         "program"},
         {"Form0.Label1=x", LanguageSection::Controls,
-         "Detected error while loading language: Subscript out of range = 9\nForm no. 0 not found.\nExiting program"},
+         "Detected error while loading language: Subscript out of range = 9\nForm no. 0 not found.\nExiting "
+         "program"},
         {"Form12=x", LanguageSection::Forms,
-         "Detected error while loading language: Subscript out of range = 9\nForm no. 12 not found.\nExiting program"},
+         "Detected error while loading language: Subscript out of range = 9\nForm no. 12 not found.\nExiting "
+         "program"},
         {"Form1.Men2 =Open", LanguageSection::Controls,
          "Detected error while loading language: Control 'Men2 ' not found = 730\nExiting program"},
     };
@@ -131,17 +134,19 @@ TEST_F(LanguageFileTest, SectionsCarryOverAndTextsStayAcrossLoads)
 {
     FakeWindows windows;
     LanguageSection section = LanguageSection::Controls;
-    auto first = write("first.lng",
-                       "Form1.Men2=Open\r\n[Forms]\r\nForm1=Vellumdex\r\n[Vars]\r\n20=Lists need a catalogue\r\n"
-                       "[vars]=not a header\r\n \r\n\r\n");
+    auto first =
+        write("first.lng",
+              "Form1.Men2=Open\r\n[Forms]\r\nForm1=Vellumdex\r\n[Vars]\r\n20=Lists need a catalogue\r\n"
+              "[vars]=not a header\r\n \r\n\r\n");
     // "[vars]" is no header: in the Vars section it is a bad key.
     MaybeError error = ApplyLanguageFile(first, section, windows);
     ASSERT_TRUE(error);
     EXPECT_NE(error->kind, Error::Kind::Unreadable);
     EXPECT_NE(error->message.find("line 6"), std::string::npos) << error->message;
 
-    auto good = write("good.lng",
-                      "Form1.Men2=Open\r\n[Forms]\r\nForm1=Vellumdex\r\n[Vars]\r\n20=Lists need a catalogue\r\n\r\n  \r\n");
+    auto good = write(
+        "good.lng",
+        "Form1.Men2=Open\r\n[Forms]\r\nForm1=Vellumdex\r\n[Vars]\r\n20=Lists need a catalogue\r\n\r\n  \r\n");
     section = LanguageSection::Controls;
     ASSERT_FALSE(ApplyLanguageFile(good, section, windows));
     EXPECT_EQ(section, LanguageSection::Vars);
@@ -188,5 +193,5 @@ TEST_F(LanguageFileTest, ALoneLineFeedStaysInsideAValue)
     EXPECT_EQ(windows.texts.text(26), "first\nsecond");
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -1,11 +1,11 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "io/LineReader.h"
 #include "lang/TextIds.h"
 #include "platform/DesignedForm.h"
 #include "support/PlatformDoubles.h"
 #include "support/TestFiles.h"
 #include "text/CodePage.h"
-#include "io/LineReader.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -42,14 +42,16 @@ QString Caption(QWidget* form, const char* control)
 // Every control on the nine windows that has a caption, as "FormN.Name".
 std::set<std::string> CaptionedControls(Application& program)
 {
-    static const QRegularExpression kControlName(QStringLiteral("^(Men|Label|Command|Frame|Option|Check)\\d+$"));
+    static const QRegularExpression kControlName(
+        QStringLiteral("^(Men|Label|Command|Frame|Option|Check)\\d+$"));
     std::set<std::string> found;
     for (FormNumber form : kAllForms) {
         for (QObject* object : ControlsOf(program.window(form))) {
             // A label the program fills itself has no caption to translate.
             if (kControlName.match(object->objectName()).hasMatch() && HasCaption(object) &&
                 !CaptionOf(object).isEmpty())
-                found.insert("Form" + std::to_string(NumberOf(form)) + "." + object->objectName().toStdString());
+                found.insert("Form" + std::to_string(NumberOf(form)) + "." +
+                             object->objectName().toStdString());
         }
     }
     return found;
@@ -174,16 +176,19 @@ TEST_P(LanguageFailureTest, ShowsTheProblemAndEnds)
         << doubles.messages.shown[0].toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LanguageFailureTest, ::testing::Values(
-    FailureCase{nullptr, "English.lng"},
-    FailureCase{"", "is empty"},
-    FailureCase{"Form10.Label1=x\r\n",
-                "Detected error while loading language: Subscript out of range = 9\nForm no. 10 not found.\nExiting program"},
-    FailureCase{"Form0.Label1=x\r\n", "Form no. 0 not found."},
-    FailureCase{"Form1.Men2 =Open\r\n",
-                "Detected error while loading language: Control 'Men2 ' not found = 730\nExiting program"},
-    FailureCase{"[Controls]\r\nForm1.Men2=Open\r\n\r\nForm3.Text1=x\r\n", "line 4"},
-    FailureCase{"[Vars]\r\n1=x\r\n[vars]\r\n", "line 3"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LanguageFailureTest,
+    ::testing::Values(
+        FailureCase{nullptr, "English.lng"}, FailureCase{"", "is empty"},
+        FailureCase{"Form10.Label1=x\r\n",
+                    "Detected error while loading language: Subscript out of range = 9\nForm no. 10 not "
+                    "found.\nExiting program"},
+        FailureCase{"Form0.Label1=x\r\n", "Form no. 0 not found."},
+        FailureCase{
+            "Form1.Men2 =Open\r\n",
+            "Detected error while loading language: Control 'Men2 ' not found = 730\nExiting program"},
+        FailureCase{"[Controls]\r\nForm1.Men2=Open\r\n\r\nForm3.Text1=x\r\n", "line 4"},
+        FailureCase{"[Vars]\r\n1=x\r\n[vars]\r\n", "line 3"}));
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

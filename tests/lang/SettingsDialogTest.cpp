@@ -32,15 +32,20 @@ protected:
     SettingsDialogTest()
     {
         std::filesystem::create_directories(dir / "language");
-        WriteBytes(dir / "language" / "First.lng", "[Controls]\r\nForm3.Command1=Find\r\n[Vars]\r\n14=first tip\r\n"
-                                                   "53=not changed\r\n54=no languages\r\n");
-        WriteBytes(dir / "language" / "Second.lng", "[Controls]\r\nForm3.Command1=Hitta\r\n[Vars]\r\n14=second tip\r\n");
+        WriteBytes(dir / "language" / "First.lng",
+                   "[Controls]\r\nForm3.Command1=Find\r\n[Vars]\r\n14=first tip\r\n"
+                   "53=not changed\r\n54=no languages\r\n");
+        WriteBytes(dir / "language" / "Second.lng",
+                   "[Controls]\r\nForm3.Command1=Hitta\r\n[Vars]\r\n14=second tip\r\n");
         WriteBytes(dir / "language" / "Bad.lng", "[Controls]\r\nForm10.Label1=x\r\n");
         remember("First");
     }
 
     void remember(const char* language) { doubles.settings.setText(kApplication, kSection, kKey, language); }
-    QString remembered() const { return doubles.settings.text(kApplication, kSection, kKey, QStringLiteral("-")); }
+    QString remembered() const
+    {
+        return doubles.settings.text(kApplication, kSection, kKey, QStringLiteral("-"));
+    }
 
     // Starts the program on that language index (nullptr: none).
     void start(const char* index)
@@ -68,7 +73,10 @@ protected:
     void openSettings() { program->mainWindow().findChild<QAction*>(QStringLiteral("Men9"))->trigger(); }
     void choose(int row) { list->setCurrentIndex(list->model()->index(row, 0)); }
     void ok() { settings->control<QPushButton>("Command1")->click(); }
-    QString searchButton() { return CaptionOf(FindControl(program->window(FormNumber::Search), QStringLiteral("Command1"))); }
+    QString searchButton()
+    {
+        return CaptionOf(FindControl(program->window(FormNumber::Search), QStringLiteral("Command1")));
+    }
     QString mainListTip() const { return QTextDocumentFragment::fromHtml(mainList->toolTip()).toPlainText(); }
 
     TempDir dir;
@@ -154,7 +162,8 @@ TEST_F(SettingsDialogTest, ALanguageFileThatCannotBeReadChangesNothing)
     ok();
     ASSERT_EQ(doubles.messages.shown.size(), 1u);
     EXPECT_TRUE(doubles.messages.shown[0].startsWith(QStringLiteral("not changed\n\n")));
-    EXPECT_TRUE(doubles.messages.shown[0].contains(QStringLiteral("/.lng"))) << doubles.messages.shown[0].toStdString();
+    EXPECT_TRUE(doubles.messages.shown[0].contains(QStringLiteral("/.lng")))
+        << doubles.messages.shown[0].toStdString();
     EXPECT_FALSE(program->mainWindow().programEnded());
     EXPECT_EQ(remembered(), QStringLiteral("First"));
     EXPECT_EQ(searchButton(), QStringLiteral("Find"));
@@ -190,11 +199,12 @@ TEST_F(SettingsDialogTest, AMissingOrEmptyIndexGivesAnEmptyListAndSaysWhy)
         openSettings();
         ASSERT_EQ(doubles.messages.shown.size(), 1u);
         EXPECT_TRUE(doubles.messages.shown[0].startsWith(QStringLiteral("no languages\n\n")));
-        EXPECT_TRUE(doubles.messages.shown[0].contains(QLatin1String(c.detail))) << doubles.messages.shown[0].toStdString();
+        EXPECT_TRUE(doubles.messages.shown[0].contains(QLatin1String(c.detail)))
+            << doubles.messages.shown[0].toStdString();
         ok();
         EXPECT_EQ(remembered(), QStringLiteral("First"));
     }
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -14,8 +14,7 @@ TEST(FileDialogs, TurnsFiltersIntoQtNameFilters)
         QStringList nameFilters;
     } const cases[] = {
         {"Vellumdex Database|*.bup", {QStringLiteral("Vellumdex Database (*.bup)")}},
-        {"Text|*.txt;*.doc|All|*.*",
-         {QStringLiteral("Text (*.txt *.doc)"), QStringLiteral("All (*.*)")}},
+        {"Text|*.txt;*.doc|All|*.*", {QStringLiteral("Text (*.txt *.doc)"), QStringLiteral("All (*.*)")}},
         {"", {}},
         {"Description without pattern", {}},
     };
@@ -69,5 +68,5 @@ TEST(FileDialogs, TheFolderChooserChoosesExistingFoldersOnly)
     EXPECT_TRUE(dialog.testOption(QFileDialog::ShowDirsOnly));
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -61,7 +61,7 @@ TEST(QtMessageBoxes, InformsInPlainTextWithTheProgramName)
 TEST(QtMessageBoxes, AsksYesOrNo)
 {
     const std::pair<QMessageBox::StandardButton, bool> cases[] = {{QMessageBox::Yes, true},
-                                                                   {QMessageBox::No, false}};
+                                                                  {QMessageBox::No, false}};
     for (const auto& [press, expected] : cases) {
         Answerer answerer{press};
         answerer.arm();
@@ -71,5 +71,5 @@ TEST(QtMessageBoxes, AsksYesOrNo)
     }
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -36,5 +36,5 @@ TEST(PlainText, ToolTipsEscapeMarkup)
     EXPECT_TRUE(widget.toolTip().isEmpty());
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

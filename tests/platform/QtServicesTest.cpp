@@ -25,8 +25,7 @@ TEST(QtSettingsStore, ReadsBackWhatItWroteAndDefaultsOtherwise)
               QStringLiteral("Svenska"));
     EXPECT_EQ(settings.text(app, section, QStringLiteral("other"), QStringLiteral("English")),
               QStringLiteral("English"));
-    EXPECT_EQ(settings.text(app, QStringLiteral("elsewhere"), QStringLiteral("lng"), QString()),
-              QString());
+    EXPECT_EQ(settings.text(app, QStringLiteral("elsewhere"), QStringLiteral("lng"), QString()), QString());
 }
 
 TEST(QtDriveList, ListsTheRootAsReady)
@@ -93,5 +92,5 @@ TEST(QtEventQueue, RunsWaitingEvents)
     EXPECT_TRUE(ran);
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -22,19 +22,23 @@ class CatalogueInfoDialogTest : public ::testing::Test {
 protected:
     CatalogueInfoDialogTest() : dialog(state, doubles.platform())
     {
-        const char* texts[] = {"Catalogue: ", "Reading", "Start found.", " end reached.",
-                               "Summary",     "Mirrors: ", "Files: ", "Total: "};
+        const char* texts[] = {"Catalogue: ", "Reading",   "Start found.", " end reached.",
+                               "Summary",     "Mirrors: ", "Files: ",      "Total: "};
         for (int i = 0; i < 8; ++i)
             state.texts.setText(kTextInfoCatalogue + i, texts[i]);
         state.texts.setText(kTextCatalogueUnreadable, "The catalogue cannot be read.");
-        state.currentCatalogue = WriteLines(dir / "c.bup", {"/vdx11/", "<A>", ":\\a/512000000", ":\\b/1024000000",
-                                                            "<B>", ":\\c/100", "</end of file/>"});
+        state.currentCatalogue = WriteLines(
+            dir / "c.bup",
+            {"/vdx11/", "<A>", ":\\a/512000000", ":\\b/1024000000", "<B>", ":\\c/100", "</end of file/>"});
         dialog.show();
     }
 
     void click(const char* name) { dialog.control<QPushButton>(name)->click(); }
     QString report() { return dialog.control<QPlainTextEdit>("Text1")->toPlainText(); }
-    QString head() { return QStringLiteral("Catalogue: ") + DisplayPath(state.currentCatalogue) + "\nReading\n"; }
+    QString head()
+    {
+        return QStringLiteral("Catalogue: ") + DisplayPath(state.currentCatalogue) + "\nReading\n";
+    }
 
     testing::TempDir dir;
     AppState state;
@@ -49,9 +53,10 @@ TEST_F(CatalogueInfoDialogTest, ShowsTheReportGrowingAsTheCatalogueIsRead)
     click("Command2");
 
     const QString start = head() + "Start found.\n";
-    EXPECT_EQ(seen, (std::vector<QString>{head(), start, start + ".", start + "..",
-                                          start + ".. end reached.\n"}));
-    EXPECT_EQ(report(), start + ".. end reached.\n\n_________________\nSummary\nMirrors: 2\nFiles: 3\nTotal: 1.5");
+    EXPECT_EQ(seen,
+              (std::vector<QString>{head(), start, start + ".", start + "..", start + ".. end reached.\n"}));
+    EXPECT_EQ(report(),
+              start + ".. end reached.\n\n_________________\nSummary\nMirrors: 2\nFiles: 3\nTotal: 1.5");
     EXPECT_TRUE(doubles.messages.shown.empty());
 }
 
@@ -60,8 +65,10 @@ TEST_F(CatalogueInfoDialogTest, AFreshReportReplacesTheOldOne)
     click("Command2");
     WriteLines(state.currentCatalogue, {"/vdx11/", "</end of file/>"});
     click("Command2");
-    EXPECT_EQ(report(), head() + "Start found.\n end reached.\n\n_________________\nSummary\nMirrors: 0\nFiles: 0\n"
-                                 "Total: 0");
+    EXPECT_EQ(report(),
+              head() +
+                  "Start found.\n end reached.\n\n_________________\nSummary\nMirrors: 0\nFiles: 0\n"
+                  "Total: 0");
 }
 
 TEST_F(CatalogueInfoDialogTest, StangHidesAndEmptiesTheReport)
@@ -103,5 +110,5 @@ TEST_F(CatalogueInfoDialogTest, AnUnreadableCatalogueIsReported)
     EXPECT_TRUE(doubles.messages.shown[0].contains(DisplayPath(state.currentCatalogue)));
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

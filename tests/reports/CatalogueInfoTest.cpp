@@ -10,8 +10,8 @@ namespace {
 using vdx::testing::TempDir;
 using vdx::testing::WriteLines;
 
-const CatalogueInfoTexts kTexts = {"Catalogue: ", "Reading", "Start found.", " end reached.",
-                                   "Summary",     "Mirrors: ", "Files: ", "Total: "};
+const CatalogueInfoTexts kTexts = {"Catalogue: ", "Reading",   "Start found.", " end reached.",
+                                   "Summary",     "Mirrors: ", "Files: ",      "Total: "};
 
 TEST(GatherCatalogueInfo, ReportsAnEmptyCatalogue)
 {
@@ -32,12 +32,18 @@ TEST(GatherCatalogueInfo, CountsMirrorsFilesAndTotalSize)
         int64_t files;
         const char* total;
     } cases[] = {
-        {{"/vdx11/", "<A>", ":\\a/512000000", ":\\b/1024000000", "<B>", ":\\c/100", "</end of file/>"}, 2, 3, "1.5"},
-        {{"/vdx11/", "<A>", ":\\a/256000000", "</end of file/>"}, 1, 1, "0.2"},   // 0.25, halves to even
+        {{"/vdx11/", "<A>", ":\\a/512000000", ":\\b/1024000000", "<B>", ":\\c/100", "</end of file/>"},
+         2,
+         3,
+         "1.5"},
+        {{"/vdx11/", "<A>", ":\\a/256000000", "</end of file/>"}, 1, 1, "0.2"},  // 0.25, halves to even
         {{"/vdx11/", "<A>", ":\\a/1536000000", "</end of file/>"}, 1, 1, "1.5"},
         {{"/vdx11/", "<A>", ":\\big/5120000000", "</end of file/>"}, 1, 1, "5"},  // beyond 32 bits
         // No size, or no number: a file that adds nothing. Empty lines are not files.
-        {{"/vdx11/", "<A>", ":\\nosize", ":\\x/abc", "", ":\\y/1024000000/7", "</end of file/>", "after"}, 1, 4, "1"},
+        {{"/vdx11/", "<A>", ":\\nosize", ":\\x/abc", "", ":\\y/1024000000/7", "</end of file/>", "after"},
+         1,
+         4,
+         "1"},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -54,7 +60,8 @@ TEST(GatherCatalogueInfo, CountsMirrorsFilesAndTotalSize)
 TEST(GatherCatalogueInfo, ShowsADotPerMirrorAsItReads)
 {
     TempDir dir;
-    auto catalogue = WriteLines(dir / "c.bup", {"/vdx11/", "<A>", ":\\a/1", ":\\b/1", "<B>", "</end of file/>"});
+    auto catalogue =
+        WriteLines(dir / "c.bup", {"/vdx11/", "<A>", ":\\a/1", ":\\b/1", "<B>", "</end of file/>"});
     std::vector<std::string> shown;
     auto info = GatherCatalogueInfo(catalogue, "c", kTexts, '.',
                                     [&](std::string_view report) { shown.emplace_back(report); });
@@ -72,5 +79,5 @@ TEST(GatherCatalogueInfo, UnreadableCatalogueIsAnError)
     EXPECT_NE(info.error().message.find("gone.bup"), std::string::npos);
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

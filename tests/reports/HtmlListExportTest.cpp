@@ -23,9 +23,10 @@ class HtmlListExportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_request.catalogue = WriteLines(m_dir / "c.bup", {
-            "/vdx11/", "<CD2>", ":\\x\\c.MP3/512000", "<CD1>", ":\\music\\b.mp3/3500000",
-            ":\\music\\a.mp3/2048000", ":\\a.txt/100", "</end of file/>"});
+        m_request.catalogue =
+            WriteLines(m_dir / "c.bup",
+                       {"/vdx11/", "<CD2>", ":\\x\\c.MP3/512000", "<CD1>", ":\\music\\b.mp3/3500000",
+                        ":\\music\\a.mp3/2048000", ":\\a.txt/100", "</end of file/>"});
         m_request.templates = HtmlListTemplates::FromText(
             "<html><body><table border=1>\r\n[LISTINPUT]\r\n</table></body></html>",
             "<tr><td>{|}file{|}</td><td>{|}drive{|}</td><td>{|}sizemb{|}</td></tr>");
@@ -41,7 +42,8 @@ protected:
         EXPECT_FALSE(error) << (error ? error->message : "");
         return CrLfLinesOf(ReadBytes(m_request.target));
     }
-    static std::vector<std::string> Row(const std::string& file, const std::string& drive, const std::string& size)
+    static std::vector<std::string> Row(const std::string& file, const std::string& drive,
+                                        const std::string& size)
     {
         return {"<tr><td>", file, "</td><td>", drive, "</td><td>", size, "</td></tr>"};
     }
@@ -69,22 +71,26 @@ TEST_F(HtmlListExportTest, WritesTheWorkedExampleLineByLine)
 {
     std::vector<std::string> lines = Export();
     EXPECT_EQ(lines.size(), 32u);
-    EXPECT_EQ(lines, Page({Row("c.MP3", "CD2", "0.5Mb"), Row("b.mp3", "CD1", "3.42Mb"), Row("a.mp3", "CD1", "2Mb")}));
+    EXPECT_EQ(
+        lines,
+        Page({Row("c.MP3", "CD2", "0.5Mb"), Row("b.mp3", "CD1", "3.42Mb"), Row("a.mp3", "CD1", "2Mb")}));
     EXPECT_FALSE(std::filesystem::exists(m_dir / "list.htm.part"));
 }
 
 TEST_F(HtmlListExportTest, SortedRowsFollowTheFirstValue)
 {
     m_request.sorted = true;
-    EXPECT_EQ(Export(),
-              Page({Row("a.mp3", "CD1", "2Mb"), Row("b.mp3", "CD1", "3.42Mb"), Row("c.MP3", "CD2", "0.5Mb")}));
+    EXPECT_EQ(
+        Export(),
+        Page({Row("a.mp3", "CD1", "2Mb"), Row("b.mp3", "CD1", "3.42Mb"), Row("c.MP3", "CD2", "0.5Mb")}));
 
     // Letters compare without regard to case, whatever the locale: "Zoo"
     // comes after "b" even where capitals sort first by character code.
-    m_request.catalogue = WriteLines(m_dir / "c.bup", {"/vdx11/", "<CD1>", ":\\Zoo.mp3/0", ":\\b.mp3/0",
-                                                       ":\\A.mp3/0", ":\\B.mp3/0"});
-    EXPECT_EQ(Export(), Page({Row("A.mp3", "CD1", "0Mb"), Row("b.mp3", "CD1", "0Mb"), Row("B.mp3", "CD1", "0Mb"),
-                              Row("Zoo.mp3", "CD1", "0Mb")}));
+    m_request.catalogue = WriteLines(
+        m_dir / "c.bup", {"/vdx11/", "<CD1>", ":\\Zoo.mp3/0", ":\\b.mp3/0", ":\\A.mp3/0", ":\\B.mp3/0"});
+    EXPECT_EQ(Export(),
+              Page({Row("A.mp3", "CD1", "0Mb"), Row("b.mp3", "CD1", "0Mb"), Row("B.mp3", "CD1", "0Mb"),
+                    Row("Zoo.mp3", "CD1", "0Mb")}));
 }
 
 // Sets the locale the sorted list follows for as long as it lives.
@@ -102,22 +108,23 @@ private:
 TEST_F(HtmlListExportTest, SortedRowsIgnoreCase)
 {
     m_request.sorted = true;
-    m_request.catalogue = WriteLines(m_dir / "c.bup", {
-        "/vdx11/", "<CD1>", ":\\Zebra.mp3/0", ":\\b.mp3/0", ":\\\xC4pple.mp3/0", ":\\apple.mp3/0",
-        ":\\A.mp3/0", ":\\X.mp3/0", ":\\x.mp3/0"});
+    m_request.catalogue = WriteLines(m_dir / "c.bup",
+                                     {"/vdx11/", "<CD1>", ":\\Zebra.mp3/0", ":\\b.mp3/0", ":\\\xC4pple.mp3/0",
+                                      ":\\apple.mp3/0", ":\\A.mp3/0", ":\\X.mp3/0", ":\\x.mp3/0"});
     {
         DefaultLocale c(QLocale::c());
-        EXPECT_EQ(Export(), Page({Row("A.mp3", "CD1", "0Mb"), Row("apple.mp3", "CD1", "0Mb"),
-                                  Row("b.mp3", "CD1", "0Mb"), Row("X.mp3", "CD1", "0Mb"),
-                                  Row("x.mp3", "CD1", "0Mb"), Row("Zebra.mp3", "CD1", "0Mb"),
-                                  Row("\xC4pple.mp3", "CD1", "0Mb")}));
+        EXPECT_EQ(Export(),
+                  Page({Row("A.mp3", "CD1", "0Mb"), Row("apple.mp3", "CD1", "0Mb"),
+                        Row("b.mp3", "CD1", "0Mb"), Row("X.mp3", "CD1", "0Mb"), Row("x.mp3", "CD1", "0Mb"),
+                        Row("Zebra.mp3", "CD1", "0Mb"), Row("\xC4pple.mp3", "CD1", "0Mb")}));
     }
     {
         DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
-        EXPECT_EQ(Export(), Page({Row("A.mp3", "CD1", "0Mb"), Row("apple.mp3", "CD1", "0Mb"),
-                                  Row("\xC4pple.mp3", "CD1", "0Mb"), Row("b.mp3", "CD1", "0Mb"),
-                                  Row("X.mp3", "CD1", "0Mb"), Row("x.mp3", "CD1", "0Mb"),
-                                  Row("Zebra.mp3", "CD1", "0Mb")}));
+        EXPECT_EQ(
+            Export(),
+            Page({Row("A.mp3", "CD1", "0Mb"), Row("apple.mp3", "CD1", "0Mb"),
+                  Row("\xC4pple.mp3", "CD1", "0Mb"), Row("b.mp3", "CD1", "0Mb"), Row("X.mp3", "CD1", "0Mb"),
+                  Row("x.mp3", "CD1", "0Mb"), Row("Zebra.mp3", "CD1", "0Mb")}));
     }
 }
 
@@ -130,7 +137,8 @@ TEST_F(HtmlListExportTest, SortedRowsAreCutAtTheTagSeparator)
     m_request.catalogue = WriteLines(m_dir / "c.bup", {"/vdx11/", "<CD1>", ":\\x.mp3/0"});
     EXPECT_EQ(Export(), (std::vector<std::string>{"", "a{(/!\\)}b", "<b>File:</b>", "a", "F", "", ""}));
     m_request.sorted = false;
-    EXPECT_EQ(Export(), (std::vector<std::string>{"", "a{(/!\\)}b", "<b>File:</b>", "a{(/!\\)}b", "x.mp3", ""}));
+    EXPECT_EQ(Export(),
+              (std::vector<std::string>{"", "a{(/!\\)}b", "<b>File:</b>", "a{(/!\\)}b", "x.mp3", ""}));
 }
 
 TEST_F(HtmlListExportTest, EveryMatchingFilterGivesARow)
@@ -195,8 +203,21 @@ TEST(HtmlListExport, SizeTextAndTargetName)
 // every size a 64-bit field can hold.
 TEST(HtmlListExport, SizeTextIsTheGeneralFormOfTheRoundedValue)
 {
-    std::vector<int64_t> sizes = {0, 1, 5119, 5120, 5121, 15360, 128000, 512000, 2047999, 2048000,
-                                  INT32_MAX, int64_t(INT32_MAX) + 1, int64_t(1) << 40, INT64_MAX, INT64_MIN + 1};
+    std::vector<int64_t> sizes = {0,
+                                  1,
+                                  5119,
+                                  5120,
+                                  5121,
+                                  15360,
+                                  128000,
+                                  512000,
+                                  2047999,
+                                  2048000,
+                                  INT32_MAX,
+                                  int64_t(INT32_MAX) + 1,
+                                  int64_t(1) << 40,
+                                  INT64_MAX,
+                                  INT64_MIN + 1};
     std::mt19937_64 random(11);
     for (int i = 0; i < 20000; ++i)
         sizes.push_back(int64_t(random() >> (random() % 64)) * (i % 5 == 0 ? -1 : 1));
@@ -225,8 +246,9 @@ TEST_F(HtmlListExportTest, FailuresLeaveTheOldPageAlone)
     m_request.target = m_dir / "gone" / "list.htm";
     error = ExportHtmlList(m_request, m_hooks);
     ASSERT_TRUE(error);
-    EXPECT_NE(error->message.find("\"" + m_request.target.string() + "\""), std::string::npos) << error->message;
+    EXPECT_NE(error->message.find("\"" + m_request.target.string() + "\""), std::string::npos)
+        << error->message;
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

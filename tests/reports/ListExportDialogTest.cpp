@@ -1,8 +1,8 @@
 #include "reports/ListExportDialog.h"
 
-#include "common/AppState.h"
 #include "app/MainWindow.h"
 #include "catalogue/MirrorListModel.h"
+#include "common/AppState.h"
 #include "lang/TextIds.h"
 #include "platform/NativePath.h"
 #include "support/PlatformDoubles.h"
@@ -44,7 +44,8 @@ class ListExportDialogTest : public ::testing::Test {
 protected:
     ListExportDialogTest()
         : window(state, doubles.platform()),
-          dialog(state, doubles.platform(), [this] { return window.mirrorListItems(); }, &window)
+          dialog(
+              state, doubles.platform(), [this] { return window.mirrorListItems(); }, &window)
     {
         state.appFolder = dir.path();
         std::filesystem::create_directories(dir / "Listdata");
@@ -56,12 +57,13 @@ protected:
         state.texts.setText(kTextInvalidFilter, "This filter cannot be used.");
         state.texts.setText(kTextListNotWritten, "The list could not be written.");
         state.texts.setText(kTextWaitForReader, "Wait for the export.");
-        state.currentCatalogue = WriteLines(dir / "c.bup", {"/vdx11/", "<CD1>", ":\\a.mp3/1", ":\\a.txt/1", "<CD2>",
-                                                            ":\\x\\b.mp3/1", "<CD3>", ":\\c.mp3/1", "</end of file/>"});
+        state.currentCatalogue = WriteLines(dir / "c.bup",
+                                            {"/vdx11/", "<CD1>", ":\\a.mp3/1", ":\\a.txt/1", "<CD2>",
+                                             ":\\x\\b.mp3/1", "<CD3>", ":\\c.mp3/1", "</end of file/>"});
         window.mirrorList().setNames({"CD1", "CD2", "CD3"});
     }
 
-    template <class T>
+    template<class T>
     T* control(const char* name)
     {
         return dialog.control<T>(name);
@@ -114,8 +116,8 @@ TEST_F(ListExportDialogTest, AddsEachFilterOnceAndRefusesAnInvalidOne)
     } const steps[] = {
         {QStringLiteral("*.mp3"), {"*.mp3"}, false},
         {QString(), {"*.mp3"}, false},
-        {QStringLiteral("*.MP3"), {"*.mp3"}, false},   // a case-blind repeat
-        {QStringLiteral("[abc"), {"*.mp3"}, true},     // an unclosed "["
+        {QStringLiteral("*.MP3"), {"*.mp3"}, false},  // a case-blind repeat
+        {QStringLiteral("[abc"), {"*.mp3"}, true},  // an unclosed "["
         {QStringLiteral("*.jpg"), {"*.mp3", "*.jpg"}, false},
         {QStringLiteral("*ÅÄÖ*"), {"*.mp3", "*.jpg", "*ÅÄÖ*"}, false},
         {QStringLiteral("*åäö*"), {"*.mp3", "*.jpg", "*ÅÄÖ*"}, false},
@@ -127,8 +129,10 @@ TEST_F(ListExportDialogTest, AddsEachFilterOnceAndRefusesAnInvalidOne)
         EXPECT_EQ(control<QLineEdit>("Text1")->text(), step.typed) << "the box keeps its text";
         if (step.refused) {
             ASSERT_EQ(doubles.messages.shown.size(), 1u);
-            EXPECT_TRUE(doubles.messages.shown[0].startsWith(QStringLiteral("This filter cannot be used.\n\n")));
-            EXPECT_TRUE(doubles.messages.shown[0].contains(step.typed)) << doubles.messages.shown[0].toStdString();
+            EXPECT_TRUE(
+                doubles.messages.shown[0].startsWith(QStringLiteral("This filter cannot be used.\n\n")));
+            EXPECT_TRUE(doubles.messages.shown[0].contains(step.typed))
+                << doubles.messages.shown[0].toStdString();
         } else {
             EXPECT_TRUE(doubles.messages.shown.empty()) << step.typed.toStdString();
         }
@@ -151,7 +155,8 @@ TEST_F(ListExportDialogTest, DoubleClickRemovesTheSelectedFilter)
     EXPECT_EQ(dialog.filters(), (std::vector<std::string>{"*.mp3", "*.txt"}));
 
     // Below the filters: nothing selected, nothing removed.
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, list->viewport()->height() - 5));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       QPoint(5, list->viewport()->height() - 5));
     EXPECT_EQ(dialog.filters(), (std::vector<std::string>{"*.mp3", "*.txt"}));
 }
 
@@ -170,7 +175,8 @@ TEST_F(ListExportDialogTest, ChoosesTheTargetWithTheHtmRule)
     for (const Case& c : cases) {
         doubles.fileDialogs.answers.push_back(c.chosen);
         click("Command2");
-        EXPECT_EQ(control<QLineEdit>("Text2")->text(), c.shown) << c.chosen.value_or("(cancelled)").toStdString();
+        EXPECT_EQ(control<QLineEdit>("Text2")->text(), c.shown)
+            << c.chosen.value_or("(cancelled)").toStdString();
     }
     const auto& [save, request] = doubles.fileDialogs.requests.front();
     EXPECT_TRUE(save);
@@ -249,7 +255,7 @@ TEST_F(ListExportDialogTest, RunsDisabledUnderTheBusyPointerHoldingTheCatalogue)
         if (doubles.events.yields == 2) {
             window.findChild<QAction*>(QStringLiteral("Men3"))->trigger();
             closeRefused = state.catalogueOpen() && doubles.messages.shown.size() == 1 &&
-                           doubles.messages.shown[0] == QStringLiteral("Wait for the export.");
+                doubles.messages.shown[0] == QStringLiteral("Wait for the export.");
             doubles.messages.shown.clear();
         }
     };
@@ -316,8 +322,8 @@ TEST_F(ListExportDialogTest, FailuresNameTheFileAndLeaveNoPage)
     } const cases[] = {
         {"frame template missing", [&] { std::filesystem::remove(dir / "Listdata" / "listbase.dat"); },
          dir / "list", dir / "Listdata" / "listbase.dat"},
-        {"row template missing", [&] { std::filesystem::remove(dir / "Listdata" / "put.dat"); },
-         dir / "list", dir / "Listdata" / "put.dat"},
+        {"row template missing", [&] { std::filesystem::remove(dir / "Listdata" / "put.dat"); }, dir / "list",
+         dir / "Listdata" / "put.dat"},
         {"target folder missing", [] {}, dir / "gone" / "list", dir / "gone" / "list.htm"},
         {"catalogue gone", [&] { std::filesystem::remove(state.currentCatalogue); }, dir / "list",
          dir / "c.bup"},
@@ -361,5 +367,5 @@ TEST_F(ListExportDialogTest, StangHidesAndKeepsEveryField)
     EXPECT_TRUE(control<QCheckBox>("Check1")->isChecked());
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

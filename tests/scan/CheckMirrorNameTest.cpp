@@ -20,16 +20,16 @@ TEST(CheckMirrorName, FollowsTheWizardsRulesAndItsReCheck)
         {"a/b\\c", {"Music"}, true, "a-b-c"},
         {"abc", {"ABC"}, false, "abc"},
         {"ABC", {"x", "abc"}, false, "ABC"},
-        {"a/b", {"a-b"}, false, "a-b"},           // refused by the check of the written-back text
+        {"a/b", {"a-b"}, false, "a-b"},  // refused by the check of the written-back text
         {"a\\B", {"A-b"}, false, "a-B"},
-        {"x/y", {"X/Y"}, false, "x/y"},           // refused as typed, so left as typed
+        {"x/y", {"X/Y"}, false, "x/y"},  // refused as typed, so left as typed
         {"2002", {}, false, "2002"},
         {"-3", {"Music"}, false, "-3"},
         {"&H1F", {}, false, "&H1F"},
         {"2002 disc", {}, true, "2002 disc"},
-        {"", {}, true, ""},                       // Start refuses it later
+        {"", {}, true, ""},  // Start refuses it later
         {"", {"Music"}, false, ""},
-        {"Disc1 ", {"Disc1"}, true, "Disc1 "},    // no trimming
+        {"Disc1 ", {"Disc1"}, true, "Disc1 "},  // no trimming
         {" disc1", {"Disc1"}, true, " disc1"},
         {"noname", {"noname"}, false, "noname"},
         {"\xE5sa", {"\xC5SA"}, false, "\xE5sa"},  // åsa against ÅSA
@@ -50,5 +50,5 @@ TEST(CheckMirrorName, FollowsTheWizardsRulesAndItsReCheck)
     }
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -15,12 +15,12 @@
 namespace vdx {
 namespace {
 
+using testing::CrLfLinesOf;
 using testing::MakeFile;
 using testing::MakeScannerExample;
 using testing::ReadBytes;
 using testing::SmallDisk;
 using testing::TempDir;
-using testing::CrLfLinesOf;
 using testing::WriteBytes;
 
 struct Walk {
@@ -65,8 +65,9 @@ TEST_F(DirExplorerTest, SubtreesFirstThenOwnFilesEachInByteOrder)
     for (const char* file : {"b", "B", "a", "x/z", "x/y/2", "x/y/1", "A/q", "_/u"})
         MakeFile(m_drive / file, 1);
     Walk walk = Explore();
-    EXPECT_EQ(walk.lines, (Lines{":\\A\\q/1", ":\\_\\u/1", ":\\x\\y\\1/1", ":\\x\\y\\2/1", ":\\x\\z/1",
-                                 ":\\B/1", ":\\a/1", ":\\b/1"}));
+    EXPECT_EQ(walk.lines,
+              (Lines{":\\A\\q/1", ":\\_\\u/1", ":\\x\\y\\1/1", ":\\x\\y\\2/1", ":\\x\\z/1", ":\\B/1",
+                     ":\\a/1", ":\\b/1"}));
 }
 
 TEST_F(DirExplorerTest, FoldersWithoutSelectedFilesLeaveNothing)
@@ -95,8 +96,9 @@ TEST_F(DirExplorerTest, PatternsSelectFilesOnlyWithoutRegardToCase)
 {
     for (const char* file : {"README", "song.MP3", "tune.flac", "notes.txt", "deep.txt/inner.mp3"})
         MakeFile(m_drive / file, 2);
-    EXPECT_EQ(Explore("*.*").lines, (Lines{":\\deep.txt\\inner.mp3/2", ":\\README/2", ":\\notes.txt/2",
-                                           ":\\song.MP3/2", ":\\tune.flac/2"}));
+    EXPECT_EQ(Explore("*.*").lines,
+              (Lines{":\\deep.txt\\inner.mp3/2", ":\\README/2", ":\\notes.txt/2", ":\\song.MP3/2",
+                     ":\\tune.flac/2"}));
     // A folder is entered whatever the pattern, even one whose name fails it.
     EXPECT_EQ(Explore("*.mp3;*.FLAC").lines,
               (Lines{":\\deep.txt\\inner.mp3/2", ":\\song.MP3/2", ":\\tune.flac/2"}));
@@ -143,12 +145,15 @@ TEST_F(DirExplorerTest, ProgressNamesEachFolderAndCountsAsItGoes)
         MakeFile(m_drive / "many" / ("f" + std::to_string(1000 + i)), 1);
     std::vector<std::pair<uint64_t, std::string>> calls;
     ExploreOptions options;
-    options.progress = [&](uint64_t recorded, std::string_view folder) { calls.emplace_back(recorded, folder); };
+    options.progress = [&](uint64_t recorded, std::string_view folder) {
+        calls.emplace_back(recorded, folder);
+    };
     Walk walk = Explore(options);
     EXPECT_EQ(walk.counts.recorded, 301u);
     const std::string drive = m_drive.string();
-    EXPECT_EQ(calls, (std::vector<std::pair<uint64_t, std::string>>{
-                         {0, drive}, {0, drive + "/many"}, {256, drive + "/many"}, {300, drive + "/sub"}}));
+    EXPECT_EQ(calls,
+              (std::vector<std::pair<uint64_t, std::string>>{
+                  {0, drive}, {0, drive + "/many"}, {256, drive + "/many"}, {300, drive + "/sub"}}));
 }
 
 TEST_F(DirExplorerTest, ALeftOutFileIsNotRecorded)
@@ -181,7 +186,8 @@ constexpr uint64_t kNoUser = ~uint64_t(0);
 // Root reads every folder whatever its permissions, so as root the walk runs
 // in a child process that has become the "nobody" user. The counts say
 // kNoUser when the child could not become it.
-Expected<ScanCounts> ExploreAsAUser(const std::filesystem::path& drive, const std::filesystem::path& scratchFile)
+Expected<ScanCounts> ExploreAsAUser(const std::filesystem::path& drive,
+                                    const std::filesystem::path& scratchFile)
 {
     auto walk = [&]() -> Expected<ScanCounts> {
         LineWriter scratch;
@@ -252,5 +258,5 @@ TEST_F(DirExplorerTest, TheWalkStaysOnTheRootsFileSystem)
     EXPECT_EQ(entered, (std::vector<std::string>{m_drive.string()}));
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

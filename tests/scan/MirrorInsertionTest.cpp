@@ -58,8 +58,9 @@ TEST_F(MirrorInsertionTest, ANewCatalogueGetsMagicHeaderEntriesEnd)
     Expected<ScanCounts> counts = Scan("Docs");
     ASSERT_TRUE(counts) << counts.error().message;
     EXPECT_EQ(counts->recorded, 3u);
-    EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n<Docs>\r\n:\\docs\\old\\c.txt/5\r\n:\\docs\\b.txt/10\r\n"
-                                      ":\\a.txt/3\r\n</end of file/>\r\n");
+    EXPECT_EQ(ReadBytes(m_catalogue),
+              "/vdx11/\r\n<Docs>\r\n:\\docs\\old\\c.txt/5\r\n:\\docs\\b.txt/10\r\n"
+              ":\\a.txt/3\r\n</end of file/>\r\n");
     EXPECT_TRUE(FilesIn(m_work).empty());  // neither scratch file nor backup copy stays
 }
 
@@ -68,9 +69,10 @@ TEST_F(MirrorInsertionTest, ALaterScanStandsFirst)
     ASSERT_TRUE(Scan("Zeta"));
     ASSERT_TRUE(Scan("Alpha", "*.mp3"));  // nothing matches: a header without entries
     ASSERT_TRUE(Scan("Mid", "c.*"));
-    EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n<Mid>\r\n:\\docs\\old\\c.txt/5\r\n<Alpha>\r\n<Zeta>\r\n"
-                                      ":\\docs\\old\\c.txt/5\r\n:\\docs\\b.txt/10\r\n:\\a.txt/3\r\n"
-                                      "</end of file/>\r\n");
+    EXPECT_EQ(ReadBytes(m_catalogue),
+              "/vdx11/\r\n<Mid>\r\n:\\docs\\old\\c.txt/5\r\n<Alpha>\r\n<Zeta>\r\n"
+              ":\\docs\\old\\c.txt/5\r\n:\\docs\\b.txt/10\r\n:\\a.txt/3\r\n"
+              "</end of file/>\r\n");
 }
 
 TEST_F(MirrorInsertionTest, AFailedWalkLeavesTheCatalogueUntouched)
@@ -92,8 +94,9 @@ TEST_F(MirrorInsertionTest, TheScratchFileInsideTheTreeIsNotRecorded)
     m_work = m_drive / "app";
     std::filesystem::create_directories(m_work);
     ASSERT_TRUE(Scan("Self"));
-    EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n<Self>\r\n:\\docs\\old\\c.txt/5\r\n:\\docs\\b.txt/10\r\n"
-                                      ":\\a.txt/3\r\n</end of file/>\r\n");
+    EXPECT_EQ(ReadBytes(m_catalogue),
+              "/vdx11/\r\n<Self>\r\n:\\docs\\old\\c.txt/5\r\n:\\docs\\b.txt/10\r\n"
+              ":\\a.txt/3\r\n</end of file/>\r\n");
     EXPECT_TRUE(FilesIn(m_work).empty());
 }
 
@@ -146,5 +149,5 @@ TEST_F(MirrorInsertionTest, AMissingScratchFileChangesNothing)
     EXPECT_EQ(ReadBytes(m_catalogue), before);
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -81,7 +81,7 @@ protected:
     MainWindow& main() { return m_program->mainWindow(); }
     NewMirrorWizard& wizard() { return *m_program->window<NewMirrorWizard>(); }
     QWidget& progress() { return *m_program->window(FormNumber::ScanProgress); }
-    template <class T>
+    template<class T>
     T* on(QWidget& form, const char* name)
     {
         return qobject_cast<T*>(FindControl(&form, QLatin1String(name)));
@@ -335,8 +335,10 @@ TEST_F(NewMirrorWizardTest, LaterScansStandFirstAndTheListStaysSorted)
     pressStart();
     scan(QStringLiteral("Mid"), QString());  // an empty pattern keeps the last scan's
 
-    EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n<Mid>\r\n:\\docs\\old\\c.txt/5\r\n<Alpha>\r\n:\\docs\\old\\c.txt/5\r\n"
-                                      "<Zeta>\r\n" + kExampleLines + "</end of file/>\r\n");
+    EXPECT_EQ(ReadBytes(m_catalogue),
+              "/vdx11/\r\n<Mid>\r\n:\\docs\\old\\c.txt/5\r\n<Alpha>\r\n:\\docs\\old\\c.txt/5\r\n"
+              "<Zeta>\r\n" +
+                  kExampleLines + "</end of file/>\r\n");
     EXPECT_EQ(main().mirrorList().names(), (std::vector<std::string>{"Alpha", "Mid", "Zeta"}));
     // The name the last scan added is the current entry.
     EXPECT_EQ(main().currentMirrorRow(), 1);
@@ -355,8 +357,7 @@ TEST_F(NewMirrorWizardTest, ADriveThatIsNotReadyShowsLabel5AndStartRefuses)
         EXPECT_EQ(drives()->currentIndex(), drive);  // the selection stays
         pressStart();
     }
-    EXPECT_EQ(doubles.messages.shown,
-              std::vector<QString>(2, DecodeCp1252(text(kTextScanCannotStart))));
+    EXPECT_EQ(doubles.messages.shown, std::vector<QString>(2, DecodeCp1252(text(kTextScanCannotStart))));
     EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n</end of file/>\r\n");
 
     chooseDrive(kDriveE);
@@ -376,7 +377,8 @@ TEST_F(NewMirrorWizardTest, AnyFolderCanBeScannedAsADrive)
     doubles.fileDialogs.answers.push_back(Q(folder));
     chooseDrive(kChooseFolder);
     ASSERT_EQ(doubles.fileDialogs.folderRequests.size(), 2u);
-    EXPECT_EQ(doubles.fileDialogs.folderRequests[1].title, QStringLiteral("Choose the folder to scan as a drive"));
+    EXPECT_EQ(doubles.fileDialogs.folderRequests[1].title,
+              QStringLiteral("Choose the folder to scan as a drive"));
     EXPECT_EQ(drives()->currentText(), Q(folder));
     EXPECT_EQ(drives()->itemText(drives()->count() - 1), QStringLiteral("Choose any folder…"));
     EXPECT_TRUE(wizard().driveReady());
@@ -433,7 +435,8 @@ TEST_F(NewMirrorWizardTest, AFailedScanSaysWhyAndLeavesTheCatalogueAsItWas)
 
         ASSERT_EQ(doubles.messages.shown.size(), 1u) << c.what;
         const QString message = doubles.messages.shown[0];
-        EXPECT_TRUE(message.startsWith(DecodeCp1252(text(c.lead)) + QStringLiteral("\n\n"))) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(DecodeCp1252(text(c.lead)) + QStringLiteral("\n\n")))
+            << message.toStdString();
         if (std::filesystem::exists(m_catalogue)) {
             EXPECT_EQ(ReadBytes(m_catalogue), before) << c.what;
         }
@@ -485,10 +488,11 @@ TEST_F(NewMirrorWizardTest, TheStatusLineCountsWhatWasSkipped)
         scan(QStringLiteral("Partly"), QStringLiteral("*.*"));
     }
     ::chmod((m_drive / "closed").c_str(), 0755);
-    EXPECT_TRUE(doubles.messages.shown.empty()) << (doubles.messages.shown.empty() ? std::string() : doubles.messages.shown[0].toStdString());
+    EXPECT_TRUE(doubles.messages.shown.empty())
+        << (doubles.messages.shown.empty() ? std::string() : doubles.messages.shown[0].toStdString());
     EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n<Partly>\r\n" + kExampleLines + "</end of file/>\r\n");
     EXPECT_EQ(status(), QStringLiteral("Status: 1 folders or files could not be read and were skipped."));
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

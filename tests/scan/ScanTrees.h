@@ -24,4 +24,4 @@ inline void MakeScannerExample(const std::filesystem::path& root)
     MakeFile(root / "a.txt", 3);
 }
 
-} // namespace vdx::testing
+}  // namespace vdx::testing

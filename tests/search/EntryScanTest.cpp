@@ -20,36 +20,38 @@ using vdx::testing::WriteBytes;
 // case pairs of the code page, CR-only ends, a lone LF inside a line, the
 // end line in the middle, lines before the first header, a line without
 // "/" and a last line without terminator.
-const std::string kCatalogue =
-    "/vdx11/\r\n"
-    ":\\before\\first.mp3/1\r\n"
-    "<MP3 Disc>\r\n"
-    ":\\music\\A.mp3/1\r\n"
-    ":\\mp3s\\notes.txt/2\r"
-    ":\\a.mp3.bak/3\r\n"
-    "\r\n"
-    ":\\sizes\\x.txt/3333\r\n"
-    ":\\two\\mp3 and MP3.Mp3/4\r\n"
-    ":\\lf\\in\nname.mp3/5\r\n"
-    "<a/b.mp3>\r\n"
-    ":\\after a slashed header.MP3/6\r\n"
-    "<CD2>\r"
-    ":\\\xE5ngest\\\xC5SA.MP3/7\r\n"
-    ":\\\x9Akoda\\\xFF.mp3/8\r\n"
-    ":\\stra\xDF" "e\\STRASSE.mp3/9\r\n"
-    ":\\no size mp3\r\n"
-    "</end of file/>\r\n"
-    ":\\after the end line.mp3/10\r\n"
-    "<skip me>\r\n"
-    ":\\skipped.mp3/11\r\n"
-    "<CD3>\r\n"
-    ":\\x\\\xE9t\xE9.MP3/12\r\n"
-    ":\\last without terminator.mp3/13";
+const std::string kCatalogue = "/vdx11/\r\n"
+                               ":\\before\\first.mp3/1\r\n"
+                               "<MP3 Disc>\r\n"
+                               ":\\music\\A.mp3/1\r\n"
+                               ":\\mp3s\\notes.txt/2\r"
+                               ":\\a.mp3.bak/3\r\n"
+                               "\r\n"
+                               ":\\sizes\\x.txt/3333\r\n"
+                               ":\\two\\mp3 and MP3.Mp3/4\r\n"
+                               ":\\lf\\in\nname.mp3/5\r\n"
+                               "<a/b.mp3>\r\n"
+                               ":\\after a slashed header.MP3/6\r\n"
+                               "<CD2>\r"
+                               ":\\\xE5ngest\\\xC5SA.MP3/7\r\n"
+                               ":\\\x9Akoda\\\xFF.mp3/8\r\n"
+                               ":\\stra\xDF"
+                               "e\\STRASSE.mp3/9\r\n"
+                               ":\\no size mp3\r\n"
+                               "</end of file/>\r\n"
+                               ":\\after the end line.mp3/10\r\n"
+                               "<skip me>\r\n"
+                               ":\\skipped.mp3/11\r\n"
+                               "<CD3>\r\n"
+                               ":\\x\\\xE9t\xE9.MP3/12\r\n"
+                               ":\\last without terminator.mp3/13";
 
 const char* const kPatterns[] = {
-    "*MP3*", "**.mp3*", "*.mp3", "*.MP3", ":\\MUSIC*", ":\\x\\\xC9T\xC9.mp3", "*[M]P3*", "*M?3*", "*#*",
-    "**", "*\xC5SA*", "*\x8A*", "*\x9F*", "*\xDF*", "*SS*", "*/*", "*<*", "*END*", "*\n*", "*IN\nNAME*",
-    "[!:]*", "*3", "*A.MP3*", "*MP3 AND*", "*.BAK*",
+    "*MP3*",   "**.mp3*",    "*.mp3", "*.MP3", ":\\MUSIC*", ":\\x\\\xC9T\xC9.mp3",
+    "*[M]P3*", "*M?3*",      "*#*",   "**",    "*\xC5SA*",  "*\x8A*",
+    "*\x9F*",  "*\xDF*",     "*SS*",  "*/*",   "*<*",       "*END*",
+    "*\n*",    "*IN\nNAME*", "[!:]*", "*3",    "*A.MP3*",   "*MP3 AND*",
+    "*.BAK*",
 };
 
 struct Hit {
@@ -132,7 +134,8 @@ TEST(EntryScan, FindsWhatThePlainMatchFinds)
                 EXPECT_EQ(ScannedSearch(file, pattern, scope, blockSize), expected)
                     << "pattern '" << pattern << "', block " << blockSize;
             // As the export reads with several filters: every line, no run position.
-            EXPECT_EQ(ScannedSearch(file, pattern, scope, 64, false), expected) << "pattern '" << pattern << "'";
+            EXPECT_EQ(ScannedSearch(file, pattern, scope, 64, false), expected)
+                << "pattern '" << pattern << "'";
         }
     }
     // The table is not vacuous.
@@ -163,5 +166,5 @@ TEST(EntryScan, AgreesOnALargeCatalogue)
     }
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

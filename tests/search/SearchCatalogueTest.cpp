@@ -50,9 +50,10 @@ class SearchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_catalogue = WriteLines(m_dir / "c.bup", {
-            "/vdx11/", "<CD1>", ":\\music\\A.mp3/1", ":\\mp3s\\notes.txt/2", ":\\a.mp3.bak/3", "",
-            "<CD2>", ":\\\xE5ngest\\\xC5SA.MP3/4", "<CD3>", ":\\x.txt/5", "</end of file/>"});
+        m_catalogue =
+            WriteLines(m_dir / "c.bup",
+                       {"/vdx11/", "<CD1>", ":\\music\\A.mp3/1", ":\\mp3s\\notes.txt/2", ":\\a.mp3.bak/3", "",
+                        "<CD2>", ":\\\xE5ngest\\\xC5SA.MP3/4", "<CD3>", ":\\x.txt/5", "</end of file/>"});
     }
     SearchHooks Hooks(MirrorScope scope = MirrorScope::AllMirrors)
     {
@@ -79,10 +80,12 @@ TEST_F(SearchTest, MatchesPathsCaseBlindAnywhere)
     EXPECT_EQ(Search("MP3", Hooks()),
               (std::vector<std::string>{"CD1:\\music\\A.mp3", "CD1:\\mp3s\\notes.txt", "CD1:\\a.mp3.bak",
                                         "CD2:\\\xE5ngest\\\xC5SA.MP3"}));
-    EXPECT_EQ(Search("*.mp3", Hooks()),
-              (std::vector<std::string>{"CD1:\\music\\A.mp3", "CD1:\\a.mp3.bak", "CD2:\\\xE5ngest\\\xC5SA.MP3"}));
+    EXPECT_EQ(
+        Search("*.mp3", Hooks()),
+        (std::vector<std::string>{"CD1:\\music\\A.mp3", "CD1:\\a.mp3.bak", "CD2:\\\xE5ngest\\\xC5SA.MP3"}));
     // å and Å are one letter to the search.
-    EXPECT_EQ(Search("\xC5NGEST\\\xE5sa", Hooks()), (std::vector<std::string>{"CD2:\\\xE5ngest\\\xC5SA.MP3"}));
+    EXPECT_EQ(Search("\xC5NGEST\\\xE5sa", Hooks()),
+              (std::vector<std::string>{"CD2:\\\xE5ngest\\\xC5SA.MP3"}));
     // The empty pattern lists every entry; the magic and end lines never.
     EXPECT_EQ(Search("", Hooks()).size(), 5u);
 }
@@ -124,15 +127,16 @@ TEST_F(SearchTest, CancelIsSeenAtTheHeaderAfterTheClickIsHandled)
         if (clickPending)
             cancelRequested = true;  // the click is handled now
         if (headers == 1)
-            clickPending = true;     // the user clicks while CD1 is read
+            clickPending = true;  // the user clicks while CD1 is read
         return true;
     };
     SearchHits hits;
     auto cancelled = SearchCatalogue(m_catalogue, "**", hooks, hits);
     ASSERT_TRUE(cancelled);
     EXPECT_TRUE(*cancelled);
-    EXPECT_EQ(HitsOf(hits), (std::vector<std::string>{"CD1:\\music\\A.mp3", "CD1:\\mp3s\\notes.txt",
-                                                      "CD1:\\a.mp3.bak", "CD2:\\\xE5ngest\\\xC5SA.MP3"}));
+    EXPECT_EQ(HitsOf(hits),
+              (std::vector<std::string>{"CD1:\\music\\A.mp3", "CD1:\\mp3s\\notes.txt", "CD1:\\a.mp3.bak",
+                                        "CD2:\\\xE5ngest\\\xC5SA.MP3"}));
 }
 
 // The program ending while the queue runs stops the reading there and then,
@@ -181,5 +185,5 @@ TEST(SplitSearchHit, SplitsAtTheFirstDriveColon)
     }
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

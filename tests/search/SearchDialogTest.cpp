@@ -2,8 +2,8 @@
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "catalogue/MirrorListModel.h"
 #include "browse/MirrorTreeModel.h"
+#include "catalogue/MirrorListModel.h"
 #include "lang/TextIds.h"
 #include "platform/NativePath.h"
 #include "search/SearchHitsModel.h"
@@ -58,10 +58,10 @@ public:
         state.texts.setText(kTextInvalidPattern, "This search pattern cannot be used.");
         state.texts.setText(kTextCatalogueUnreadable, "The catalogue cannot be read.");
         state.texts.setText(kTextWaitForReader, "Wait for the search.");
-        catalogue = WriteLines(dir / "disks.bup", {
-            "/vdx11/", "<CD1>", ":\\music\\A.mp3/1", ":\\mp3s\\notes.txt/2", "",
-            "<CD2>", ":\\\xE5ngest\\\xC5SA.MP3/4", ":\\a.mp3.bak/3",
-            "<CD3>", ":\\x.txt/5", ":\\y.mp3/6", "</end of file/>"});
+        catalogue = WriteLines(dir / "disks.bup",
+                               {"/vdx11/", "<CD1>", ":\\music\\A.mp3/1", ":\\mp3s\\notes.txt/2", "", "<CD2>",
+                                ":\\\xE5ngest\\\xC5SA.MP3/4", ":\\a.mp3.bak/3", "<CD3>", ":\\x.txt/5",
+                                ":\\y.mp3/6", "</end of file/>"});
         main().openCatalogue(DisplayPath(catalogue));
         main().show();
         program.showModeless(FormNumber::Search);
@@ -69,7 +69,7 @@ public:
     }
 
     MainWindow& main() { return program.mainWindow(); }
-    template <class T = QWidget>
+    template<class T = QWidget>
     T* control(const char* name)
     {
         return dialog->control<T>(name);
@@ -123,7 +123,8 @@ public:
         auto* list = control<QListView>("List1");
         const QModelIndex hit = list->model()->index(row, 0);
         list->setCurrentIndex(hit);
-        SendMouse(list->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton, list->visualRect(hit).center());
+        SendMouse(list->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton,
+                  list->visualRect(hit).center());
     }
 
     MirrorTreeModel* tree()
@@ -214,7 +215,10 @@ TEST_F(SearchDialogTest, ScopeIsTakenFromTheMainWindowsListAtEachHeader)
         {"names differ in case", true, {"cd1", "CD2", "cd3"}, {0, 2}, {}, {}},
         {"empty list, every mirror", false, {}, {}, {}, {}},
         {"empty list, selected", true, {}, {}, {}, {}},
-        {"selection changed at the second header", true, {"CD1", "CD2", "CD3"}, {0},
+        {"selection changed at the second header",
+         true,
+         {"CD1", "CD2", "CD3"},
+         {0},
          [](SearchDialogTest& test, int yield) {
              if (yield == 2)
                  test.selectMirrors({2});
@@ -225,10 +229,11 @@ TEST_F(SearchDialogTest, ScopeIsTakenFromTheMainWindowsListAtEachHeader)
         main().mirrorList().setNames(c.names);
         selectMirrors(c.selected);
         control<QRadioButton>(c.selectedOnly ? "Option2" : "Option1")->setChecked(true);
-        EXPECT_EQ(search("", [&](int yield) {
-                      if (c.meanwhile)
-                          c.meanwhile(*this, yield);
-                  }),
+        EXPECT_EQ(search("",
+                         [&](int yield) {
+                             if (c.meanwhile)
+                                 c.meanwhile(*this, yield);
+                         }),
                   c.hits)
             << c.what;
     }
@@ -239,10 +244,11 @@ TEST_F(SearchDialogTest, ScopeIsTakenFromTheMainWindowsListAtEachHeader)
 // the search stops at the third header.
 TEST_F(SearchDialogTest, CancelIsSeenAtTheHeaderAfterTheClickIsHandled)
 {
-    EXPECT_EQ(search("", [this](int yield) {
-                  if (yield == 2)
-                      control<QPushButton>("Command3")->click();
-              }),
+    EXPECT_EQ(search("",
+                     [this](int yield) {
+                         if (yield == 2)
+                             control<QPushButton>("Command3")->click();
+                     }),
               (Hits{kAllHits[0], kAllHits[1], kAllHits[2], kAllHits[3]}));
     EXPECT_EQ(doubles.events.yields, 2);
     expectIdle();
@@ -275,10 +281,11 @@ TEST_F(SearchDialogTest, DoubleClickOnAHitShowsItsPlaceInTheTree)
 // open, and the search reads on.
 TEST_F(SearchDialogTest, AHitCanBeShownWhileTheSearchRuns)
 {
-    EXPECT_EQ(search("", [this](int yield) {
-                  if (yield == 2)
-                      doubleClickHit(1);
-              }),
+    EXPECT_EQ(search("",
+                     [this](int yield) {
+                         if (yield == 2)
+                             doubleClickHit(1);
+                     }),
               kAllHits);
     EXPECT_EQ(selectedNode(), QStringLiteral("CD1\\mp3s\\notes.txt"));
 }
@@ -292,7 +299,8 @@ TEST_F(SearchDialogTest, AnInvalidPatternIsReportedAndNothingIsSearched)
         EXPECT_EQ(doubles.events.yields, 0) << typed;
         EXPECT_EQ(control<QLineEdit>("Text1")->text(), QStringLiteral("*%1*").arg(QLatin1String(typed)));
         ASSERT_EQ(doubles.messages.shown.size(), 1u) << typed;
-        EXPECT_TRUE(doubles.messages.shown[0].startsWith(QStringLiteral("This search pattern cannot be used.\n\n")))
+        EXPECT_TRUE(
+            doubles.messages.shown[0].startsWith(QStringLiteral("This search pattern cannot be used.\n\n")))
             << doubles.messages.shown[0].toStdString();
         expectIdle();
     }
@@ -395,5 +403,5 @@ TEST_F(SearchDialogTest, ResizeLaysTheDialogOut)
     }
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

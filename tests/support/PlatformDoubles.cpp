@@ -49,15 +49,15 @@ std::optional<QString> ScriptedFileDialogs::answer()
     return chosen;
 }
 
-QString MemorySettingsStore::text(const QString& application, const QString& section,
-                                  const QString& key, const QString& defaultValue) const
+QString MemorySettingsStore::text(const QString& application, const QString& section, const QString& key,
+                                  const QString& defaultValue) const
 {
     const auto found = values.find({application, section, key});
     return found == values.end() ? defaultValue : found->second;
 }
 
-void MemorySettingsStore::setText(const QString& application, const QString& section,
-                                  const QString& key, const QString& value)
+void MemorySettingsStore::setText(const QString& application, const QString& section, const QString& key,
+                                  const QString& value)
 {
     values[{application, section, key}] = value;
 }
@@ -82,4 +82,4 @@ void ScriptedEventQueue::processEventsWithoutUserInput()
         onQuietYield();
 }
 
-} // namespace vdx::testing
+}  // namespace vdx::testing

@@ -36,7 +36,7 @@ public:
     std::optional<QString> saveFile(QWidget* parent, const FileDialogRequest& request) override;
     std::optional<QString> chooseFolder(QWidget* parent, const FileDialogRequest& request) override;
 
-    std::vector<Request> requests;       // open and save
+    std::vector<Request> requests;  // open and save
     std::vector<FileDialogRequest> folderRequests;
     std::deque<std::optional<QString>> answers;  // for all three
 
@@ -100,10 +100,7 @@ public:
 // Every double, owned together.
 class ScriptedPlatform {
 public:
-    Platform platform()
-    {
-        return {messages, fileDialogs, settings, drives, processes, events, clock};
-    }
+    Platform platform() { return {messages, fileDialogs, settings, drives, processes, events, clock}; }
 
     ScriptedMessageBoxes messages;
     ScriptedFileDialogs fileDialogs;
@@ -114,4 +111,4 @@ public:
     ScriptedClock clock;
 };
 
-} // namespace vdx::testing
+}  // namespace vdx::testing

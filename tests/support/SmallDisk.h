@@ -77,4 +77,4 @@ inline std::vector<std::string> NamesIn(const std::filesystem::path& folder)
     return names;
 }
 
-} // namespace vdx::testing
+}  // namespace vdx::testing

@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace vdx::testing {
 
@@ -21,7 +21,7 @@ public:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string("vdx-") + std::to_string(::getpid()) + "-" +
-                           (info ? std::string(info->test_suite_name()) + "." + info->name() : "x");
+            (info ? std::string(info->test_suite_name()) + "." + info->name() : "x");
         for (char& ch : name)
             if (ch == '/')
                 ch = '_';
@@ -101,8 +101,9 @@ inline std::vector<std::string> CrLfLinesOf(const std::string& bytes)
 // The two-mirror catalogue used throughout: 'Holiday' scanned after 'Music'.
 inline std::filesystem::path WriteWorkedExample(const std::filesystem::path& file)
 {
-    return WriteLines(file, {"/vdx11/", "<Holiday>", ":\\img\\beach\\sun.jpg/48213", ":\\img\\index.htm/1380",
-                             ":\\notes.txt/3", "<Music>", ":\\rock\\song.mp3/4194304", "</end of file/>"});
+    return WriteLines(file,
+                      {"/vdx11/", "<Holiday>", ":\\img\\beach\\sun.jpg/48213", ":\\img\\index.htm/1380",
+                       ":\\notes.txt/3", "<Music>", ":\\rock\\song.mp3/4194304", "</end of file/>"});
 }
 
-} // namespace vdx::testing
+}  // namespace vdx::testing

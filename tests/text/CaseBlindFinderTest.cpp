@@ -20,7 +20,8 @@ size_t PlainFind(const std::string& text, const std::string& literal, size_t fro
     if (from > to)
         return CaseBlindFinder::npos;
     const std::string upper = Upper(std::string_view(text).substr(0, to));
-    const auto found = std::search(upper.begin() + std::ptrdiff_t(from), upper.end(), literal.begin(), literal.end());
+    const auto found =
+        std::search(upper.begin() + std::ptrdiff_t(from), upper.end(), literal.begin(), literal.end());
     if (found == upper.end() && !literal.empty())
         return CaseBlindFinder::npos;
     return size_t(found - upper.begin());
@@ -65,13 +66,29 @@ TEST(CaseBlindFinder, FindsWhatUpperCasingTheTextWouldFind)
 {
     const std::string texts[] = {
         ":\\music\\Song.Mp3/12345\r\n:\\mp3s\\notes.txt/3",
-        "\xE5ngest \xC5SA \xE9t\xE9 \x9A\x8A \xFF\x9F \xDF stra\xDF" "e",
+        "\xE5ngest \xC5SA \xE9t\xE9 \x9A\x8A \xFF\x9F \xDF stra\xDF"
+        "e",
         std::string("a\0b\0mp3", 7),
-        "", "m", "mp", "MP3",
+        "",
+        "m",
+        "mp",
+        "MP3",
     };
     const std::string literals[] = {
-        "MP3", ".MP3", "M", "3", "\xC5SA", "\xC9T\xC9", "\x8A", "\x9F", "\xDF", "STRA\xDF" "E",
-        std::string("B\0M", 3), ":\\", "SONG.MP3/1",
+        "MP3",
+        ".MP3",
+        "M",
+        "3",
+        "\xC5SA",
+        "\xC9T\xC9",
+        "\x8A",
+        "\x9F",
+        "\xDF",
+        "STRA\xDF"
+        "E",
+        std::string("B\0M", 3),
+        ":\\",
+        "SONG.MP3/1",
     };
     for (Path path : RunnablePaths()) {
         for (const std::string& text : texts) {
@@ -96,7 +113,7 @@ TEST(CaseBlindFinder, FindsTheLiteralAtEveryBlockBoundaryAndAtTheEnd)
     struct Case {
         std::string literal;  // upper case
         std::string written;  // as the text has it
-        std::string filler;   // repeated around it
+        std::string filler;  // repeated around it
     } const cases[] = {
         {"M", "m", "x"},
         {"MP3", "mP3", "p"},
@@ -123,13 +140,15 @@ TEST(CaseBlindFinder, FindsTheLiteralAtEveryBlockBoundaryAndAtTheEnd)
                     text.replace(at, c.written.size(), c.written);
                     const size_t end = at + c.literal.size();
                     const std::string where = std::string(Name(path)) + ": '" + c.literal + "' at " +
-                                              std::to_string(at) + " of " + std::to_string(length);
+                        std::to_string(at) + " of " + std::to_string(length);
                     for (size_t from : {size_t(0), at, at + 1}) {
-                        EXPECT_EQ(finder.find(text, from, length, path), PlainFind(text, c.literal, from, length))
+                        EXPECT_EQ(finder.find(text, from, length, path),
+                                  PlainFind(text, c.literal, from, length))
                             << where << " from " << from;
                         EXPECT_EQ(finder.find(text, from, end, path), PlainFind(text, c.literal, from, end))
                             << where << " from " << from << " to its end";
-                        EXPECT_EQ(finder.find(text, from, end - 1, path), PlainFind(text, c.literal, from, end - 1))
+                        EXPECT_EQ(finder.find(text, from, end - 1, path),
+                                  PlainFind(text, c.literal, from, end - 1))
                             << where << " from " << from << " to one short of its end";
                     }
                 }
@@ -143,7 +162,8 @@ TEST(CaseBlindFinder, FindsTheLiteralAtEveryBlockBoundaryAndAtTheEnd)
 TEST(CaseBlindFinder, AgreesOnLongRandomTexts)
 {
     const std::string alphabet = "mMpP3.\xE9\xC9\r\n/";
-    const std::string literals[] = {"MP3", ".MP3", "\xC9", "M\xC9P", "3", "PP", "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"};
+    const std::string literals[] = {
+        "MP3", ".MP3", "\xC9", "M\xC9P", "3", "PP", "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"};
     for (Path path : RunnablePaths()) {
         std::mt19937 random(7);
         for (int round = 0; round < 40; ++round) {
@@ -165,5 +185,5 @@ TEST(CaseBlindFinder, AgreesOnLongRandomTexts)
     }
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -1,5 +1,5 @@
-#include "text/CaseFold.h"
 #include "text/CodePage.h"
+#include "text/CaseFold.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -37,7 +37,8 @@ TEST(CodePage, DecodesEveryByteAsQtDoes)
         const QString expected = qt(QByteArray(1, char(byte)));
         ASSERT_FALSE(qt.hasError()) << "byte " << byte;
         ASSERT_EQ(expected.size(), 1) << "byte " << byte;
-        EXPECT_EQ(Cp1252ToUnicode(static_cast<unsigned char>(byte)), expected.at(0).unicode()) << "byte " << byte;
+        EXPECT_EQ(Cp1252ToUnicode(static_cast<unsigned char>(byte)), expected.at(0).unicode())
+            << "byte " << byte;
     }
     QStringDecoder qt("windows-1252");
     EXPECT_EQ(DecodeCp1252(all), qt(QByteArray(all.data(), qsizetype(all.size()))));
@@ -82,8 +83,9 @@ TEST(CodePage, BytesWithoutACharacterStandForTheControlOfTheirNumber)
     }
     for (int byte = 0; byte < 256; ++byte) {
         const bool expected = byte < 0x20 || byte == 0x7F ||
-                              std::find(std::begin(undefined), std::end(undefined), byte) != std::end(undefined);
-        EXPECT_EQ(IsControlCharacter(Cp1252ToUnicode(static_cast<unsigned char>(byte))), expected) << "byte " << byte;
+            std::find(std::begin(undefined), std::end(undefined), byte) != std::end(undefined);
+        EXPECT_EQ(IsControlCharacter(Cp1252ToUnicode(static_cast<unsigned char>(byte))), expected)
+            << "byte " << byte;
     }
 }
 
@@ -93,7 +95,8 @@ TEST(CodePage, AppendsUtf8AsDecodingWould)
     std::string everyByte;
     for (int byte = 1; byte < 256; ++byte)
         everyByte.push_back(char(byte));
-    for (const std::string& text : {everyByte, std::string("plain"), std::string("\x80x\xFF"), std::string()}) {
+    for (const std::string& text :
+         {everyByte, std::string("plain"), std::string("\x80x\xFF"), std::string()}) {
         std::string out = "kept ";
         AppendCp1252AsUtf8(text, out);
         EXPECT_EQ(out, "kept " + DecodeCp1252(text).toStdString());
@@ -121,9 +124,9 @@ TEST(CodePage, FindsTheByteOfACharacter)
         char32_t ch;
         int byte;
     } cases[] = {
-        {U'A', 0x41},      {0x00E5, 0xE5},   {0x20AC, 0x80},  {0x0178, 0x9F},   // A å € Ÿ
-        {0x0081, 0x81},    {0x0080, -1},     {0x0085, -1},    {0x03A9, -1},     // C1 controls, Ω
-        {0x100E5, -1},     {0x120AC, -1},    {0xD800, -1},                      // beyond 16 bits, a surrogate
+        {U'A', 0x41},   {0x00E5, 0xE5}, {0x20AC, 0x80}, {0x0178, 0x9F},  // A å € Ÿ
+        {0x0081, 0x81}, {0x0080, -1},   {0x0085, -1},   {0x03A9, -1},  // C1 controls, Ω
+        {0x100E5, -1},  {0x120AC, -1},  {0xD800, -1},  // beyond 16 bits, a surrogate
     };
     for (const Case& c : cases)
         EXPECT_EQ(UnicodeToCp1252(c.ch), c.byte) << std::hex << uint32_t(c.ch);
@@ -135,8 +138,7 @@ TEST(CaseFold, UpperCasesEveryLetterOfTheCodePage)
         const char* lower;
         const char* upper;
     } cases[] = {
-        {"abcxyz", "ABCXYZ"},
-        {"\xE5", "\xC5"},  // å Å
+        {"abcxyz", "ABCXYZ"},     {"\xE5", "\xC5"},  // å Å
         {"\xE9", "\xC9"},  // é É
         {"\xFF", "\x9F"},  // ÿ Ÿ
         {"\x9A", "\x8A"},  // š Š
@@ -160,8 +162,8 @@ TEST(CaseFold, TableAgreesWithUnicodeCaseMapping)
         QString upper = ch.toUpper();
         std::string encoded = EncodeCp1252(upper);
         bool single = upper.size() == 1 && encoded != "?";
-        unsigned char expected = single ? static_cast<unsigned char>(encoded[0])
-                                        : static_cast<unsigned char>(byte);
+        unsigned char expected =
+            single ? static_cast<unsigned char>(encoded[0]) : static_cast<unsigned char>(byte);
         EXPECT_EQ(kUpperCp1252[size_t(byte)], expected) << "byte " << byte;
     }
 }
@@ -174,5 +176,5 @@ TEST(CaseFold, EqualsIgnoringCase)
     EXPECT_FALSE(EqualsIgnoringCase("a", "b"));
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -20,11 +20,11 @@ TEST(FormatGeneral, WritesTheGeneralForm)
         {2.0, 15, '.', "2"},
         {3.42, 15, '.', "3.42"},
         {0.12, 15, '.', "0.12"},
-        {0.00001, 15, '.', "0.00001"},   // never an exponent
+        {0.00001, 15, '.', "0.00001"},  // never an exponent
         {1234567.0, 15, '.', "1234567"},
         {4194304.0, 15, '.', "4194304"},
-        {0.1 + 0.2, 15, '.', "0.3"},       // 15 significant digits hide the binary noise
-        {45296.39, 15, ',', "45296,39"},   // locale decimal comma
+        {0.1 + 0.2, 15, '.', "0.3"},  // 15 significant digits hide the binary noise
+        {45296.39, 15, ',', "45296,39"},  // locale decimal comma
         {double(45296.39f), 7, '.', "45296.39"},
         {double(86399.99f), 7, '.', "86399.99"},
         {double(1.5f), 7, '.', "1.5"},
@@ -72,23 +72,20 @@ TEST(IsNumericText, AcceptsWhatTheLocaleReadsAsANumber)
         const NumberLocale& locale;
         bool numeric;
     } cases[] = {
-        {"2002", point, true},   {"-3", point, true},      {"+3", point, true},
-        {" 12 ", point, true},   {"\t7", point, true},     {"1.5", point, true},
-        {".5", point, true},     {"5.", point, true},      {"1,234", point, true},
-        {"1,234.5", point, true}, {"1e5", point, true},    {"1E-5", point, true},
-        {"2D3", point, true},    {"1.5e+10", point, true}, {"&H1F", point, true},
-        {"&hff", point, true},   {"&O17", point, true},    {"1,5", comma, true},
-        {"1.234,5", comma, true},
-        {"", point, false},      {"   ", point, false},     {"abc", point, false},
-        {"12a", point, false},   {"1.2.3", point, false},   {"1e", point, false},
-        {"e5", point, false},    {"-", point, false},      {".", point, false},
-        {"&H", point, false},    {"&O8", point, false},    {"&HG", point, false},
-        {"&X1", point, false},   {",5", point, false},     {"1.5", comma, true},
-        {"noname", point, false}, {"1 2", point, false},   {"1.5,3", point, false},
+        {"2002", point, true},   {"-3", point, true},      {"+3", point, true},      {" 12 ", point, true},
+        {"\t7", point, true},    {"1.5", point, true},     {".5", point, true},      {"5.", point, true},
+        {"1,234", point, true},  {"1,234.5", point, true}, {"1e5", point, true},     {"1E-5", point, true},
+        {"2D3", point, true},    {"1.5e+10", point, true}, {"&H1F", point, true},    {"&hff", point, true},
+        {"&O17", point, true},   {"1,5", comma, true},     {"1.234,5", comma, true}, {"", point, false},
+        {"   ", point, false},   {"abc", point, false},    {"12a", point, false},    {"1.2.3", point, false},
+        {"1e", point, false},    {"e5", point, false},     {"-", point, false},      {".", point, false},
+        {"&H", point, false},    {"&O8", point, false},    {"&HG", point, false},    {"&X1", point, false},
+        {",5", point, false},    {"1.5", comma, true},     {"noname", point, false}, {"1 2", point, false},
+        {"1.5,3", point, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsNumericText(c.text, c.locale), c.numeric) << "'" << c.text << "'";
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx

@@ -19,32 +19,71 @@ TEST(MatchesPattern, FollowsTheWildcardRules)
 {
     const MatchCase cases[] = {
         // whole text against whole pattern
-        {"abc", "abc", Y}, {"abcd", "abc", N}, {"ab", "abc", N}, {"", "", Y}, {"a", "", N},
+        {"abc", "abc", Y},
+        {"abcd", "abc", N},
+        {"ab", "abc", N},
+        {"", "", Y},
+        {"a", "", N},
         // case-sensitive character codes
         {"ABC", "abc", N},
         // ?
-        {"abc", "a?c", Y}, {"ac", "a?c", N}, {"", "?", N},
+        {"abc", "a?c", Y},
+        {"ac", "a?c", N},
+        {"", "?", N},
         // *
-        {"", "*", Y}, {"anything", "*", Y}, {"a.mp3", "*.mp3", Y}, {"a.mp3.bak", "*.mp3", N},
-        {"a.mp3.bak", "**.mp3*", Y}, {"mp3", "*mp3*", Y}, {"x", "**", Y},
-        {"abcbc", "a*bc", Y}, {"abcbd", "a*bc", N},
+        {"", "*", Y},
+        {"anything", "*", Y},
+        {"a.mp3", "*.mp3", Y},
+        {"a.mp3.bak", "*.mp3", N},
+        {"a.mp3.bak", "**.mp3*", Y},
+        {"mp3", "*mp3*", Y},
+        {"x", "**", Y},
+        {"abcbc", "a*bc", Y},
+        {"abcbd", "a*bc", N},
         // #
-        {"a1", "a#", Y}, {"ab", "a#", N}, {"2002", "####", Y},
+        {"a1", "a#", Y},
+        {"ab", "a#", N},
+        {"2002", "####", Y},
         // lists and ranges
-        {"b", "[abc]", Y}, {"d", "[abc]", N}, {"d", "[!abc]", Y}, {"a", "[!abc]", N},
-        {"m", "[a-z]", Y}, {"M", "[a-z]", N}, {"5", "[0-9a-f]", Y}, {"g", "[0-9a-f]", N},
-        {"-", "[-a]", Y}, {"-", "[a-]", Y}, {"b", "[a-]", N}, {"-", "[!-a]", N},
-        {"x", "[]", N}, {"x", "[!]", Y},
+        {"b", "[abc]", Y},
+        {"d", "[abc]", N},
+        {"d", "[!abc]", Y},
+        {"a", "[!abc]", N},
+        {"m", "[a-z]", Y},
+        {"M", "[a-z]", N},
+        {"5", "[0-9a-f]", Y},
+        {"g", "[0-9a-f]", N},
+        {"-", "[-a]", Y},
+        {"-", "[a-]", Y},
+        {"b", "[a-]", N},
+        {"-", "[!-a]", N},
+        {"x", "[]", N},
+        {"x", "[!]", Y},
         // literal brackets
-        {"*abc*", "[*]*[*]", Y}, {"abc*", "[*]*[*]", N}, {"*", "[*]*[*]", N}, {"**", "[*]*[*]", Y},
-        {"a?", "a[?]", Y}, {"ab", "a[?]", N}, {"#", "[#]", Y}, {"[", "[[]", Y},
-        {"a]", "a]", Y}, {"]", "[]]", N},
+        {"*abc*", "[*]*[*]", Y},
+        {"abc*", "[*]*[*]", N},
+        {"*", "[*]*[*]", N},
+        {"**", "[*]*[*]", Y},
+        {"a?", "a[?]", Y},
+        {"ab", "a[?]", N},
+        {"#", "[#]", Y},
+        {"[", "[[]", Y},
+        {"a]", "a]", Y},
+        {"]", "[]]", N},
         // header test
-        {"<Holiday>", "<*>", Y}, {"<>", "<*>", Y}, {"<", "<*>", N}, {"</end of file/>", "<*>", Y},
+        {"<Holiday>", "<*>", Y},
+        {"<>", "<*>", Y},
+        {"<", "<*>", N},
+        {"</end of file/>", "<*>", Y},
         // code-page letters compare by code
-        {"\xE5", "[\xE0-\xFF]", Y}, {"\xC5", "[\xE0-\xFF]", N},
+        {"\xE5", "[\xE0-\xFF]", Y},
+        {"\xC5", "[\xE0-\xFF]", N},
         // invalid patterns
-        {"a", "[abc", Bad}, {"a", "a[", Bad}, {"a", "[!", Bad}, {"b", "[z-a]", Bad}, {"", "[", Bad},
+        {"a", "[abc", Bad},
+        {"a", "a[", Bad},
+        {"a", "[!", Bad},
+        {"b", "[z-a]", Bad},
+        {"", "[", Bad},
     };
     for (const MatchCase& c : cases)
         EXPECT_EQ(MatchesPattern(c.text, c.pattern), c.expected)
@@ -118,5 +157,5 @@ TEST(MatchesPattern, StarHeavyPatternAnswersAtOnce)
     EXPECT_EQ(MatchesPattern(text, manyStars), N);
 }
 
-} // namespace
-} // namespace vdx
+}  // namespace
+}  // namespace vdx
