@@ -13,8 +13,12 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export XDG_RUNTIME_DIR
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLUMDEX_WERROR=ON >/dev/null
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLUMDEX_WERROR=ON \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 cmake --build build-test
+# The checks of .clang-tidy over the program's own sources; any finding fails.
+run-clang-tidy -p build-test -quiet -j "$(nproc)" "^$PWD/src/" >build-test/clang-tidy.log 2>&1 ||
+    { grep -E 'error:|warning:' build-test/clang-tidy.log | grep -v '_autogen/'; exit 1; }
 ctest --test-dir build-test --output-on-failure -j "$(nproc)"
 
 # Any sanitizer report aborts the test that made it, and so fails the run.

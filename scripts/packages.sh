@@ -23,4 +23,4 @@ VELLUMDEX_BENCH_PACKAGES=(libbenchmark-dev hyperfine time python3)
 # chromium: a test loads an exported HTML list in the real browser; clang and
 # its runtime build the fuzz targets.
 VELLUMDEX_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xauth chromium desktop-file-utils shared-mime-info
-                         clang libclang-rt-14-dev)
+                         clang libclang-rt-14-dev clang-tidy)

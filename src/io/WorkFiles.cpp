@@ -96,7 +96,10 @@ Expected<WorkFile> WorkFile::Create(const std::filesystem::path& folder, const s
                                     const std::string& suffix)
 {
     for (int attempt = 0;; ++attempt) {
-        const std::filesystem::path candidate = folder / (prefix + RandomLetters(6) + suffix);
+        std::string name = prefix;
+        name += RandomLetters(6);
+        name += suffix;
+        const std::filesystem::path candidate = folder / name;
         const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::flock(fd, LOCK_EX | LOCK_NB);  // a new file: nobody else can hold it

@@ -262,8 +262,7 @@ public:
     {
         for (const Piece& piece : m_pieces) {
             if (piece.kind == Token::Literal) {
-                std::memcpy(key, piece.fixed.data(), piece.fixed.size());
-                key += piece.fixed.size();
+                key = std::copy(piece.fixed.begin(), piece.fixed.end(), key);
             } else {
                 for (char ch : valueOf(values, piece.kind))
                     *key++ = m_rank[static_cast<unsigned char>(ch)];
