@@ -9,6 +9,7 @@
 // search for MP3 finds about 570,000 of 2,000,000 entries. Trees are real
 // folders of N files with hidden files and folders, empty folders, empty
 // files and sparse files over 2 GiB.
+#include "io/FileCommit.h"
 #include "io/LineWriter.h"
 #include "text/CaseFold.h"
 #include "text/CodePage.h"
@@ -211,22 +212,20 @@ private:
 
 int MakeCatalogue(const char* path, uint64_t mirrors, uint64_t entries, uint64_t seed)
 {
-    vdx::LineWriter out;
-    if (vdx::MaybeError error = out.open(path)) {
-        std::fprintf(stderr, "%s\n", error->message.c_str());
-        return 1;
-    }
-    out.writeLine("/vdx11/");
-    CatalogueMaker maker(out, seed);
-    for (uint64_t m = 0; m < mirrors; ++m) {
-        // Newest first, as scans insert them: "Disk 50" stands first.
-        char name[32];
-        std::snprintf(name, sizeof name, "Disk %02llu", static_cast<unsigned long long>(mirrors - m));
-        uint64_t share = entries / mirrors + (m < entries % mirrors ? 1 : 0);
-        maker.mirror(name, share);
-    }
-    out.writeLine("</end of file/>");
-    if (vdx::MaybeError error = out.close()) {
+    vdx::MaybeError error = vdx::ReplaceFile(path, [&](vdx::LineWriter& out) -> vdx::MaybeError {
+        out.writeLine("/vdx11/");
+        CatalogueMaker maker(out, seed);
+        for (uint64_t m = 0; m < mirrors; ++m) {
+            // Newest first, as scans insert them: "Disk 50" stands first.
+            char name[32];
+            std::snprintf(name, sizeof name, "Disk %02llu", static_cast<unsigned long long>(mirrors - m));
+            uint64_t share = entries / mirrors + (m < entries % mirrors ? 1 : 0);
+            maker.mirror(name, share);
+        }
+        out.writeLine("</end of file/>");
+        return std::nullopt;
+    });
+    if (error) {
         std::fprintf(stderr, "%s\n", error->message.c_str());
         return 1;
     }

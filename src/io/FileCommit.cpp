@@ -229,15 +229,9 @@ MaybeError OpenAndLock(const FileChange& change, const std::filesystem::path& ta
 {
     const auto giveUpAt = std::chrono::steady_clock::now() + change.settings.lockWait;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        // Not blocking, so a fifo is refused instead of waited on. Read too,
-        // for a backup copy; a file that may only be written is replaced
-        // without one.
-        int access = O_RDWR;
-        locked.fd.reset(::open(target.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (locked.fd.get() < 0 && errno == EACCES && !change.readsOldContent) {
-            access = O_WRONLY;
-            locked.fd.reset(::open(target.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        }
+        // Not blocking, so a fifo is refused instead of waited on. Read too:
+        // an in-place rewrite copies the old content first.
+        locked.fd.reset(::open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (locked.fd.get() < 0) {
             const int failure = errno;
             if (failure == ENOENT && !change.mustExist)
@@ -250,7 +244,7 @@ MaybeError OpenAndLock(const FileChange& change, const std::filesystem::path& ta
             return FileError("change", target.string(), errno);
         if (!S_ISREG(locked.info.st_mode))
             return Error{"Cannot write " + Quoted(target) + ": it is not a regular file"};
-        ::fcntl(locked.fd.get(), F_SETFL, access);
+        ::fcntl(locked.fd.get(), F_SETFL, O_RDWR);
         while (::flock(locked.fd.get(), LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK && errno != EINTR)
                 return FileError("lock", target.string(), errno);
@@ -270,31 +264,14 @@ MaybeError OpenAndLock(const FileChange& change, const std::filesystem::path& ta
     return BeingChanged(target);
 }
 
-// An old content reader over a descriptor of its own, from the first byte.
-MaybeError ReadFromStart(LineReader& reader, int fd, const std::filesystem::path& name)
-{
-    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (own < 0 || ::lseek(own, 0, SEEK_SET) < 0) {
-        const int failure = errno;
-        if (own >= 0)
-            ::close(own);
-        return FileError("read", name.string(), failure);
-    }
-    return reader.attach(own, name);
-}
-
 // The temporary files in the target's folder that changes killed before
 // their rename left: ".NAME.vdx-" and six letters.
 void RemoveLeftoverTemporaries(const std::filesystem::path& folder, const std::string& fileName)
 {
     const std::string prefix = "." + fileName + kTempMark;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
-            RemoveLeftoverWorkFile(it->path());
-    }
+    RemoveLeftoverWorkFiles(folder, [&prefix](const std::string& name) {
+        return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
+    });
 }
 
 class Commit {
@@ -313,7 +290,7 @@ public:
             RemoveLeftoverTemporaries(m_folder, m_target.filename().string());
         if (decide && m_locked.exists) {
             LineReader oldContent;
-            if (MaybeError error = ReadFromStart(oldContent, m_locked.fd.get(), m_target))
+            if (MaybeError error = oldContent.readFromStart(m_locked.fd.get(), m_target))
                 return unchanged(*error);
             Expected<bool> go = decide(oldContent);
             if (!go)
@@ -368,7 +345,7 @@ private:
 
         LineReader oldContent;
         if (m_change.readsOldContent && m_locked.exists) {
-            if (MaybeError error = ReadFromStart(oldContent, m_locked.fd.get(), m_target))
+            if (MaybeError error = oldContent.readFromStart(m_locked.fd.get(), m_target))
                 return *error;
         }
         LineWriter out;
@@ -429,7 +406,7 @@ private:
         if (!failure) {
             LineReader oldContent;
             if (m_change.readsOldContent)
-                failure = ReadFromStart(oldContent, backup.copy.descriptor(), backup.copy.path());
+                failure = oldContent.readFromStart(backup.copy.descriptor(), backup.copy.path());
             LineWriter out;
             out.setInterruptible(false);
             if (!failure)

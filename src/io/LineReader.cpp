@@ -77,6 +77,19 @@ MaybeError LineReader::attach(int fd, const std::filesystem::path& name)
     return start();
 }
 
+MaybeError LineReader::readFromStart(int fd, const std::filesystem::path& name)
+{
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0 || ::lseek(own, 0, SEEK_SET) < 0) {
+        const int failure = errno;
+        if (own >= 0)
+            ::close(own);
+        close();
+        return m_error = FileError("read", name.string(), failure);
+    }
+    return attach(own, name);
+}
+
 // Notes the size and time that tell a change while reading, and sizes the
 // first buffer.
 MaybeError LineReader::start()

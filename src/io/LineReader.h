@@ -40,6 +40,9 @@ public:
     // Reads from a descriptor it now owns, from its current position;
     // name is what messages call the file.
     MaybeError attach(int fd, const std::filesystem::path& name);
+    // Reads the file behind a descriptor the caller keeps, from its first
+    // byte, through a descriptor of its own.
+    MaybeError readFromStart(int fd, const std::filesystem::path& name);
     void close();
     bool isOpen() const { return m_fd >= 0; }
 

@@ -18,17 +18,6 @@ LineWriter::~LineWriter()
         ::close(m_fd);
 }
 
-MaybeError LineWriter::open(const std::filesystem::path& path)
-{
-    m_path = path.string();
-    m_error.reset();
-    m_used = 0;
-    m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (m_fd < 0)
-        return m_error = FileError("create", m_path, errno);
-    return std::nullopt;
-}
-
 MaybeError LineWriter::attach(int fd, const std::filesystem::path& name)
 {
     m_path = name.string();

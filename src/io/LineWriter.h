@@ -20,10 +20,10 @@ public:
     LineWriter& operator=(const LineWriter&) = delete;
     ~LineWriter();
 
-    // Creates or empties the file.
-    MaybeError open(const std::filesystem::path& path);
     // Writes through a descriptor it now owns, from its current position;
-    // name is what messages call the file.
+    // name is what messages call the file. There is no opening by name: a
+    // user's file is written only through CommitFileChange, a work file
+    // through the descriptor it was created with.
     MaybeError attach(int fd, const std::filesystem::path& name);
     // A writer stops at a signal noted by the interrupt handlers (the write
     // fails with the reason), unless told here that it must run to its end.

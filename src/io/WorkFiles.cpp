@@ -168,7 +168,7 @@ void RemoveLeftoverWorkFile(const std::filesystem::path& file)
 }
 
 void RemoveLeftoverWorkFiles(const std::filesystem::path& folder,
-                             bool (*isLeftover)(const std::string& fileName))
+                             const std::function<bool(const std::string& fileName)>& isLeftover)
 {
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;

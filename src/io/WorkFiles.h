@@ -3,6 +3,7 @@
 #include "common/Error.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,7 @@ bool HeldByARun(const std::filesystem::path& file);
 // Deletes what an interrupted run left in folder: regular files of this
 // user whose names pass isLeftover and that no running program holds.
 void RemoveLeftoverWorkFiles(const std::filesystem::path& folder,
-                             bool (*isLeftover)(const std::string& fileName));
+                             const std::function<bool(const std::string& fileName)>& isLeftover);
 
 // The same for a name the caller gives: an unheld file of this user.
 void RemoveLeftoverWorkFile(const std::filesystem::path& file);

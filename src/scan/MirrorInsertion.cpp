@@ -6,9 +6,7 @@
 #include "io/LineWriter.h"
 #include "io/WorkFiles.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace vdx {
 
@@ -71,10 +69,7 @@ Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request, ScanStep* fai
 
     step = ScanStep::Insertion;
     LineReader lines;
-    const int readFd = scratchFile.duplicate();
-    if (readFd >= 0)
-        ::lseek(readFd, 0, SEEK_SET);
-    if (MaybeError error = lines.attach(readFd, scratchFile.path()))
+    if (MaybeError error = lines.readFromStart(scratchFile.descriptor(), scratchFile.path()))
         return *error;
     ChangeSettings settings;
     settings.workFolder = workFolder;

@@ -74,7 +74,7 @@ protected:
 TEST_F(LineFileTest, WrittenLinesEndInCrLfAndReadBack)
 {
     LineWriter writer;
-    ASSERT_FALSE(writer.open(m_dir / "out.txt"));
+    ASSERT_FALSE(testing::CreateForWriting(writer, m_dir / "out.txt"));
     writer.writeLine("/vdx11/");
     writer.writeLine("");
     writer.writeLine("a\nb");
@@ -96,7 +96,7 @@ TEST_F(LineFileTest, WrittenLinesCrossTheWritersBlockInOrder)
 {
     std::string expected;
     LineWriter writer;
-    ASSERT_FALSE(writer.open(m_dir / "big.txt"));
+    ASSERT_FALSE(testing::CreateForWriting(writer, m_dir / "big.txt"));
     for (size_t i = 0; i < 40000; ++i) {
         const std::string line(i % 97, char('a' + i % 26));
         writer.writeLine(line);
@@ -350,7 +350,7 @@ TEST_F(LineFileTest, WriterReportsAFullDisk)
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
     LineWriter writer;
-    ASSERT_FALSE(writer.open("/dev/full"));
+    ASSERT_FALSE(testing::CreateForWriting(writer, "/dev/full"));
     writer.writeLine("a line that cannot be stored");
     MaybeError error = writer.close();
     ASSERT_TRUE(error);

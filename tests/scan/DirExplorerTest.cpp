@@ -34,7 +34,7 @@ protected:
     Walk Explore(const ExploreOptions& options = {})
     {
         LineWriter scratch;
-        EXPECT_FALSE(scratch.open(m_scratch));
+        EXPECT_FALSE(testing::CreateForWriting(scratch, m_scratch));
         Expected<ScanCounts> counts = DirExplorer(m_drive, scratch, options);
         EXPECT_FALSE(scratch.close());
         EXPECT_TRUE(counts) << counts.error().message;
@@ -170,7 +170,7 @@ TEST_F(DirExplorerTest, ALeftOutFileIsNotRecorded)
 TEST_F(DirExplorerTest, ARootThatCannotBeListedIsAnError)
 {
     LineWriter scratch;
-    ASSERT_FALSE(scratch.open(m_scratch));
+    ASSERT_FALSE(testing::CreateForWriting(scratch, m_scratch));
     for (const std::filesystem::path& root : {m_dir / "missing", MakeFile(m_dir / "file", 1)}) {
         Expected<ScanCounts> counts = DirExplorer(root, scratch, {});
         ASSERT_FALSE(counts);
@@ -191,7 +191,7 @@ Expected<ScanCounts> ExploreAsAUser(const std::filesystem::path& drive,
 {
     auto walk = [&]() -> Expected<ScanCounts> {
         LineWriter scratch;
-        if (MaybeError error = scratch.open(scratchFile))
+        if (MaybeError error = testing::CreateForWriting(scratch, scratchFile))
             return *error;
         Expected<ScanCounts> counts = DirExplorer(drive, scratch, {});
         scratch.close();

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "io/LineWriter.h"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -61,6 +66,16 @@ public:
 private:
     std::optional<std::string> m_saved;
 };
+
+// A line writer over a new (or emptied) file of the test's own; the
+// program itself never opens a file for writing by name.
+inline MaybeError CreateForWriting(LineWriter& writer, const std::filesystem::path& file)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return FileError("create", file.string(), errno);
+    return writer.attach(fd, file);
+}
 
 // Writes the lines, each ended by CR LF.
 inline std::filesystem::path WriteLines(const std::filesystem::path& file,
