@@ -122,5 +122,44 @@ int main(int argc, char* argv[])
     Expected<MirrorTree> built = BuildMirrorTree(treeCatalogue, treeMirror);
     Report("ShowMirrorTree, one mirror (Tree1)", tree,
            built ? std::to_string(built->nodeCount()) + " nodes" : built.error().message);
+
+    // 4. Every folder of that tree opened: all siblings put in order.
+    std::vector<double> ordered;
+    for (int run = 0; run < kRuns && built; ++run) {
+        Expected<MirrorTree> fresh = BuildMirrorTree(treeCatalogue, treeMirror);
+        timer.start();
+        size_t rows = 0;
+        for (MirrorTree::NodeId node = 1; node < fresh->nodeCount(); ++node)
+            rows += fresh->row(node);
+        ordered.push_back(double(timer.nsecsElapsed()) / 1e9);
+        if (rows == 0)
+            std::printf("(no rows)\n");
+    }
+    if (built)
+        Report("Every folder of that mirror in order", ordered,
+               std::to_string(built->nodeCount()) + " nodes, folders first, user's collation");
+
+    // 5. One folder of a million files, in order when first opened.
+    constexpr int kFiles = 1000000;
+    std::vector<double> bigFolder;
+    for (int run = 0; run < kRuns; ++run) {
+        MirrorTree big("Big");
+        std::string path;
+        for (int i = 0; i < kFiles; ++i) {
+            // Names in no order, mixed case.
+            const uint64_t scrambled = (uint64_t(i) * 0x9E3779B97F4A7C15ull) >> 40;
+            path = ":\\folder\\";
+            path += (scrambled & 1) ? "Track " : "track ";
+            path += std::to_string(scrambled) + ".mp3";
+            big.addEntryPath(path);
+        }
+        const MirrorTree::NodeId folder = big.child(MirrorTree::kRoot, 0);
+        timer.start();
+        const MirrorTree::NodeId first = big.child(folder, 0);
+        bigFolder.push_back(double(timer.nsecsElapsed()) / 1e9);
+        if (first == MirrorTree::kNone)
+            std::printf("(no child)\n");
+    }
+    Report("One folder of 1,000,000 files in order", bigFolder, "first opening of the folder");
     return 0;
 }

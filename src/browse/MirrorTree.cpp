@@ -1,18 +1,22 @@
 #include "browse/MirrorTree.h"
 
 #include "catalogue/CatalogueFormat.h"
+#include "catalogue/MirrorNameOrder.h"
 #include "io/LineBlock.h"
 #include "io/LineReader.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace vdx {
 
 MirrorTree::MirrorTree(std::string_view mirrorName)
 {
     m_texts.append(mirrorName.data(), mirrorName.size());
-    m_nodes.push_back({0, uint32_t(mirrorName.size()), kNone, 0, 0, Picture::Mirror});
+    m_nodes.push_back({0, uint32_t(mirrorName.size()), kNone, 0, 0, Picture::Mirror, false});
     m_path.push_back({kRoot, 0, true, std::vector<uint64_t>(16, kFreeSlot)});
     m_table.resizeZeroed(1024);
 }
@@ -57,13 +61,55 @@ void MirrorTree::indexChildren() const
         m_children[m_childStart[m_nodes[node].parent] + m_nodes[node].row] = node;
 }
 
+void MirrorTree::setCollator(const QCollator& collator)
+{
+    m_collator = collator;
+}
+
+void MirrorTree::orderChildren(NodeId node) const
+{
+    if (m_nodes[node].childrenInOrder)
+        return;
+    if (m_childStart.size() != m_nodes.size() + 1)
+        indexChildren();
+    NodeId* const first = m_children.data() + m_childStart[node];
+    NodeId* const last = first + m_nodes[node].childCount;
+    NodeId* const files = std::stable_partition(
+        first, last, [this](NodeId child) { return m_nodes[child].picture == Picture::Folder; });
+    if (!m_collator)
+        m_collator = MirrorNameCollator(QLocale());
+    std::vector<std::string_view> names;
+    std::vector<NodeId> group;
+    for (auto [from, to] : {std::pair(first, files), std::pair(files, last)}) {
+        if (to - from < 2)
+            continue;
+        group.assign(from, to);
+        names.clear();
+        for (NodeId child : group)
+            names.push_back(text(child));
+        const std::vector<uint32_t> order = MirrorNameOrderOf(names, *m_collator);
+        for (size_t i = 0; i < order.size(); ++i)
+            from[i] = group[order[i]];
+    }
+    for (NodeId* at = first; at != last; ++at)
+        m_nodes[*at].row = uint32_t(at - first);
+    m_nodes[node].childrenInOrder = true;
+}
+
 MirrorTree::NodeId MirrorTree::child(NodeId node, size_t wantedRow) const
 {
     if (wantedRow >= m_nodes[node].childCount)
         return kNone;
-    if (m_childStart.size() != m_nodes.size() + 1)
-        indexChildren();
+    orderChildren(node);
     return m_children[m_childStart[node] + wantedRow];
+}
+
+size_t MirrorTree::row(NodeId node) const
+{
+    const NodeId parentNode = m_nodes[node].parent;
+    if (parentNode != kNone)
+        orderChildren(parentNode);
+    return m_nodes[node].row;
 }
 
 uint32_t MirrorTree::hashOf(NodeId parent, std::string_view text)
@@ -144,7 +190,8 @@ MirrorTree::NodeId MirrorTree::appendNode(NodeId parent, std::string_view childT
 {
     const NodeId node = NodeId(m_nodes.size());
     const uint32_t row = m_nodes[parent].childCount++;
-    m_nodes.push_back({uint32_t(m_texts.size()), uint32_t(childText.size()), parent, row, 0, picture});
+    m_nodes[parent].childrenInOrder = false;
+    m_nodes.push_back({uint32_t(m_texts.size()), uint32_t(childText.size()), parent, row, 0, picture, false});
     m_texts.append(childText.data(), childText.size());
     m_childStart.clear();
     return node;
@@ -172,12 +219,13 @@ MirrorTree::NodeId MirrorTree::findChild(NodeId parent, std::string_view wanted)
         indexAll();  // the hash is in use: keep it so
     if (m_indexed == m_nodes.size())
         return lookUp(m_table, hashOf(parent, wanted), parent, wanted);
-    for (size_t row = 0; row < childCount(parent); ++row) {
-        const NodeId at = child(parent, row);
-        if (text(at) == wanted)
-            return at;
-    }
-    return kNone;
+    // In whatever order the children stand: a lookup never sorts.
+    if (m_childStart.size() != m_nodes.size() + 1)
+        indexChildren();
+    const NodeId* const first = m_children.data() + m_childStart[parent];
+    const NodeId* const last = first + m_nodes[parent].childCount;
+    const NodeId* const found = std::find_if(first, last, [&](NodeId at) { return text(at) == wanted; });
+    return found == last ? kNone : *found;
 }
 
 MirrorTree::NodeId MirrorTree::addChild(NodeId parent, std::string_view childText, Picture picture)

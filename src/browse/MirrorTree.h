@@ -3,8 +3,11 @@
 #include "common/Error.h"
 #include "io/LargeArray.h"
 
+#include <QCollator>
+
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +18,11 @@ namespace vdx {
 // entries: nodes in arrays, their texts in one block. A node is found by
 // (parent, text), which is the same as by key since a node's key is its
 // parent's key, "\" and its text.
+//
+// Children are shown in order: folders before files, each group in the
+// mirror list's order (the user's collation, case-blind). A folder's
+// children are put in order the first time anyone asks for them by row, so
+// building stays one pass and only folders that are opened pay for sorting.
 //
 // Entries come folder by folder, so while the tree is built each folder on
 // the path of the last entry keeps a small set of its children: a folder
@@ -38,11 +46,15 @@ public:
     NodeId parent(NodeId node) const { return m_nodes[node].parent; }
     std::string key(NodeId node) const;
 
-    // Children in the order they were added.
+    // Children in the order shown (see above).
     size_t childCount(NodeId node) const;
     NodeId child(NodeId node, size_t row) const;
-    // The position of a node among its parent's children.
-    size_t row(NodeId node) const { return m_nodes[node].row; }
+    // The position of a node among its parent's children, in that order.
+    size_t row(NodeId node) const;
+
+    // The collation the children are ordered by; the user's locale's unless
+    // set here, before the first child is asked for.
+    void setCollator(const QCollator& collator);
 
     // The node with that key, or kNone.
     NodeId find(std::string_view key) const;
@@ -65,6 +77,7 @@ private:
         uint32_t row;
         uint32_t childCount;
         Picture picture;
+        bool childrenInOrder;  // rows are the shown order
     };
 
     // Open addressing over uint64 slots: hash << 32 | node. The root is never
@@ -83,7 +96,9 @@ private:
     void indexAll() const;
 
     LargeArray<char> m_texts;
-    LargeArray<Node> m_nodes;
+    // Mutable for the rows only: a folder's children are put in order when
+    // first asked for.
+    mutable LargeArray<Node> m_nodes;
     mutable LargeArray<uint64_t> m_table;  // every node below m_indexed
     mutable size_t m_indexed = 1;
 
@@ -92,6 +107,10 @@ private:
     void indexChildren() const;
     mutable LargeArray<NodeId> m_children;
     mutable LargeArray<uint32_t> m_childStart;
+
+    // Puts the node's children in the shown order, once.
+    void orderChildren(NodeId node) const;
+    mutable std::optional<QCollator> m_collator;
 
     // The root and the folders of the last entry path added, by depth:
     // where each folder's name ends in that path (its "\"), and, while all

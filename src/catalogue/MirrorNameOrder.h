@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,5 +20,11 @@ void SortMirrorNames(std::vector<std::string>& names);
 QCollator MirrorNameCollator(const QLocale& locale);
 bool MirrorNameLess(std::string_view a, std::string_view b, const QCollator& collator);
 void SortMirrorNames(std::vector<std::string>& names, const QCollator& collator);
+
+// The positions of names (0 to size - 1) in the order MirrorNameLess with
+// that collator puts them. Each name's sort key is made once, so many names
+// cost one key each and no collation per comparison.
+std::vector<uint32_t> MirrorNameOrderOf(const std::vector<std::string_view>& names,
+                                        const QCollator& collator);
 
 }  // namespace vdx

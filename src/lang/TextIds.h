@@ -63,6 +63,7 @@ enum TextId : int {
     kTextNoLanguageList = 54,  // detail follows
     kTextLeftoverBackups = 55,  // %1: the folder; the copies follow
     kTextLeftoverBackupOf = 56,  // %1: a leftover copy; %2: its catalogue
+    kTextScanCancelled = 64,  // status
 };
 
 // The texts a language file must set: those the program reads.
@@ -121,6 +122,7 @@ inline constexpr TextId kUsedTexts[] = {
     kTextNoLanguageList,
     kTextLeftoverBackups,
     kTextLeftoverBackupOf,
+    kTextScanCancelled,
 };
 
 }  // namespace vdx

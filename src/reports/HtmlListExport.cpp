@@ -399,7 +399,10 @@ HtmlListTemplates HtmlListTemplates::FromText(std::string_view frame, std::strin
         templates.tail.assign(
             frame.substr(tailStart, second == std::string::npos ? std::string::npos : second - tailStart));
     }
-    templates.rowTokens = SplitAll(row, kRowSeparator);
+    // An empty row template has no token at all, not one empty one: it
+    // writes nothing, where an empty token writes an empty line.
+    if (!row.empty())
+        templates.rowTokens = SplitAll(row, kRowSeparator);
     return templates;
 }
 

@@ -14,8 +14,8 @@
 namespace vdx {
 
 // The frame template cut at its first "[LISTINPUT]" (any case) into head and
-// tail, and the row template cut at every "{|}" into tokens. The tokens
-// "file", "drive" and "sizemb" are placeholders.
+// tail, and the row template cut at every "{|}" into tokens (none for an
+// empty template). The tokens "file", "drive" and "sizemb" are placeholders.
 struct HtmlListTemplates {
     std::string head;
     std::string tail;

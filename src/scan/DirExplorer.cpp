@@ -116,15 +116,27 @@ private:
         std::sort(listing.items.begin(), listing.items.end(), [&listing](const Item& a, const Item& b) {
             return listing.name(a) < listing.name(b);  // byte order
         });
-        if (m_options.progress)
-            m_options.progress(m_counts.recorded, m_folder);
+        reportProgress();
         for (const Item& item : listing.items)
-            if (item.folder && !m_scratch.failed())
+            if (item.folder && goingOn())
                 enter(fd, listing.name(item), listing.cName(item), depth);
         for (const Item& item : listing.items)
-            if (!item.folder && !m_scratch.failed())
+            if (!item.folder && goingOn())
                 record(fd, listing.name(item), listing.cName(item));
         return true;
+    }
+
+    bool goingOn() const { return !m_counts.cancelled && !m_scratch.failed(); }
+
+    // A cancel can only have come in while the progress call let the
+    // window run, so it is asked for only then.
+    void reportProgress()
+    {
+        if (!m_options.progress)
+            return;
+        m_options.progress(m_counts.recorded, m_folder);
+        if (m_options.cancelled && m_options.cancelled())
+            m_counts.cancelled = true;
     }
 
     void enter(int parentFd, std::string_view name, const char* cName, size_t depth)
@@ -167,8 +179,8 @@ private:
                 m_line.push_back('/');
                 m_line.append(digits, end);
                 m_scratch.writeLine(m_line);
-                if (++m_counts.recorded % kProgressEvery == 0 && m_options.progress)
-                    m_options.progress(m_counts.recorded, m_folder);
+                if (++m_counts.recorded % kProgressEvery == 0)
+                    reportProgress();
             }
         }
         m_line.resize(prefixLength);

@@ -16,6 +16,7 @@ namespace vdx {
 struct ScanCounts {
     uint64_t recorded = 0;  // entry lines written
     uint64_t skipped = 0;  // folders that could not be read, files whose length could not
+    bool cancelled = false;  // the walk stopped on request before its end
 };
 
 // Called on entering each folder and after every 256 recorded files; the
@@ -33,6 +34,9 @@ struct ExploreOptions {
     ScanProgress progress;
     // Never recorded: the scratch file itself when it lies inside the tree.
     std::optional<FileIdentity> leaveOut;
+    // Asked right after each progress call, when the user may have asked to
+    // stop; true ends the walk there.
+    std::function<bool()> cancelled = {};
 };
 
 // Walks the tree below root as a drive root and writes one entry line per
@@ -42,7 +46,8 @@ struct ExploreOptions {
 // whatever the pattern, hidden ones included; symbolic links, fifos, sockets
 // and devices are left out, and the walk stays on root's file system. A
 // folder that cannot be read or a file whose length cannot be read is
-// skipped and counted. Only a root that cannot be read gives an Error.
+// skipped and counted. Only a root that cannot be read gives an Error. A
+// cancelled walk returns the counts so far, marked cancelled.
 Expected<ScanCounts> DirExplorer(const std::filesystem::path& root, LineWriter& scratch,
                                  const ExploreOptions& options);
 

@@ -59,13 +59,19 @@ Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request, ScanStep* fai
         return *error;
     struct stat info {};
     ::fstat(scratchFile.descriptor(), &info);
-    ExploreOptions options{request.pattern, request.progress, FileIdentity{info.st_dev, info.st_ino}};
+    ExploreOptions options{request.pattern, request.progress, FileIdentity{info.st_dev, info.st_ino},
+                           request.cancelled};
     Expected<ScanCounts> counts = DirExplorer(request.root, scratch, options);
     MaybeError closeError = scratch.close();
     if (!counts)
         return counts;
     if (closeError)
         return *closeError;
+    // A cancel that came in with the walk's last progress call still counts.
+    if (!counts->cancelled && request.cancelled && request.cancelled())
+        counts->cancelled = true;
+    if (counts->cancelled)
+        return counts;  // the scratch file goes with scratchFile
 
     step = ScanStep::Insertion;
     LineReader lines;

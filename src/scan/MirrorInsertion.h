@@ -6,6 +6,7 @@
 #include "scan/FilePattern.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ struct ScanRequest {
     FilePattern pattern;
     std::filesystem::path workFolder;  // scratch file and backup copy; empty: PrivateWorkFolder()
     ScanProgress progress;
+    // Asked during the walk and once after it (see ExploreOptions).
+    std::function<bool()> cancelled = {};
 };
 
 // The two steps of a scan, so a failure can say which one broke off.
@@ -38,7 +41,8 @@ enum class ScanStep {
 // deletes the scratch file, also when something fails. A signal noted by
 // the interrupt handlers stops the walk and the insertion. A failure before the insertion
 // leaves the catalogue untouched. On failure, failedStep (when given) tells
-// which step it was.
+// which step it was. A cancel stops the walk and skips the insertion: the
+// counts come back marked cancelled and the catalogue is untouched.
 Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request, ScanStep* failedStep = nullptr);
 
 }  // namespace vdx

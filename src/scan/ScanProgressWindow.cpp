@@ -9,6 +9,7 @@
 #include "text/CodePage.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QStyle>
 
 namespace vdx {
@@ -24,13 +25,15 @@ constexpr std::chrono::milliseconds kRefreshInterval(250);
 // clang-format off
 FormDesign ScanProgressWindow::Design()
 {
-    // Label2 and Label3 (files so far, folder being read) are this program's
-    // own; the window is taller than designed to hold them.
-    return {kForm, "", 6195, 1530, false, {
+    // Label2 and Label3 (files so far, folder being read) and Command1
+    // (Cancel) are this program's own; the window is taller than designed to
+    // hold them.
+    return {kForm, "", 6195, 2025, false, {
         {ControlKind::Image, "Image1", "", {240, 240, 480, 480}, ""},
         {ControlKind::Label, "Label1", "", {960, 240, 4800, 480}, "Kopierar katalog struktur", kAutoSize | kBold, 0, {"Arial", 20.25}},
         {ControlKind::Label, "Label2", "", {240, 900, 5715, 255}, ""},
         {ControlKind::Label, "Label3", "", {240, 1155, 5715, 255}, ""},
+        {ControlKind::Button, "Command1", "", {4740, 1530, 1215, 375}, "Avbryt"},
         // The directory and file listings of the walk, never seen.
         {ControlKind::NonVisual, "Dir1", "", {}, ""},
         {ControlKind::NonVisual, "File1", "", {}, ""},
@@ -55,6 +58,26 @@ ScanProgressWindow::ScanProgressWindow(AppState& state, Platform platform, ScanW
     picture->setAlignment(Qt::AlignCenter);
     // A path is elided to the label's width, never wrapped.
     m_folderLabel->setWordWrap(false);
+
+    m_cancelButton = control<QPushButton>("Command1");
+    connect(m_cancelButton, &QPushButton::clicked, this, &ScanProgressWindow::requestCancel);
+}
+
+void ScanProgressWindow::requestCancel()
+{
+    if (!m_scanning)
+        return;
+    m_cancelRequested = true;
+    // Taken: the walk stops at its next look, which is soon.
+    m_cancelButton->setEnabled(false);
+}
+
+void ScanProgressWindow::reject()
+{
+    if (m_scanning)
+        requestCancel();
+    else
+        DesignedForm::reject();
 }
 
 void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
@@ -66,11 +89,18 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
     wizard.hide();
     // A window of the main window is disabled with it; this one only shows.
     setEnabled(true);
+    m_scanning = true;
+    m_cancelRequested = false;
+    m_cancelButton->setEnabled(true);
     m_lastRefresh = m_platform.clock.now() - kRefreshInterval;
     showProgress(0, order.root.native());
     centreOnScreen();
+    // Modal, so while the walk lets events run only Cancel and Escape here
+    // take user input; no other window can start a command meanwhile.
+    setWindowModality(Qt::ApplicationModal);
     show();
     raise();
+    activateWindow();
 
     ScanStep failedStep = ScanStep::Walk;
     const Expected<ScanCounts> counts = [&] {
@@ -82,15 +112,22 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
             order.mirrorName,
             m_pattern,
             {},
-            [this](uint64_t recordedSoFar, std::string_view folder) { showProgress(recordedSoFar, folder); }};
+            [this](uint64_t recordedSoFar, std::string_view folder) { showProgress(recordedSoFar, folder); },
+            [this] { return m_cancelRequested; }};
         Expected<ScanCounts> result = ScanIntoCatalogue(request, &failedStep);
-        if (result)
+        if (result && !result->cancelled)
             m_hooks.listScannedMirror(order.mirrorName);
         return result;
     }();
 
+    m_scanning = false;
     m_hooks.mainWindow->setEnabled(true);
     hide();
+    setWindowModality(Qt::NonModal);
+    if (counts && counts->cancelled) {
+        m_hooks.setStatusLine(m_state.texts.text(kTextStatusStart) + m_state.texts.text(kTextScanCancelled));
+        return;
+    }
     if (!counts) {
         const TextId lead = failedStep == ScanStep::Walk ? kTextScanFailed : kTextCatalogueNotChanged;
         m_platform.messages.inform(m_hooks.mainWindow,
@@ -101,8 +138,8 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
 }
 
 // Called by the walk at every folder and every few hundred files; the window
-// is refreshed a few times a second, without user input, so no command can
-// start while the walk runs.
+// is refreshed a few times a second. User input runs then too, for Cancel:
+// this window is modal, so no other window can start a command.
 void ScanProgressWindow::showProgress(uint64_t recordedSoFar, std::string_view folder)
 {
     const Clock::TimePoint now = m_platform.clock.now();
@@ -114,7 +151,7 @@ void ScanProgressWindow::showProgress(uint64_t recordedSoFar, std::string_view f
     m_folderLabel->setText(
         m_folderLabel->fontMetrics().elidedText(path, Qt::ElideMiddle, m_folderLabel->width()));
     if (isVisible())
-        m_platform.events.processEventsWithoutUserInput();
+        m_platform.events.processEvents();
 }
 
 // The status line says what the scan left out; a clean scan clears an

@@ -11,6 +11,7 @@
 #include <string_view>
 
 class QLabel;
+class QPushButton;
 
 namespace vdx {
 
@@ -50,9 +51,13 @@ public:
     // catalogue as it was.
     void Starta(const ScanOrder& order, QWidget& wizard);
 
+    // Escape (and a close) asks the running scan to stop, as Cancel does.
+    void reject() override;
+
 private:
     void showProgress(uint64_t recordedSoFar, std::string_view folder);
     void reportSkipped(uint64_t skipped);
+    void requestCancel();
 
     AppState& m_state;
     Platform m_platform;
@@ -63,6 +68,10 @@ private:
 
     QLabel* m_countLabel = nullptr;  // files recorded so far
     QLabel* m_folderLabel = nullptr;  // the folder being read
+    QPushButton* m_cancelButton = nullptr;
+
+    bool m_scanning = false;
+    bool m_cancelRequested = false;
 };
 
 }  // namespace vdx

@@ -1,6 +1,9 @@
 #include "browse/MirrorTree.h"
 
+#include "catalogue/MirrorNameOrder.h"
 #include "support/TestFiles.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +140,59 @@ TEST(MirrorTree, WorkedExampleGivesSixNodesInEntryOrder)
     EXPECT_EQ(tree->find("Music\\rock"), MirrorTree::kNone);
 }
 
+// Children by row: folders first, then files, each case-blind in the
+// collation's order; the nodes themselves keep the order they were added.
+TEST(MirrorTree, ChildrenAreShownFoldersFirstInTheMirrorListOrder)
+{
+    struct Case {
+        const char* locale;
+        std::vector<std::string> rootRows;
+    } const cases[] = {
+        {"C", {"aclocal", "GConf", "X11", "\xC4ldre", "a.txt", "B.txt", "c.txt", "\xE4.txt"}},
+        {"sv_SE", {"aclocal", "GConf", "X11", "\xC4ldre", "a.txt", "B.txt", "c.txt", "\xE4.txt"}},
+        {"de_DE", {"aclocal", "\xC4ldre", "GConf", "X11", "a.txt", "\xE4.txt", "B.txt", "c.txt"}},
+    };
+    for (const Case& c : cases) {
+        MirrorTree tree("M");
+        tree.setCollator(MirrorNameCollator(QLocale(QString::fromLatin1(c.locale))));
+        for (const char* path : {":\\c.txt", ":\\GConf\\x", ":\\X11\\y", ":\\aclocal\\z", ":\\\xE4.txt",
+                                 ":\\\xC4ldre\\w", ":\\B.txt", ":\\a.txt"})
+            tree.addEntryPath(path);
+        std::vector<std::string> rows;
+        for (size_t row = 0; row < tree.childCount(MirrorTree::kRoot); ++row) {
+            const MirrorTree::NodeId node = tree.child(MirrorTree::kRoot, row);
+            rows.emplace_back(tree.text(node));
+            EXPECT_EQ(tree.row(node), row) << c.locale;
+        }
+        EXPECT_EQ(rows, c.rootRows) << c.locale;
+        EXPECT_EQ(tree.text(1), "c.txt") << c.locale;  // node numbers are the order of adding
+    }
+}
+
+// Keys still find their nodes once rows are sorted, and a child added
+// later takes its sorted place.
+TEST(MirrorTree, SortedRowsKeepKeysAndTakeLaterChildren)
+{
+    MirrorTree tree("M");
+    tree.setCollator(MirrorNameCollator(QLocale::c()));
+    for (const char* path : {":\\d\\z", ":\\d\\Y", ":\\d\\x", ":\\b"})
+        tree.addEntryPath(path);
+    const MirrorTree::NodeId d = tree.find("M\\d");
+    ASSERT_NE(d, MirrorTree::kNone);
+    EXPECT_EQ(tree.text(tree.child(d, 0)), "x");
+    EXPECT_EQ(tree.find("M\\d\\x"), tree.child(d, 0));
+    EXPECT_EQ(tree.row(tree.find("M\\d\\z")), 2u);
+    tree.addChild(d, "w", Picture::File);
+    tree.addEntryPath(":\\d\\a");
+    std::vector<std::string> rows;
+    for (size_t row = 0; row < tree.childCount(d); ++row)
+        rows.emplace_back(tree.text(tree.child(d, row)));
+    EXPECT_EQ(rows, (std::vector<std::string>{"a", "w", "x", "Y", "z"}));
+    EXPECT_EQ(tree.row(tree.find("M\\d\\w")), 1u);
+    EXPECT_EQ(tree.child(MirrorTree::kRoot, 0), d);
+    EXPECT_EQ(tree.key(tree.child(d, 4)), "M\\d\\z");
+}
+
 TEST(MirrorTree, ReadingStopsAtTheNextHeaderAndEndLine)
 {
     TempDir dir;
@@ -205,7 +261,12 @@ TEST(MirrorTree, ManyEntriesKeepKeysAndRows)
     ASSERT_NE(folder, MirrorTree::kNone);
     EXPECT_EQ(tree.childCount(folder), 100u);
     EXPECT_EQ(tree.key(tree.child(folder, 99)), "Big\\f123\\file99.txt");
-    EXPECT_EQ(tree.row(folder), 123u);
+    // Rows are in name order: f0, f1, f10, f100, ...
+    size_t before = 0;
+    for (int other = 0; other < 300; ++other)
+        before += "f" + std::to_string(other) < std::string("f123");
+    EXPECT_EQ(tree.row(folder), before);
+    EXPECT_EQ(tree.child(MirrorTree::kRoot, before), folder);
 }
 
 TEST(MirrorTree, UnreadableCatalogueIsAnError)

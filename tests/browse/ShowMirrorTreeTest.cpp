@@ -26,8 +26,8 @@ namespace {
 using testing::WriteLines;
 using testing::WriteWorkedExample;
 
-// "key | text | picture | parent's key" for every node, depth first, which is
-// the order in which they were added.
+// "key | text | picture | parent's key" for every node, depth first, in the
+// order shown.
 void Walk(const QAbstractItemModel& model, const QModelIndex& parent, std::vector<std::string>& rows)
 {
     for (int row = 0; row < model.rowCount(parent); ++row) {
@@ -138,6 +138,38 @@ TEST_F(ShowMirrorTreeTest, WhatIsNotThereShowsTheRootOrNoSelection)
         EXPECT_EQ(QApplication::activeWindow(), &window) << c.mirror;
     }
     EXPECT_TRUE(doubles.messages.shown.empty());
+}
+
+// Siblings show folders first, each group case-blind as the mirror list
+// sorts (these names sort the same in every locale); a key still selects
+// its node wherever sorting put it.
+TEST_F(ShowMirrorTreeTest, SiblingsAreSortedAndAKeyStillSelectsItsNode)
+{
+    state.currentCatalogue =
+        WriteLines(dir / "sorted.bup",
+                   {"/vdx11/", "<M>", ":\\zeta\\b.txt/1", ":\\zeta\\A.txt/1", ":\\Alpha\\a.txt/1",
+                    ":\\z.txt/1", ":\\Beta.txt/1", "</end of file/>"});
+    focusElsewhere();
+    window.showMirrorTree("M", "M\\zeta\\b.txt");
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(nodes(),
+              (std::vector<std::string>{
+                  "M | M | 1 | ",
+                  "M\\Alpha | Alpha | 2 | M",
+                  "M\\Alpha\\a.txt | a.txt | 3 | M\\Alpha",
+                  "M\\zeta | zeta | 2 | M",
+                  "M\\zeta\\A.txt | A.txt | 3 | M\\zeta",
+                  "M\\zeta\\b.txt | b.txt | 3 | M\\zeta",
+                  "M\\Beta.txt | Beta.txt | 3 | M",
+                  "M\\z.txt | z.txt | 3 | M",
+              }));
+    const QModelIndex selected = tree()->currentIndex();
+    EXPECT_EQ(selected.data(MirrorTreeModel::KeyRole).toString(), QStringLiteral("M\\zeta\\b.txt"));
+    EXPECT_EQ(selected.row(), 1);
+    EXPECT_EQ(selected.parent().row(), 1);
+    EXPECT_TRUE(tree()->isExpanded(selected.parent()));
+    EXPECT_EQ(QApplication::activeWindow(), &window);
 }
 
 TEST_F(ShowMirrorTreeTest, ReadsOnlyTheMirrorAndKeepsOddNames)

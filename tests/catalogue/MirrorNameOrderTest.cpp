@@ -57,5 +57,52 @@ TEST(MirrorNameOrder, UserLocaleIsCaseBlindWithAFixedTieBreak)
     EXPECT_TRUE(MirrorNameLess("", "a"));
 }
 
+// Sorting by keys made once per name gives the order MirrorNameLess gives,
+// in the C locale (keys made here) as in others (the collator's): every
+// single character of the code page, and names that differ only in case, in
+// accents, in length or in what follows a common start.
+TEST(MirrorNameOrder, KeysMadeOncePerNameGiveTheSameOrder)
+{
+    std::vector<std::string> names = {"GConf",
+                                      "X11",
+                                      "aclocal",
+                                      "gconf",
+                                      "x11",
+                                      "_",
+                                      "a_b",
+                                      "ab",
+                                      "a",
+                                      "",
+                                      "A",
+                                      "\xB5",
+                                      "\xC4rlig",
+                                      "\xE4rlig",
+                                      "Zebra",
+                                      "\x9F",
+                                      "\xFF",
+                                      "stra\xDF"
+                                      "e",
+                                      "STRASSE",
+                                      "a b",
+                                      "a-b",
+                                      "10",
+                                      "9"};
+    for (int byte = 1; byte < 256; ++byte)
+        names.emplace_back(1, char(byte));
+    for (const char* locale : {"C", "en_US", "sv_SE"}) {
+        const QCollator collator = MirrorNameCollator(QLocale(QString::fromLatin1(locale)));
+        const std::vector<std::string_view> views(names.begin(), names.end());
+        const std::vector<uint32_t> order = MirrorNameOrderOf(views, collator);
+        std::vector<std::string> byKeys;
+        for (uint32_t position : order)
+            byKeys.push_back(names[position]);
+        std::vector<std::string> expected = names;
+        std::stable_sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
+            return MirrorNameLess(a, b, collator);
+        });
+        EXPECT_EQ(byKeys, expected) << locale;
+    }
+}
+
 }  // namespace
 }  // namespace vdx

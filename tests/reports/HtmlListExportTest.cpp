@@ -166,6 +166,57 @@ TEST_F(HtmlListExportTest, ValuesAreEscapedTemplatesAreNot)
     EXPECT_EQ(lines, Page({Row("&lt;b&gt;&quot;x&quot;&amp;.mp3", "A&amp;B", "0Mb")}));
 }
 
+// What a row template writes between head and tail, sorted or not: an empty
+// one writes nothing at all; any other token is text of its own, line breaks
+// included, and every write ends in CR LF.
+TEST_F(HtmlListExportTest, WhatARowTemplateWritesBetweenHeadAndTail)
+{
+    struct Case {
+        const char* what;
+        const char* row;
+        const char* between;
+        const char* sortedBetween;  // nullptr: the same
+    } const cases[] = {
+        {"empty template", "", "", nullptr},
+        {"only a line end", "\r\n",
+         "\r\n\r\n"
+         "\r\n\r\n"
+         "\r\n\r\n",
+         nullptr},
+        {"one empty token", "{|}",
+         "\r\n\r\n"
+         "\r\n\r\n"
+         "\r\n\r\n",
+         nullptr},
+        {"no placeholder", "<hr>",
+         "<hr>\r\n"
+         "<hr>\r\n"
+         "<hr>\r\n",
+         nullptr},
+        {"file only", "file",
+         "<b>File:</b>\r\n"
+         "b.mp3\r\n"
+         "a.mp3\r\n",
+         "<b>File:</b>\r\n"
+         "a.mp3\r\n"
+         "b.mp3\r\n"},
+    };
+    m_request.templates.head = "HEAD";
+    m_request.templates.tail = "TAIL";
+    m_request.catalogue =
+        WriteLines(m_dir / "c.bup", {"/vdx11/", "<CD1>", ":\\b.mp3/1", ":\\a.mp3/2", "</end of file/>"});
+    for (bool sorted : {false, true}) {
+        m_request.sorted = sorted;
+        for (const Case& c : cases) {
+            m_request.templates.rowTokens = HtmlListTemplates::FromText("", c.row).rowTokens;
+            const std::string between = sorted && c.sortedBetween ? c.sortedBetween : c.between;
+            ASSERT_FALSE(ExportHtmlList(m_request, m_hooks)) << c.what;
+            EXPECT_EQ(ReadBytes(m_request.target), "HEAD\r\n" + between + "TAIL\r\n")
+                << c.what << (sorted ? " (sorted)" : "");
+        }
+    }
+}
+
 TEST(HtmlListTemplates, CutsTheFrameAndTheRow)
 {
     struct Case {
@@ -176,7 +227,7 @@ TEST(HtmlListTemplates, CutsTheFrameAndTheRow)
         std::vector<std::string> tokens;
     } cases[] = {
         {"top[listinput]bottom", "a{|}file", "top", "bottom", {"a", "file"}},
-        {"top[LISTINPUT]mid[ListInput]ignored", "", "top", "mid", {""}},
+        {"top[LISTINPUT]mid[ListInput]ignored", "", "top", "mid", {}},
         {"no marker", "{|}{|}", "no marker", "", {"", "", ""}},
         {"", " file{|}File", "", "", {" file", "File"}},
     };

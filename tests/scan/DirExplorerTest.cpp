@@ -156,6 +156,31 @@ TEST_F(DirExplorerTest, ProgressNamesEachFolderAndCountsAsItGoes)
                   {0, drive}, {0, drive + "/many"}, {256, drive + "/many"}, {300, drive + "/sub"}}));
 }
 
+// A cancel is looked for right after each progress call and stops the walk
+// there: what was written stays, nothing more is.
+TEST_F(DirExplorerTest, ACancelStopsTheWalkAtTheProgressCallThatSawIt)
+{
+    MakeFile(m_drive / "sub" / "a", 1);
+    for (int i = 0; i < 300; ++i)
+        MakeFile(m_drive / "many" / ("f" + std::to_string(1000 + i)), 1);
+    struct Case {
+        int cancelAtCall;  // 0: never
+        size_t lines;
+        bool cancelled;
+    } const cases[] = {{1, 0, true}, {2, 0, true}, {3, 256, true}, {4, 300, true}, {0, 301, false}};
+    for (const Case& c : cases) {
+        int calls = 0;
+        ExploreOptions options;
+        options.progress = [&](uint64_t, std::string_view) { ++calls; };
+        options.cancelled = [&] { return calls == c.cancelAtCall; };
+        Walk walk = Explore(options);
+        EXPECT_EQ(walk.lines.size(), c.lines) << c.cancelAtCall;
+        EXPECT_EQ(walk.counts.recorded, c.lines) << c.cancelAtCall;
+        EXPECT_EQ(walk.counts.cancelled, c.cancelled) << c.cancelAtCall;
+        EXPECT_EQ(calls, c.cancelled ? c.cancelAtCall : 4) << c.cancelAtCall;
+    }
+}
+
 TEST_F(DirExplorerTest, ALeftOutFileIsNotRecorded)
 {
     MakeFile(m_drive / "a.txt", 3);

@@ -89,6 +89,28 @@ TEST_F(MirrorInsertionTest, AFailedWalkLeavesTheCatalogueUntouched)
     EXPECT_TRUE(FilesIn(m_work).empty());
 }
 
+// Cancelled during the walk, or only once the walk has ended (the cancel
+// came with its last progress call): no insertion, and no scratch file stays.
+TEST_F(MirrorInsertionTest, ACancelledScanLeavesTheCatalogueUntouched)
+{
+    WriteLines(m_catalogue, {"/vdx11/", "<Old>", ":\\x/1", "</end of file/>"});
+    const std::string before = ReadBytes(m_catalogue);
+    for (bool afterTheWalk : {false, true}) {
+        int calls = 0;
+        int asks = 0;
+        ScanRequest request{m_catalogue, m_drive, "New", FilePattern(), m_work, {}};
+        request.progress = [&](uint64_t, std::string_view) { ++calls; };
+        // The walk asks once after each progress call; a further ask comes after it.
+        request.cancelled = [&] { return ++asks > calls || !afterTheWalk; };
+        Expected<ScanCounts> counts = ScanIntoCatalogue(request);
+        ASSERT_TRUE(counts) << counts.error().message;
+        EXPECT_TRUE(counts->cancelled) << afterTheWalk;
+        EXPECT_EQ(calls, afterTheWalk ? 4 : 1);  // four folders
+        EXPECT_EQ(ReadBytes(m_catalogue), before) << afterTheWalk;
+        EXPECT_TRUE(FilesIn(m_work).empty()) << afterTheWalk;
+    }
+}
+
 TEST_F(MirrorInsertionTest, TheScratchFileInsideTheTreeIsNotRecorded)
 {
     m_work = m_drive / "app";

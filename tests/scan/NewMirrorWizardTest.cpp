@@ -12,6 +12,7 @@
 #include "text/CodePage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -261,17 +262,21 @@ TEST_F(NewMirrorWizardTest, AScanMakesTheNewCatalogueMagicHeaderEntriesEnd)
 {
     struct Seen {
         bool progressShown;
+        bool progressModal;  // so no other window takes user input
         bool mainEnabled;
         bool wizardShown;
         QString count;
         QString folder;
     };
     std::vector<Seen> seen;
-    doubles.events.onQuietYield = [&] {
-        seen.push_back({progress().isVisible(), main().isEnabled(), wizard().isVisible(),
-                        on<QLabel>(progress(), "Label2")->text(), on<QLabel>(progress(), "Label3")->text()});
-        // The first yield paints the window; time passing here lets the
-        // walk's first folder refresh it, and only that one.
+    // The first yield only paints the window; the walk's refreshes also let
+    // user input run, for Cancel.
+    doubles.events.onQuietYield = doubles.events.onYield = [&] {
+        seen.push_back({progress().isVisible(), QApplication::activeModalWidget() == &progress(),
+                        main().isEnabled(), wizard().isVisible(), on<QLabel>(progress(), "Label2")->text(),
+                        on<QLabel>(progress(), "Label3")->text()});
+        // Time passing here lets the walk's first folder refresh the
+        // window, and only that one.
         if (seen.size() == 1)
             doubles.clock.advance(std::chrono::milliseconds(300));
     };
@@ -283,6 +288,7 @@ TEST_F(NewMirrorWizardTest, AScanMakesTheNewCatalogueMagicHeaderEntriesEnd)
     ASSERT_EQ(seen.size(), 2u);
     for (const Seen& during : seen) {
         EXPECT_TRUE(during.progressShown);
+        EXPECT_TRUE(during.progressModal);
         EXPECT_FALSE(during.mainEnabled);
         EXPECT_FALSE(during.wizardShown);
     }
@@ -291,7 +297,9 @@ TEST_F(NewMirrorWizardTest, AScanMakesTheNewCatalogueMagicHeaderEntriesEnd)
     EXPECT_FALSE(progress().isVisible());
     EXPECT_TRUE(main().isEnabled());
     EXPECT_FALSE(wizard().isVisible());
-    EXPECT_EQ(doubles.events.yields, 0);  // no user input ran during the scan
+    EXPECT_EQ(doubles.events.quietYields, 1);
+    EXPECT_EQ(doubles.events.yields, 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(leftovers().empty());
     EXPECT_EQ(status(), QStringLiteral("Status: ready"));
 }
@@ -309,7 +317,7 @@ TEST_F(NewMirrorWizardTest, TheProgressIsShownAgainAfterAQuarterOfASecond)
     } const cases[] = {{"Still", 0, 1}, {"Short", 249, 1}, {"Enough", 250, 5}, {"Long", 4000, 5}};
     for (const Case& c : cases) {
         int showings = 0;
-        doubles.events.onQuietYield = [&] {
+        doubles.events.onQuietYield = doubles.events.onYield = [&] {
             ++showings;
             doubles.clock.advance(std::chrono::milliseconds(c.passing));
         };
@@ -317,6 +325,53 @@ TEST_F(NewMirrorWizardTest, TheProgressIsShownAgainAfterAQuarterOfASecond)
         EXPECT_TRUE(doubles.messages.shown.empty()) << c.name;
         EXPECT_EQ(showings, c.showings) << c.name;
     }
+}
+
+// Cancel, or Escape, in the progress window while the walk runs: the walk
+// stops, the catalogue and the list stay as they were, no work file stays,
+// and the status line says so. The next scan runs to its end.
+TEST_F(NewMirrorWizardTest, ACancelledScanLeavesTheCatalogueUnchanged)
+{
+    EXPECT_EQ(on<QPushButton>(progress(), "Command1")->text(), QStringLiteral("Cancel"));
+    struct Case {
+        const char* how;
+        std::function<void()> cancel;
+    } const cases[] = {
+        {"Cancel", [this] { on<QPushButton>(progress(), "Command1")->click(); }},
+        {"Escape", [this] { QTest::keyClick(&progress(), Qt::Key_Escape); }},
+    };
+    WriteLines(m_catalogue, {"/vdx11/", "<Old>", ":\\x/1", "</end of file/>"});
+    main().openCatalogue(Q(m_catalogue));
+    const std::string before = ReadBytes(m_catalogue);
+    // Every yield lets time pass, so each folder of the walk refreshes the window.
+    doubles.events.onQuietYield = [this] { doubles.clock.advance(std::chrono::milliseconds(300)); };
+    for (const Case& c : cases) {
+        int userYields = 0;
+        doubles.events.onYield = [&] {
+            doubles.clock.advance(std::chrono::milliseconds(300));
+            if (++userYields == 1)
+                c.cancel();
+        };
+        scan(QStringLiteral("New"), QStringLiteral("*.*"));
+
+        EXPECT_EQ(userYields, 1) << c.how;  // the walk stopped at once
+        EXPECT_TRUE(doubles.messages.shown.empty()) << c.how;
+        EXPECT_EQ(ReadBytes(m_catalogue), before) << c.how;
+        EXPECT_EQ(main().mirrorList().names(), std::vector<std::string>{"Old"}) << c.how;
+        EXPECT_TRUE(leftovers().empty()) << c.how;
+        EXPECT_EQ(status(), QStringLiteral("Status: Scan cancelled; the catalogue is unchanged.")) << c.how;
+        EXPECT_TRUE(main().isEnabled()) << c.how;
+        EXPECT_FALSE(progress().isVisible()) << c.how;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.how;
+    }
+
+    doubles.events.onYield = nullptr;
+    scan(QStringLiteral("New"), QStringLiteral("*.*"));
+    EXPECT_TRUE(doubles.messages.shown.empty());
+    EXPECT_EQ(main().mirrorList().names(), (std::vector<std::string>{"New", "Old"}));
+    EXPECT_EQ(ReadBytes(m_catalogue),
+              "/vdx11/\r\n<New>\r\n" + kExampleLines + "<Old>\r\n:\\x/1\r\n</end of file/>\r\n");
+    EXPECT_EQ(status(), QStringLiteral("Status: ready"));
 }
 
 TEST_F(NewMirrorWizardTest, LaterScansStandFirstAndTheListStaysSorted)
