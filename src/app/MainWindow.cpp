@@ -89,6 +89,7 @@ void MainWindow::createControls()
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setUniformItemSizes(true);
+    FitRowsToAccents(m_list);
     m_list->viewport()->setMouseTracking(true);
     m_list->viewport()->installEventFilter(this);
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace vdx {
 
@@ -25,20 +29,73 @@ constexpr const char* kFrameStyle =
     "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px; padding: 0 2px; "
     "}";
 
+// The windows were designed for an 8-point font whose lines are 13 pixels
+// high and whose letters are 5.5 pixels wide on average at 96 dots per
+// inch. Desktop fonts are larger and wider, so every place grows by as
+// much as the font does, in both directions alike to keep the proportions.
+constexpr double kDesignLineHeight = 13.0 / 96;  // inches
+constexpr double kDesignLetterWidth = 5.5 / 96;  // inches
+constexpr const char* kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// Capitals with marks above them reach highest.
+constexpr const char* kAccentedCapitals = "\u00c5\u00c4\u00d6\u00c9";
+
+// Answers a list's row height question with room for accented capitals.
+class AccentedRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), AccentedRowHeight(option.fontMetrics)));
+        return size;
+    }
+};
+
 }  // namespace
+
+double FontScale(const QWidget& window)
+{
+    const QFontMetricsF metrics(window.font(), &window);
+    const QString letters = QString::fromLatin1(kLetters);
+    const double letterWidth = metrics.horizontalAdvance(letters) / double(letters.size());
+    const double byWidth = letterWidth / (kDesignLetterWidth * window.logicalDpiX());
+    const double byHeight = metrics.height() / (kDesignLineHeight * window.logicalDpiY());
+    return std::max({1.0, byWidth, byHeight});
+}
 
 TwipsScale ScreenScale(const QWidget& window)
 {
     const QScreen* screen = window.screen();
-    if (!screen)
-        return {};
-    return {screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()};
+    const TwipsScale screenScale =
+        screen ? TwipsScale{screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()} : TwipsScale{};
+    const double fontScale = FontScale(window);
+    return {screenScale.dpiX * fontScale, screenScale.dpiY * fontScale};
+}
+
+int AccentedRowHeight(const QFontMetrics& metrics)
+{
+    const QRect glyphs = metrics.boundingRect(QString::fromUtf8(kAccentedCapitals));
+    // A row's text is centred, so what rises above the ascent needs as
+    // much room again below; one pixel each side keeps it off the focus frame.
+    const int above = std::max(0, -glyphs.top() - metrics.ascent());
+    return std::max(metrics.height() + 2 * above, glyphs.height()) + 2;
+}
+
+void FitRowsToAccents(QAbstractItemView* list)
+{
+    list->setItemDelegate(new AccentedRowDelegate(list));
 }
 
 void SetGreyBackground(QWidget* widget)
 {
+    // Both colours are set: a dark desktop palette's light text would
+    // vanish on the grey.
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Base, QColor(224, 224, 224));
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(109, 109, 109));
     widget->setPalette(palette);
 }
 
@@ -142,6 +199,7 @@ QWidget* DesignedForm::createControl(const ControlDesign& design, QWidget* conta
         auto* list = new QListView(container);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         list->setUniformItemSizes(true);
+        FitRowsToAccents(list);
         widget = list;
         break;
     }

@@ -8,6 +8,9 @@
 
 #include <vector>
 
+class QAbstractItemView;
+class QFontMetrics;
+
 namespace vdx {
 
 // The kinds of control a designed window holds.
@@ -92,11 +95,23 @@ private:
     FormNumber m_number;
 };
 
-// The scale of the screen the window is on; 96 dots per inch before it is
-// on one.
+// How much larger than the font the windows were designed for the window's
+// font is; never below 1.
+double FontScale(const QWidget& window);
+
+// Twips to pixels for a window: the logical resolution of the screen it is
+// on (96 dots per inch before it is on one) times its font scale, so that
+// captions and rows fit a desktop font larger than the design's.
 TwipsScale ScreenScale(const QWidget& window);
 
-// RGB 224, 224, 224 behind the text of a text box or a list.
+// Rows of a list tall enough for accented capitals, which reach above the
+// font's ascent and would be cut at the top of a row of the font's height.
+void FitRowsToAccents(QAbstractItemView* list);
+// The row height that holds them for a font.
+int AccentedRowHeight(const QFontMetrics& metrics);
+
+// RGB 224, 224, 224 behind the text of a text box or a list, with dark
+// text, whatever colours the desktop's palette gives.
 void SetGreyBackground(QWidget* widget);
 
 // The control of that name on a window, not on a window it owns (dialogs

@@ -4,6 +4,7 @@
 #include "common/AppFolder.h"
 #include "common/AppState.h"
 #include "lang/TextIds.h"
+#include "platform/DesignedForm.h"
 #include "support/PlatformDoubles.h"
 
 #include <QAction>
@@ -317,8 +318,7 @@ protected:
     {
         window.show();
         QCoreApplication::processEvents();
-        const QScreen* screen = window.screen();
-        scale = {screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()};
+        scale = ScreenScale(window);
     }
 
     int px(int twips) const { return scale.xToPixels(twips); }

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,34 @@ TEST(QtMessageBoxes, AsksYesOrNo)
         EXPECT_EQ(answerer.format, Qt::PlainText);
         EXPECT_EQ(answerer.buttons, QMessageBox::Yes | QMessageBox::No);
     }
+}
+
+// The window that had the focus has it again once the box is answered,
+// also where no window manager hands it back.
+TEST(QtMessageBoxes, GiveTheFocusBackToTheirWindow)
+{
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("other"));
+    other.show();
+    QWidget owner;
+    owner.setWindowTitle(QStringLiteral("owner"));
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+
+    for (QWidget* parent : {&owner, static_cast<QWidget*>(nullptr)}) {
+        Answerer answerer{QMessageBox::Ok};
+        answerer.arm();
+        QtMessageBoxes().inform(parent, kMarkup);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &owner) << (parent ? "owned" : "without parent");
+    }
+
+    Answerer answerer{QMessageBox::No};
+    answerer.arm();
+    EXPECT_FALSE(QtMessageBoxes().ask(&owner, kMarkup));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &owner);
 }
 
 }  // namespace

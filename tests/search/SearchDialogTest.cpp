@@ -388,18 +388,18 @@ TEST_F(SearchDialogTest, TheFocusGoesToThePattern)
 // the height returns to 6675 twips.
 TEST_F(SearchDialogTest, ResizeLaysTheDialogOut)
 {
-    const QScreen* screen = dialog->screen();
-    const TwipsScale twips{screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()};
+    const TwipsScale twips = ScreenScale(*dialog);
     for (int width : {9000, 5000}) {
         dialog->resize(twips.xToPixels(width), twips.yToPixels(3000));
         QCoreApplication::processEvents();
         const QRect outer = dialog->frameGeometry();
         const double outerWidth = twips.xToTwips(outer.width());
         EXPECT_EQ(outer.height(), twips.yToPixels(6675)) << width;
-        EXPECT_EQ(control("Frame1")->width(), twips.xToPixels(outerWidth - 120 - 240)) << width;
-        EXPECT_EQ(control("List1")->width(), twips.xToPixels(outerWidth - 120 - 240)) << width;
-        EXPECT_EQ(control("Command2")->x(), twips.xToPixels(outerWidth / 2 - 1095.0 / 2)) << width;
-        EXPECT_EQ(control("Text1")->width(), twips.xToPixels(5655)) << width;
+        // Edges are rounded to pixels one by one, so a size can differ by one.
+        EXPECT_NEAR(control("Frame1")->width(), twips.xToPixels(outerWidth - 120 - 240), 1) << width;
+        EXPECT_NEAR(control("List1")->width(), twips.xToPixels(outerWidth - 120 - 240), 1) << width;
+        EXPECT_NEAR(control("Command2")->x(), twips.xToPixels(outerWidth / 2 - 1095.0 / 2), 1) << width;
+        EXPECT_NEAR(control("Text1")->width(), twips.xToPixels(5655), 1) << width;
     }
 }
 
