@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -187,8 +188,16 @@ void SearchDialog::stepAsideFromOwner()
     m_flagsAboveOwner = windowFlags();
     m_behindOwner = true;
     setWindowFlags((m_flagsAboveOwner & ~Qt::WindowType_Mask) | Qt::Window);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
     lower();
+    // A window manager may still give the focus to the window it maps again
+    // after the main window took it; the main window takes it back once the
+    // dialog is on the screen.
+    m_focusBackTo = owner;
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
 }
 
 void SearchDialog::returnAboveOwner()
@@ -204,6 +213,12 @@ void SearchDialog::returnAboveOwner()
 
 bool SearchDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && m_focusBackTo &&
+        windowHandle()->isExposed()) {
+        m_focusBackTo->raise();
+        m_focusBackTo->activateWindow();
+        m_focusBackTo = nullptr;
+    }
     if (watched == m_cancel && event->type() == QEvent::MouseMove) {
         // The dialog shows the busy pointer while it searches; its cancel
         // button must not look busy.

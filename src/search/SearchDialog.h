@@ -4,6 +4,8 @@
 #include "platform/Platform.h"
 #include "search/MirrorScope.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -80,6 +82,7 @@ private:
     bool m_searching = false;
     bool m_behindOwner = false;
     Qt::WindowFlags m_flagsAboveOwner;
+    QPointer<QWidget> m_focusBackTo;
 
     QGroupBox* m_searchFrame = nullptr;
     QLineEdit* m_pattern = nullptr;
