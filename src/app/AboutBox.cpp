@@ -24,6 +24,7 @@ FormDesign AboutBox::Design()
 AboutBox::AboutBox(QWidget* parent) : DesignedForm(Design(), parent)
 {
     connect(control<QPushButton>("Command1"), &QPushButton::clicked, this, &QWidget::hide);
+    setCloseButton(control<QPushButton>("Command1"));
 }
 
 }  // namespace vdx

@@ -92,7 +92,15 @@ void Application::connectCommands()
     hooks.showListExport = [this] { showModeless(FormNumber::ListExport); };
     hooks.showConverter = [this] { showModal(FormNumber::Converter); };
     hooks.showStatistics = [this] { showModal(FormNumber::CatalogueInfo); };
-    hooks.showSearch = [this] { showModeless(FormNumber::Search); };
+    hooks.catalogueReplaced = [this] {
+        if (auto* search = qobject_cast<SearchDialog*>(m_windows->existingWindow(FormNumber::Search)))
+            search->forgetHits();
+    };
+    hooks.showSearch = [this] {
+        if (SearchDialog* search = window<SearchDialog>())
+            search->returnAboveOwner();
+        showModeless(FormNumber::Search);
+    };
     hooks.showSettings = [this] {
         showModal(FormNumber::Settings);
         if (SettingsDialog* settings = window<SettingsDialog>())

@@ -12,10 +12,12 @@
 #include "search/MirrorScope.h"
 #include "text/CodePage.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QScreen>
@@ -38,6 +40,10 @@ class MirrorListView final : public QListView {
 public:
     using QListView::QListView;
 
+    // Enter shows the current entry's tree, Delete asks to remove it.
+    std::function<void()> onEnter;
+    std::function<void()> onDelete;
+
 protected:
     void focusInEvent(QFocusEvent* event) override
     {
@@ -45,6 +51,22 @@ protected:
         QListView::focusInEvent(event);
         if (!hadCurrent && currentIndex().isValid())
             selectionModel()->clearCurrentIndex();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        const std::function<void()>* command = nullptr;
+        if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
+            command = &onEnter;
+        else if (plain && event->key() == Qt::Key_Delete)
+            command = &onDelete;
+        if (!command) {
+            QListView::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        CallHook(*command);
     }
 };
 
@@ -83,7 +105,14 @@ void MainWindow::createControls()
     m_splitter->installEventFilter(this);
 
     m_mirrorList = new MirrorListModel(this);
-    m_list = new MirrorListView(client);
+    auto* list = new MirrorListView(client);
+    list->onEnter = [this] { showCurrentMirrorTree(); };
+    // Through the menu entry, so that it waits for a reader as Men7 does.
+    list->onDelete = [this] {
+        if (auto* remove = findChild<QAction*>(QStringLiteral("Men7")))
+            remove->trigger();
+    };
+    m_list = list;
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setModel(m_mirrorList);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -252,9 +281,15 @@ void MainWindow::inform(const QString& message)
 void MainWindow::showNoCatalogue()
 {
     m_state.currentCatalogue.clear();
+    forgetShownCatalogue();
+    setCaption(DecodeCp1252(m_state.baseCaption));
+}
+
+void MainWindow::forgetShownCatalogue()
+{
     m_mirrorList->clear();
     clearTree();
-    setCaption(DecodeCp1252(m_state.baseCaption));
+    CallHook(m_hooks.catalogueReplaced);
 }
 
 void MainWindow::showCatalogueCaption()

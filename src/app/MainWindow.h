@@ -35,8 +35,11 @@ struct MainWindowHooks {
     // The start-up language load, with a path relative to the program
     // folder written with "\", such as "language\English.lng".
     std::function<void(const std::string& relativePath)> loadStartupLanguage;
-    // A double click on a mirror name.
+    // A double click on a mirror name, or Enter on it.
     std::function<void(const std::string& mirrorName)> showMirrorTree;
+    // New, Open or Close replaced the open catalogue: what other windows
+    // show of the one before (search hits) is no longer true.
+    std::function<void()> catalogueReplaced;
     // The menu commands that show a window, once their precondition holds.
     std::function<void()> showNewMirrorWizard;  // Form5, modal
     std::function<void()> showListExport;  // Form8, modeless
@@ -125,6 +128,8 @@ private:
     const std::string& text(TextId index) const;
     void inform(const QString& message);
     void showNoCatalogue();
+    // Empties the list and the tree, and tells the other windows.
+    void forgetShownCatalogue();
     void showCatalogueCaption();
     void showCurrentMirrorTree();
     // A right click on the list: the entry under the pointer becomes the

@@ -59,7 +59,8 @@ void MainWindow::newCatalogue()
     }
     m_state.currentCatalogue = path;
     showCatalogueCaption();
-    m_mirrorList->clear();
+    // The tree goes too: it showed a mirror of another catalogue.
+    forgetShownCatalogue();
 }
 
 void MainWindow::openCatalogueFromDialog()
@@ -76,8 +77,7 @@ void MainWindow::openCatalogueFromDialog()
 
 void MainWindow::openCatalogue(const QString& path)
 {
-    clearTree();
-    m_mirrorList->clear();
+    forgetShownCatalogue();
     m_state.currentCatalogue = NativePath(QFileInfo(path).absoluteFilePath());
 
     const auto start = std::chrono::steady_clock::now();

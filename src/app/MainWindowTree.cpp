@@ -18,6 +18,9 @@ namespace vdx {
 
 void MainWindow::showMirrorTree(const std::string& mirrorName, const std::string& selectKey)
 {
+    // Nothing to read: an empty path would only give an error about it.
+    if (!m_state.catalogueOpen())
+        return;
     const auto start = std::chrono::steady_clock::now();
     // The old tree goes first, so two big trees never share the memory.
     clearTree();

@@ -42,6 +42,7 @@ ConverterDialog::ConverterDialog(AppState& state, Platform platform, QWidget* pa
     connect(control<QPushButton>("Command2"), &QPushButton::clicked, this, &ConverterDialog::chooseTarget);
     connect(control<QPushButton>("Command3"), &QPushButton::clicked, this, &ConverterDialog::start);
     connect(control<QPushButton>("Command4"), &QPushButton::clicked, this, &QWidget::hide);
+    setCloseButton(control<QPushButton>("Command4"));
 }
 
 void ConverterDialog::chooseSource()

@@ -49,6 +49,7 @@ SettingsDialog::SettingsDialog(AppState& state, Platform platform, Hooks hooks, 
     update->setIconSize(QSize(32, 32));
 
     connect(control<QPushButton>("Command1"), &QPushButton::clicked, this, &SettingsDialog::accept);
+    setCloseButton(control<QPushButton>("Command1"));
     readLanguageIndex();
 }
 

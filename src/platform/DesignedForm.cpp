@@ -134,6 +134,12 @@ void DesignedForm::centreOnScreen()
         move(screen->availableGeometry().center() - rect().center());
 }
 
+void DesignedForm::reject()
+{
+    if (m_closeButton && m_closeButton->isVisibleTo(this) && m_closeButton->isEnabled())
+        m_closeButton->click();
+}
+
 QObject* DesignedForm::control(const char* name) const
 {
     return FindControl(this, QString::fromUtf8(name));

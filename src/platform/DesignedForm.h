@@ -3,7 +3,9 @@
 #include "common/FormNumber.h"
 #include "common/Twips.h"
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QPointer>
 #include <QRgb>
 
 #include <vector>
@@ -89,10 +91,19 @@ public:
     // Centres the window on its screen, as designed windows start.
     void centreOnScreen();
 
+    // The button that closes the window (OK, Stäng, Avbryt). Escape and the
+    // frame's close button press it, so they run the same code; a window
+    // without one, or with it disabled, stays open.
+    void setCloseButton(QAbstractButton* button) { m_closeButton = button; }
+
+protected:
+    void reject() override;
+
 private:
     QWidget* createControl(const ControlDesign& design, QWidget* container);
 
     FormNumber m_number;
+    QPointer<QAbstractButton> m_closeButton;
 };
 
 // How much larger than the font the windows were designed for the window's

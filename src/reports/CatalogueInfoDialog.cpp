@@ -32,6 +32,7 @@ CatalogueInfoDialog::CatalogueInfoDialog(AppState& state, Platform platform, QWi
     m_reportBox = control<QPlainTextEdit>("Text1");
     connect(control<QPushButton>("Command2"), &QPushButton::clicked, this, &CatalogueInfoDialog::gatherInfo);
     connect(control<QPushButton>("Command1"), &QPushButton::clicked, this, &CatalogueInfoDialog::closeInfo);
+    setCloseButton(control<QPushButton>("Command1"));
 }
 
 void CatalogueInfoDialog::gatherInfo()

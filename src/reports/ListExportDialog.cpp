@@ -70,6 +70,7 @@ ListExportDialog::ListExportDialog(AppState& state, Platform platform, MirrorLis
     m_filterList->viewport()->installEventFilter(this);
     connect(control<QPushButton>("Command2"), &QPushButton::clicked, this, &ListExportDialog::chooseTarget);
     connect(control<QPushButton>("Command3"), &QPushButton::clicked, this, &QWidget::hide);
+    setCloseButton(control<QPushButton>("Command3"));
     connect(control<QPushButton>("Command4"), &QPushButton::clicked, this, &ListExportDialog::startExport);
 }
 

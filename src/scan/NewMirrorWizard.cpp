@@ -80,6 +80,7 @@ NewMirrorWizard::NewMirrorWizard(AppState& state, Platform platform, const Mirro
     connect(m_nameBox, &QLineEdit::textChanged, this, &NewMirrorWizard::checkMirrorName);
     connect(control<QPushButton>("Command1"), &QPushButton::clicked, this, &NewMirrorWizard::start);
     connect(control<QPushButton>("Command2"), &QPushButton::clicked, this, &QWidget::hide);
+    setCloseButton(control<QPushButton>("Command2"));
 }
 
 void NewMirrorWizard::setStartHandler(std::function<void(const ScanOrder&)> start)
@@ -90,6 +91,10 @@ void NewMirrorWizard::setStartHandler(std::function<void(const ScanOrder&)> star
 void NewMirrorWizard::showEvent(QShowEvent* event)
 {
     fillDriveList();
+    // The list may have changed since the name was typed: a scan, another
+    // catalogue opened.
+    if (m_nameChecked)
+        checkMirrorName(m_nameBox->text());
     DesignedForm::showEvent(event);
 }
 
@@ -182,6 +187,7 @@ void NewMirrorWizard::checkMirrorName(const QString& typed)
 {
     const MirrorNameCheck check =
         CheckMirrorName(EncodeCp1252(typed), m_mirrorList.names(), NumberLocale::System());
+    m_nameChecked = true;
     m_nameAccepted = check.accepted;
     m_nameRefusedLabel->setVisible(!check.accepted);
     m_nameAcceptedLabel->setVisible(check.accepted);

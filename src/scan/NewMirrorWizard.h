@@ -42,7 +42,8 @@ public:
 
 protected:
     // The drive list is read afresh at every opening, so drives plugged in
-    // meanwhile appear; the chosen entry stays chosen.
+    // meanwhile appear; the chosen entry stays chosen. A name checked
+    // before is checked again against the list as it is now.
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -61,6 +62,9 @@ private:
 
     bool m_driveReady = false;
     bool m_nameAccepted = false;
+    // The name box has been checked at least once; the preset name stands
+    // refused until it is.
+    bool m_nameChecked = false;
     // The entries of Drive1 but its last ("choose any folder"), in order.
     std::vector<Drive> m_drives;
     std::optional<Drive> m_chosen;  // the entry the scan would read

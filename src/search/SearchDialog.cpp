@@ -3,18 +3,22 @@
 #include "common/AppState.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
+#include "search/AsidePlacement.h"
 #include "search/SearchCatalogue.h"
 #include "search/SearchHitsModel.h"
 #include "text/CodePage.h"
 
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -71,12 +75,15 @@ SearchDialog::SearchDialog(AppState& state, Platform platform, QWidget* parent)
     m_list->setUniformItemSizes(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->viewport()->installEventFilter(this);
+    m_list->installEventFilter(this);
     m_cancel->setMouseTracking(true);
     m_cancel->installEventFilter(this);
 
     connect(control<QPushButton>("Command1"), &QPushButton::clicked, this, &SearchDialog::search);
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_state.cancelRequested = true; });
     connect(m_ok, &QPushButton::clicked, this, &QWidget::hide);
+    // Disabled while a search runs, so Escape then leaves the dialog open.
+    setCloseButton(m_ok);
 }
 
 SearchDialog::~SearchDialog() = default;
@@ -140,18 +147,78 @@ void SearchDialog::showSearching(bool searching)
     m_selectedMirrors->setEnabled(!searching);
 }
 
+void SearchDialog::forgetHits()
+{
+    m_hits->clear();
+    m_count->setText(QString::number(m_hits->rowCount()));
+}
+
 void SearchDialog::showDoubleClickedHit()
 {
+    // Hits outlive no catalogue; this guards against one left over anyway.
+    if (!m_state.catalogueOpen())
+        return;
     const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
     if (selected.isEmpty())
         return;
     const SplitHit split = SplitSearchHit(m_hits->hitAt(selected.front().row()));
-    if (m_hooks.showMirrorTree)
-        m_hooks.showMirrorTree(split.mirrorName, split.nodeKey);
+    if (!m_hooks.showMirrorTree)
+        return;
+    // Before the tree is built: building it brings the main window forward.
+    stepAsideFromOwner();
+    m_hooks.showMirrorTree(split.mirrorName, split.nodeKey);
+}
+
+void SearchDialog::stepAsideFromOwner()
+{
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible() || !isVisible() || !owner->screen())
+        return;
+    const std::optional<QPoint> aside =
+        PlaceAside(owner->screen()->availableGeometry(), owner->frameGeometry(), frameGeometry());
+    if (aside) {
+        if (*aside != frameGeometry().topLeft())
+            move(*aside);  // places the frame
+        return;
+    }
+    if (m_behindOwner)
+        return;
+    // A window manager keeps a dialog above the window that owns it; as a
+    // plain window of its own it can go behind. Changing the kind hides it.
+    m_flagsAboveOwner = windowFlags();
+    m_behindOwner = true;
+    setWindowFlags((m_flagsAboveOwner & ~Qt::WindowType_Mask) | Qt::Window);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    lower();
+    // A window manager may still give the focus to the window it maps again
+    // after the main window took it; the main window takes it back once the
+    // dialog is on the screen.
+    m_focusBackTo = owner;
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
+}
+
+void SearchDialog::returnAboveOwner()
+{
+    if (!m_behindOwner)
+        return;
+    m_behindOwner = false;
+    const bool shown = isVisible();
+    setWindowFlags(m_flagsAboveOwner);
+    if (shown)
+        show();
 }
 
 bool SearchDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && m_focusBackTo &&
+        windowHandle()->isExposed()) {
+        m_focusBackTo->raise();
+        m_focusBackTo->activateWindow();
+        m_focusBackTo = nullptr;
+    }
     if (watched == m_cancel && event->type() == QEvent::MouseMove) {
         // The dialog shows the busy pointer while it searches; its cancel
         // button must not look busy.
@@ -159,6 +226,15 @@ bool SearchDialog::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonDblClick &&
                static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton) {
         showDoubleClickedHit();
+    } else if (watched == m_list && event->type() == QEvent::KeyPress) {
+        // Enter on a hit shows it, as a double-click does, instead of
+        // pressing the default button (a new search).
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            showDoubleClickedHit();
+            return true;
+        }
     }
     return DesignedForm::eventFilter(watched, event);
 }
@@ -193,13 +269,6 @@ void SearchDialog::focusInEvent(QFocusEvent* event)
 {
     DesignedForm::focusInEvent(event);
     m_pattern->setFocus();
-}
-
-// Escape hides a dialog; this one only when no search is running, as OK.
-void SearchDialog::reject()
-{
-    if (!m_searching)
-        DesignedForm::reject();
 }
 
 }  // namespace vdx

@@ -4,6 +4,8 @@
 #include "platform/Platform.h"
 #include "search/MirrorScope.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,18 +50,29 @@ public:
     void search();
     bool searching() const { return m_searching; }
     SearchHitsModel& hits() { return *m_hits; }
+    // Empties the hit list and its count: the catalogue they came from is
+    // no longer the open one.
+    void forgetHits();
+
+    // Set while the dialog has gone behind the main window to show a hit.
+    bool behindOwner() const { return m_behindOwner; }
+    // Makes it a dialog kept above the main window again, before the search
+    // command shows it.
+    void returnAboveOwner();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
-    void reject() override;
 
 private:
     // Reads the catalogue into the hit list; a failure's message.
     std::optional<QString> readCatalogue(const std::string& pattern);
     void showSearching(bool searching);
     void showDoubleClickedHit();
+    // Moves out of the way of the main window's tree: beside the main
+    // window, or behind it where the screen has no room.
+    void stepAsideFromOwner();
     void layOut();
 
     AppState& m_state;
@@ -67,6 +80,9 @@ private:
     SearchDialogHooks m_hooks;
     SearchHitsModel* m_hits = nullptr;
     bool m_searching = false;
+    bool m_behindOwner = false;
+    Qt::WindowFlags m_flagsAboveOwner;
+    QPointer<QWidget> m_focusBackTo;
 
     QGroupBox* m_searchFrame = nullptr;
     QLineEdit* m_pattern = nullptr;

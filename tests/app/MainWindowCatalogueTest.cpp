@@ -122,7 +122,7 @@ TEST_F(CatalogueCommandsTest, NewCreatesAnEmptyCatalogue)
         EXPECT_EQ(state.currentCatalogue, created) << c.chosen;
         EXPECT_EQ(window.caption(), openCaption(created)) << c.chosen;
         EXPECT_TRUE(listed().empty()) << c.chosen;
-        EXPECT_GT(tree()->rowCount(), 0) << "New keeps the tree: " << c.chosen;
+        EXPECT_EQ(tree()->rowCount(), 0) << "the tree showed another catalogue: " << c.chosen;
         EXPECT_TRUE(doubles.messages.shown.empty()) << c.chosen;
     }
 }

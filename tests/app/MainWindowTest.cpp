@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -274,6 +275,38 @@ TEST_F(MenuDispatchTest, DoubleClickShowsTheCurrentMirror)
     EXPECT_TRUE(shown.empty());
     SendMouse(viewport, QEvent::MouseButtonDblClick, 5, Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(shown, std::vector<std::string>{"tree Music"});
+}
+
+// Enter, either key, does what a double click does; Delete asks what Men7
+// asks, through the same command, so it also waits for a reader.
+TEST_F(MenuDispatchTest, EnterShowsTheCurrentMirrorAndDeleteAsksToRemoveIt)
+{
+    state.texts.setText(kTextRemoveQuestion, "text 8");
+    state.texts.setText(kTextWaitForReader, "wait");
+    state.currentCatalogue = "/catalogues/x.bup";
+    window.mirrorList().setNames({"Holiday", "Music"});
+    QTest::keyClick(list(), Qt::Key_Return);
+    QTest::keyClick(list(), Qt::Key_Delete);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(doubles.messages.shown, std::vector<QString>{QStringLiteral("text 7")});
+
+    list()->setCurrentIndex(list()->model()->index(1, 0));
+    doubles.messages.shown.clear();
+    QTest::keyClick(list(), Qt::Key_Return);
+    QTest::keyClick(list(), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(list(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(list(), Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(shown, (std::vector<std::string>{"tree Music", "tree Music"}));
+    EXPECT_TRUE(doubles.messages.shown.empty());
+
+    QTest::keyClick(list(), Qt::Key_Delete);
+    {
+        CatalogueReading reading(state);
+        QTest::keyClick(list(), Qt::Key_Delete);
+    }
+    EXPECT_EQ(doubles.messages.shown,
+              (std::vector<QString>{QStringLiteral("text 8 Music?"), QStringLiteral("wait")}));
+    EXPECT_EQ(window.mirrorList().count(), 2);
 }
 
 TEST_F(MainWindowTest, RightClickOnTheListOpensTheToolsMenu)

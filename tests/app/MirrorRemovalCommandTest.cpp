@@ -78,6 +78,17 @@ TEST_F(MirrorRemovalCommandTest, YesRemovesOnlyTheCurrentEntryFromFileAndList)
     EXPECT_TRUE(std::filesystem::is_empty(programFolder));
 }
 
+TEST_F(MirrorRemovalCommandTest, TheDeleteKeyRemovesAsTheMenuDoes)
+{
+    open(kThreeMirrors, 1);
+    doubles.messages.answers = {true};
+    QTest::keyClick(list(), Qt::Key_Delete);
+    EXPECT_EQ(doubles.messages.shown, std::vector<QString>{QStringLiteral("Remove the mirror Music?")});
+    EXPECT_EQ(ReadBytes(catalogue),
+              "/vdx11/\r\n<Holiday>\r\n:\\a.jpg/1\r\n<Work>\r\n:\\c.doc/3\r\n</end of file/>\r\n");
+    EXPECT_EQ(window.mirrorList().names(), (std::vector<std::string>{"Holiday", "Work"}));
+}
+
 TEST_F(MirrorRemovalCommandTest, NoChangesNothing)
 {
     open(kThreeMirrors, 2);

@@ -377,10 +377,11 @@ TEST_F(NewMirrorWizardTest, ACancelledScanLeavesTheCatalogueUnchanged)
 TEST_F(NewMirrorWizardTest, LaterScansStandFirstAndTheListStaysSorted)
 {
     scan(QStringLiteral("Zeta"), QStringLiteral("*.*"));
-    // Right after a scan the wizard still holds the name it used.
+    // Right after a scan the wizard still holds the name it used, now taken.
     openWizard();
     EXPECT_EQ(nameBox()->text(), QStringLiteral("Zeta"));
-    EXPECT_TRUE(wizard().nameAccepted());
+    EXPECT_FALSE(wizard().nameAccepted());
+    EXPECT_TRUE(shows("Label3"));
     pressStart();
     EXPECT_EQ(doubles.messages.shown, std::vector<QString>{DecodeCp1252(text(kTextScanCannotStart))});
     EXPECT_TRUE(wizard().isVisible());
@@ -464,6 +465,31 @@ TEST_F(NewMirrorWizardTest, CancellingChangesNothingAndKeepsTheFields)
     EXPECT_EQ(patternBox()->text(), QStringLiteral("*.txt"));
     EXPECT_TRUE(wizard().nameAccepted());
     EXPECT_TRUE(shows("Label4"));
+}
+
+// The list may change between two openings (another catalogue, a scan, a
+// removal): a name checked before is checked again at each opening.
+TEST_F(NewMirrorWizardTest, EachOpeningChecksTheNameAgain)
+{
+    const std::filesystem::path other =
+        WriteLines(m_dir / "other.bup", {"/vdx11/", "<DISC1>", "</end of file/>"});
+    struct Case {
+        std::filesystem::path opened;
+        bool accepted;
+    } const cases[] = {{other, false}, {m_catalogue, true}};
+
+    openWizard();
+    typeName(QStringLiteral("Disc1"));
+    ASSERT_TRUE(wizard().nameAccepted());
+    for (const Case& c : cases) {
+        on<QPushButton>(wizard(), "Command2")->click();
+        main().openCatalogue(Q(c.opened));
+        openWizard();
+        EXPECT_EQ(wizard().nameAccepted(), c.accepted) << c.opened;
+        EXPECT_EQ(shows("Label4"), c.accepted) << c.opened;
+        EXPECT_EQ(shows("Label3"), !c.accepted) << c.opened;
+        EXPECT_EQ(nameBox()->text(), QStringLiteral("Disc1"));
+    }
 }
 
 TEST_F(NewMirrorWizardTest, AFailedScanSaysWhyAndLeavesTheCatalogueAsItWas)

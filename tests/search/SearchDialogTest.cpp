@@ -6,6 +6,7 @@
 #include "catalogue/MirrorListModel.h"
 #include "lang/TextIds.h"
 #include "platform/NativePath.h"
+#include "search/SearchCatalogue.h"
 #include "search/SearchHitsModel.h"
 #include "support/PlatformDoubles.h"
 #include "support/TestFiles.h"
@@ -21,13 +22,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vdx {
@@ -310,10 +314,131 @@ TEST_F(SearchDialogTest, WithoutACatalogueNothingChanges)
 {
     search("mp3");
     main().closeCatalogue();
-    EXPECT_EQ(search("txt").size(), 5u);
+    EXPECT_TRUE(search("txt").empty());
     EXPECT_EQ(control<QLineEdit>("Text1")->text(), QStringLiteral("txt"));
+    EXPECT_EQ(control<QLabel>("Label3")->text(), QStringLiteral("0"));
     EXPECT_EQ(doubles.events.yields, 0);
     EXPECT_TRUE(doubles.messages.shown.empty());
+}
+
+// The hits of one catalogue are never shown as those of the next, nor of
+// none; a dialog that was cancelled replaces nothing and keeps them.
+TEST_F(SearchDialogTest, OpenNewAndCloseEmptyTheHits)
+{
+    const std::filesystem::path other =
+        WriteLines(dir / "other.bup", {"/vdx11/", "<CD9>", "</end of file/>"});
+    struct Case {
+        const char* menu;
+        std::optional<QString> chosen;
+        bool emptied;
+    } const cases[] = {
+        {"Men2", std::nullopt, false},
+        {"Men1", std::nullopt, false},
+        {"Men2", DisplayPath(other), true},
+        {"Men1", DisplayPath(dir / "new.bup"), true},
+        {"Men2", DisplayPath(WriteLines(dir / "not.bup", {"hello"})), true},
+        {"Men3", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        main().openCatalogue(DisplayPath(catalogue));
+        ASSERT_EQ(search("mp3").size(), 5u);
+        doubles.fileDialogs.answers = {c.chosen};
+        main().findChild<QAction*>(QLatin1String(c.menu))->trigger();
+        EXPECT_EQ(listed().empty(), c.emptied) << c.menu;
+        EXPECT_EQ(control<QLabel>("Label3")->text(), c.emptied ? QStringLiteral("0") : QStringLiteral("5"))
+            << c.menu;
+    }
+}
+
+// A hit left over from a catalogue no longer open shows nothing and says
+// nothing.
+TEST_F(SearchDialogTest, AHitWithoutAnOpenCatalogueShowsNothing)
+{
+    search("");
+    program.state().currentCatalogue.clear();
+    doubleClickHit(2);
+    EXPECT_FALSE(tree()->hasTree());
+    EXPECT_TRUE(doubles.messages.shown.empty());
+}
+
+// Enter on the hit list shows the selected hit, as a double-click does,
+// and does not press the default button (a new search).
+TEST_F(SearchDialogTest, EnterOnAHitShowsIt)
+{
+    search("");
+    auto* list = control<QListView>("List1");
+    doubles.events.yields = 0;
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(tree()->hasTree()) << "no hit selected";
+
+    for (const auto& [row, key, modifiers] :
+         {std::tuple{2, Qt::Key_Return, Qt::NoModifier}, std::tuple{4, Qt::Key_Enter, Qt::KeypadModifier}}) {
+        list->setCurrentIndex(list->model()->index(row, 0));
+        QTest::keyClick(list, key, modifiers);
+        EXPECT_EQ(selectedNode(), QString::fromStdString(SplitSearchHit(kAllHits[size_t(row)]).nodeKey))
+            << row;
+    }
+    EXPECT_EQ(doubles.events.yields, 0);
+    EXPECT_EQ(listed(), kAllHits);
+}
+
+// Showing a hit moves the dialog beside the main window where the screen
+// has room; where it has none the dialog goes behind the main window until
+// the search command shows it again.
+TEST_F(SearchDialogTest, AShownHitIsNotCoveredByTheDialog)
+{
+    QCoreApplication::processEvents();
+    const QRect screen = main().screen()->availableGeometry();
+    search("");
+
+    // Room on the right of a main window at the screen's left edge.
+    main().move(screen.topLeft());
+    dialog->resize(screen.width() - main().frameGeometry().width() - 20, dialog->height());
+    dialog->move(main().frameGeometry().topLeft() + QPoint(10, 10));
+    QCoreApplication::processEvents();
+    doubleClickHit(2);
+    EXPECT_EQ(dialog->frameGeometry().left(), main().frameGeometry().right() + 1);
+    EXPECT_FALSE(dialog->frameGeometry().intersects(main().frameGeometry()));
+    EXPECT_FALSE(dialog->behindOwner());
+    EXPECT_TRUE(dialog->isVisible());
+
+    // Not over the main window: it stays where it is.
+    const QPoint aside = dialog->frameGeometry().topLeft();
+    doubleClickHit(4);
+    EXPECT_EQ(dialog->frameGeometry().topLeft(), aside);
+
+    // No room on either side.
+    dialog->resize(screen.width(), dialog->height());
+    dialog->move(screen.topLeft());
+    QCoreApplication::processEvents();
+    doubleClickHit(2);
+    EXPECT_TRUE(dialog->behindOwner());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowType(), Qt::Window);
+    EXPECT_EQ(selectedNode(), QStringLiteral("CD2\\ångest\\ÅSA.MP3"));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main()));
+    doubleClickHit(4);
+    EXPECT_TRUE(dialog->behindOwner());
+    EXPECT_EQ(listed(), kAllHits);
+
+    // The search command brings it back above the main window.
+    main().findChild<QAction*>(QStringLiteral("Men13"))->trigger();
+    EXPECT_FALSE(dialog->behindOwner());
+    EXPECT_EQ(dialog->windowType(), Qt::Dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(listed(), kAllHits);
+}
+
+TEST_F(SearchDialogTest, EscapeHidesTheDialogOnlyWhenOkWould)
+{
+    search("", [this](int yield) {
+        if (yield == 2)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(dialog->isVisible()) << "a search was running";
+    QTest::keyClick(control("Text1"), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(listed(), kAllHits);
 }
 
 TEST_F(SearchDialogTest, ACatalogueGoneSinceItWasOpenedIsReported)
