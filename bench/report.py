@@ -34,7 +34,9 @@ NOTES = [
     "that up; against the flushed copy it stays under 2.5. A removal reads the catalogue once and writes "
     "every line it keeps.",
     "The window figures come from the program's own windows: Open in the main window, the search dialog "
-    "(hits told to the list at each mirror header; the list has uniform row sizes) and ShowMirrorTree.",
+    "(hits told to the list at each mirror header; the list has uniform row sizes) and ShowMirrorTree; "
+    "then the order of a tree's siblings, which is made when a folder is first opened: every folder of "
+    "that mirror, and one folder of a million files.",
     "Sorted export in the C locale compares the upper-cased rows character by character, as "
     "`QCollator` does there for upper-cased text; its sort keys in the C locale ignore the case setting.",
     "Timings come from a shared 2-core machine; the load average above says how busy it was. Every ratio "

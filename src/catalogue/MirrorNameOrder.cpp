@@ -67,59 +67,65 @@ void SortMirrorNames(std::vector<std::string>& names, const QCollator& collator)
 namespace {
 
 // Without a language the collator compares case-blind by character code
-// after the Unicode case folding, one UTF-16 unit at a time; its sort keys
-// ignore the case setting. So the key is made here: the folded units, high
-// byte first, compare as bytes in that order.
-struct FoldedUnits {
-    char16_t unit[256];
-    FoldedUnits()
+// after the Unicode case folding, one UTF-16 unit at a time, and its sort
+// keys ignore the case setting. So the order is made here: each byte stands
+// for the rank of its folded character among the folded characters of the
+// code page (from 1, so that 0 can pad a short name), and ranks compare as
+// the folded characters do.
+struct FoldedRanks {
+    unsigned char rank[256];
+    FoldedRanks()
     {
+        char16_t folded[256];
+        std::vector<char16_t> distinct;
+        for (int byte = 0; byte < 256; ++byte) {
+            folded[byte] = QChar(Cp1252ToUnicode(static_cast<unsigned char>(byte))).toCaseFolded().unicode();
+            distinct.push_back(folded[byte]);
+        }
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
         for (int byte = 0; byte < 256; ++byte)
-            unit[byte] = QChar(Cp1252ToUnicode(static_cast<unsigned char>(byte))).toCaseFolded().unicode();
+            rank[byte] = static_cast<unsigned char>(
+                1 + (std::lower_bound(distinct.begin(), distinct.end(), folded[byte]) - distinct.begin()));
     }
 };
 
 std::vector<uint32_t> FoldedOrder(const std::vector<std::string_view>& names)
 {
-    static const FoldedUnits folded;
-    // All keys in one block; the first eight key bytes beside the position
-    // settle most comparisons without a trip to the block.
+    static const FoldedRanks folded;
+    constexpr size_t kHeadLength = 16;
+    // The ranks of the first 16 bytes beside the position settle nearly
+    // every comparison without a trip to the names.
     struct Entry {
-        uint64_t head;
-        size_t keyStart;
+        uint64_t head[2];
         uint32_t position;
     };
-    size_t total = 0;
-    for (std::string_view name : names)
-        total += 2 * name.size();
-    std::vector<unsigned char> keys(total);
     std::vector<Entry> entries(names.size());
-    size_t at = 0;
     for (size_t i = 0; i < names.size(); ++i) {
         Entry& entry = entries[i];
-        entry.keyStart = at;
         entry.position = uint32_t(i);
-        entry.head = 0;
-        for (size_t k = 0; k < names[i].size(); ++k) {
-            const char16_t unit = folded.unit[static_cast<unsigned char>(names[i][k])];
-            keys[at++] = static_cast<unsigned char>(unit >> 8);
-            keys[at++] = static_cast<unsigned char>(unit & 0xFF);
-        }
-        for (size_t k = 0; k < 8; ++k)
-            entry.head = (entry.head << 8) | (entry.keyStart + k < at ? keys[entry.keyStart + k] : 0u);
+        for (size_t k = 0; k < kHeadLength; ++k)
+            entry.head[k / 8] = (entry.head[k / 8] << 8) |
+                (k < names[i].size() ? folded.rank[static_cast<unsigned char>(names[i][k])] : 0u);
     }
-    const unsigned char* block = keys.data();
-    auto keyOf = [&](const Entry& entry) {
-        return std::string_view(reinterpret_cast<const char*>(block) + entry.keyStart,
-                                2 * names[entry.position].size());
+    auto restLess = [&](std::string_view a, std::string_view b) {
+        const size_t common = std::min(a.size(), b.size());
+        for (size_t k = kHeadLength; k < common; ++k) {
+            const unsigned char x = folded.rank[static_cast<unsigned char>(a[k])];
+            const unsigned char y = folded.rank[static_cast<unsigned char>(b[k])];
+            if (x != y)
+                return x < y;
+        }
+        if (a.size() != b.size())
+            return a.size() < b.size();
+        return a < b;  // the same but for case: the exact bytes decide
     };
     std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        if (a.head != b.head)
-            return a.head < b.head;
-        const int byKey = keyOf(a).compare(keyOf(b));
-        if (byKey != 0)
-            return byKey < 0;
-        return names[a.position] < names[b.position];
+        if (a.head[0] != b.head[0])
+            return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1])
+            return a.head[1] < b.head[1];
+        return restLess(names[a.position], names[b.position]);
     });
     std::vector<uint32_t> order(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)

@@ -87,6 +87,11 @@ TEST(MirrorNameOrder, KeysMadeOncePerNameGiveTheSameOrder)
                                       "a-b",
                                       "10",
                                       "9"};
+    // Past the first sixteen characters.
+    for (const char* end : {"1", "2", "", " \xC4", " \xE4", "1 "})
+        names.push_back(
+            std::string(names.size() % 2 ? "a long shared start, then " : "A LONG SHARED START, THEN ") +
+            end);
     for (int byte = 1; byte < 256; ++byte)
         names.emplace_back(1, char(byte));
     for (const char* locale : {"C", "en_US", "sv_SE"}) {
