@@ -29,6 +29,9 @@ Application::Application(Platform platform, AppState initialState)
     m_mainWindow = std::make_unique<MainWindow>(m_state, m_platform);
     m_windows = std::make_unique<NumberedWindows>(*m_mainWindow, m_state);
     m_loader = std::make_unique<LanguageLoader>(m_state, *m_windows);
+    m_help = new HelpViewer(
+        m_state, m_platform, [this](const std::string& text) { m_mainWindow->setStatusLine(text); },
+        m_mainWindow.get());
     makeDialogs();
     connectCommands();
 }
@@ -178,8 +181,7 @@ bool Application::loadLanguage(const std::string& relativePath, bool atStartUp)
 
 void Application::showHelp()
 {
-    if (!OpenHelpText(m_platform.processes, m_state.appFolder))
-        m_platform.messages.inform(m_mainWindow.get(), DisplayText(m_state.texts, kTextHelpCannotOpen));
+    m_help->open();
 }
 
 // A remembered language whose file has gone falls back to English, and the

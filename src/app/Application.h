@@ -11,6 +11,7 @@
 
 namespace vdx {
 
+class HelpViewer;
 class MainWindow;
 
 // The whole program: the shared state, the main window, the eight dialogs
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<NumberedWindows> m_windows;
     std::unique_ptr<LanguageLoader> m_loader;
+    HelpViewer* m_help = nullptr;  // owned by the main window
     QString m_startupNotice;
 };
 
