@@ -166,8 +166,10 @@ void Application::reportLeftoverBackups()
 bool Application::loadLanguage(const std::string& relativePath, bool atStartUp)
 {
     MaybeError failure = m_loader->LoadLanguage(relativePath, atStartUp);
-    if (!failure)
+    if (!failure) {
+        m_qtTranslations.follow(relativePath);
         return true;
+    }
     // A file that cannot be read fails before anything is applied: a switch
     // to it leaves the program whole in the language it had.
     if (failure->kind == Error::Kind::Unreadable && !atStartUp) {
@@ -193,14 +195,18 @@ void Application::loadStartupLanguage(const std::string& relativePath)
     if (failure && failure->kind == Error::Kind::Unreadable && relativePath != englishFile) {
         MaybeError english = m_loader->LoadLanguage(englishFile, true);
         if (!english) {
+            m_qtTranslations.follow(englishFile);
             m_startupNotice = DecodeCp1252(m_state.texts.text(kTextLanguageFallback))
                                   .replace(QStringLiteral("%1"), DecodeCp1252(relativePath));
             return;
         }
         failure = english;
     }
-    if (!failure)
+    if (!failure) {
+        // Standard buttons and file dialogs speak the captions' language.
+        m_qtTranslations.follow(relativePath);
         return;
+    }
     QString message = QString::fromStdString(failure->message);
     if (failure->kind == Error::Kind::Unreadable)
         message = QStringLiteral("Vellumdex cannot start without its language file.\n\n") + message;

@@ -2,6 +2,7 @@
 
 #include "common/AppState.h"
 #include "lang/LanguageLoader.h"
+#include "lang/QtTranslations.h"
 #include "platform/Platform.h"
 
 #include <QString>
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<NumberedWindows> m_windows;
     std::unique_ptr<LanguageLoader> m_loader;
     HelpViewer* m_help = nullptr;  // owned by the main window
+    QtTranslations m_qtTranslations;
     QString m_startupNotice;
 };
 
