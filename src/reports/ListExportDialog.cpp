@@ -121,6 +121,7 @@ void ListExportDialog::removeSelectedFilter()
 void ListExportDialog::chooseTarget()
 {
     FileDialogRequest request;
+    request.purpose = FileDialogPurpose::ListTarget;
     request.title = DisplayText(m_state.texts, kTextListSaveTitle);
     request.presetName = QStringLiteral("noname");
     request.filter = QStringLiteral("htm file|*.htm");

@@ -58,10 +58,12 @@ TEST_F(ConverterDialogTest, FileButtonsAskWithTheirTitlesAndFilters)
     ASSERT_EQ(doubles.fileDialogs.requests.size(), 2u);
     const auto& source = doubles.fileDialogs.requests[0];
     EXPECT_FALSE(source.save);
+    EXPECT_EQ(source.request.purpose, FileDialogPurpose::ConvertSource);
     EXPECT_EQ(source.request.title, QStringLiteral("text 9"));
     EXPECT_EQ(source.request.filter, QStringLiteral("Quillet file|*.bup"));
     const auto& target = doubles.fileDialogs.requests[1];
     EXPECT_TRUE(target.save);
+    EXPECT_EQ(target.request.purpose, FileDialogPurpose::ConvertTarget);
     EXPECT_EQ(target.request.title, QStringLiteral("text 10"));
     EXPECT_EQ(target.request.filter, QStringLiteral("Vellumdex file|*.bup"));
     EXPECT_EQ(target.request.presetName, QStringLiteral("noname"));

@@ -180,6 +180,7 @@ TEST_F(ListExportDialogTest, ChoosesTheTargetWithTheHtmRule)
     }
     const auto& [save, request] = doubles.fileDialogs.requests.front();
     EXPECT_TRUE(save);
+    EXPECT_EQ(request.purpose, FileDialogPurpose::ListTarget);
     EXPECT_EQ(request.title, QStringLiteral("Save the list as"));
     EXPECT_EQ(request.presetName, QStringLiteral("noname"));
     EXPECT_EQ(request.filter, QStringLiteral("htm file|*.htm"));

@@ -377,6 +377,7 @@ TEST_F(NewMirrorWizardTest, AnyFolderCanBeScannedAsADrive)
     doubles.fileDialogs.answers.push_back(Q(folder));
     chooseDrive(kChooseFolder);
     ASSERT_EQ(doubles.fileDialogs.folderRequests.size(), 2u);
+    EXPECT_EQ(doubles.fileDialogs.folderRequests[1].purpose, FileDialogPurpose::ScanFolder);
     EXPECT_EQ(doubles.fileDialogs.folderRequests[1].title,
               QStringLiteral("Choose the folder to scan as a drive"));
     EXPECT_EQ(drives()->currentText(), Q(folder));
