@@ -74,11 +74,17 @@ void Application::makeDialogs()
         hooks.showListTip = [this] { m_mainWindow->showListTip(); };
         return new SettingsDialog(m_state, m_platform, std::move(hooks), owner);
     });
-    m_windows->setFactory(FormNumber::Converter,
-                          [this, owner] { return new ConverterDialog(m_state, m_platform, owner); });
-    m_windows->setFactory(FormNumber::ListExport, [this, owner] {
-        return new ListExportDialog(
+    const auto setStatusLine = [this](const QString& text) { m_mainWindow->setStatusLine(text); };
+    m_windows->setFactory(FormNumber::Converter, [this, owner, setStatusLine] {
+        auto* converter = new ConverterDialog(m_state, m_platform, owner);
+        converter->setStatusHook(setStatusLine);
+        return converter;
+    });
+    m_windows->setFactory(FormNumber::ListExport, [this, owner, setStatusLine] {
+        auto* lists = new ListExportDialog(
             m_state, m_platform, [this] { return m_mainWindow->mirrorListItems(); }, owner);
+        lists->setStatusHook(setStatusLine);
+        return lists;
     });
     m_windows->setFactory(FormNumber::CatalogueInfo,
                           [this, owner] { return new CatalogueInfoDialog(m_state, m_platform, owner); });

@@ -96,6 +96,9 @@ void ConverterDialog::start()
                                    MessageWithDetail(m_state.texts, kTextConversionFailed, error->message));
         return;
     }
+    if (m_statusHook)
+        m_statusHook(DisplayText(m_state.texts, kTextStatusStart) +
+                     TextWithArgument(m_state.texts, kTextCatalogueConverted, m_targetBox->text()));
     hide();
 }
 

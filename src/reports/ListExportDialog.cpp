@@ -160,9 +160,14 @@ void ListExportDialog::startExport()
         setEnabled(true);
     }
     // Shown once the dialog can take input again.
-    if (error)
+    if (error) {
         m_platform.messages.inform(this,
                                    MessageWithDetail(m_state.texts, kTextListNotWritten, error->message));
+        return;
+    }
+    if (m_statusHook)
+        m_statusHook(DisplayText(m_state.texts, kTextStatusStart) +
+                     TextWithArgument(m_state.texts, kTextListWritten, m_targetBox->text()));
 }
 
 MaybeError ListExportDialog::exportList()
