@@ -12,6 +12,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vdx {
 
 HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
@@ -27,7 +29,8 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
 
     m_findBox = new QLineEdit(this);
     m_findBox->setClearButtonEnabled(true);
-    m_findBox->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+    if (const QIcon find = QIcon::fromTheme(QStringLiteral("edit-find")); !find.isNull())
+        m_findBox->addAction(find, QLineEdit::LeadingPosition);
     m_findBox->hide();
     m_findBox->installEventFilter(this);
     connect(m_findBox, &QLineEdit::textEdited, this, [this] { findNext(true); });
@@ -59,6 +62,18 @@ void HelpWindow::showText(const QString& title, const QString& text)
     setWindowTitle(title);
     m_text->setPlainText(text);
     m_text->moveCursor(QTextCursor::Start);
+    // Over its owner the first time; where the user put it afterwards.
+    if (!m_placed && parentWidget()) {
+        QRect place(QPoint(), size());
+        place.moveCenter(parentWidget()->window()->geometry().center());
+        if (const QScreen* screen = parentWidget()->screen()) {
+            const QRect available = screen->availableGeometry();
+            place.moveTopLeft(
+                QPoint(std::max(place.left(), available.left()), std::max(place.top(), available.top())));
+        }
+        move(place.topLeft());
+    }
+    m_placed = true;
     show();
     raise();
     activateWindow();

@@ -35,6 +35,7 @@ protected:
 private:
     QPlainTextEdit* m_text = nullptr;
     QLineEdit* m_findBox = nullptr;
+    bool m_placed = false;
 };
 
 }  // namespace vdx
