@@ -15,8 +15,10 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building the program needs.
-VELLUMDEX_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core xdg-utils)
+# What building and running the program needs; qt6-translations-l10n gives
+# Qt's own buttons and file dialogs the chosen language.
+VELLUMDEX_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core xdg-utils
+                          qt6-translations-l10n)
 # What bench/run.sh needs on top (the benchmarks build only when it asks).
 VELLUMDEX_BENCH_PACKAGES=(libbenchmark-dev hyperfine time python3)
 # What the tests need on top.

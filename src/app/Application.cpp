@@ -29,6 +29,9 @@ Application::Application(Platform platform, AppState initialState)
     m_mainWindow = std::make_unique<MainWindow>(m_state, m_platform);
     m_windows = std::make_unique<NumberedWindows>(*m_mainWindow, m_state);
     m_loader = std::make_unique<LanguageLoader>(m_state, *m_windows);
+    m_help = new HelpViewer(
+        m_state, m_platform, [this](const std::string& text) { m_mainWindow->setStatusLine(text); },
+        m_mainWindow.get());
     makeDialogs();
     connectCommands();
 }
@@ -71,11 +74,17 @@ void Application::makeDialogs()
         hooks.showListTip = [this] { m_mainWindow->showListTip(); };
         return new SettingsDialog(m_state, m_platform, std::move(hooks), owner);
     });
-    m_windows->setFactory(FormNumber::Converter,
-                          [this, owner] { return new ConverterDialog(m_state, m_platform, owner); });
-    m_windows->setFactory(FormNumber::ListExport, [this, owner] {
-        return new ListExportDialog(
+    const auto setStatusLine = [this](const QString& text) { m_mainWindow->setStatusLine(text); };
+    m_windows->setFactory(FormNumber::Converter, [this, owner, setStatusLine] {
+        auto* converter = new ConverterDialog(m_state, m_platform, owner);
+        converter->setStatusHook(setStatusLine);
+        return converter;
+    });
+    m_windows->setFactory(FormNumber::ListExport, [this, owner, setStatusLine] {
+        auto* lists = new ListExportDialog(
             m_state, m_platform, [this] { return m_mainWindow->mirrorListItems(); }, owner);
+        lists->setStatusHook(setStatusLine);
+        return lists;
     });
     m_windows->setFactory(FormNumber::CatalogueInfo,
                           [this, owner] { return new CatalogueInfoDialog(m_state, m_platform, owner); });
@@ -171,8 +180,10 @@ void Application::reportLeftoverBackups()
 bool Application::loadLanguage(const std::string& relativePath, bool atStartUp)
 {
     MaybeError failure = m_loader->LoadLanguage(relativePath, atStartUp);
-    if (!failure)
+    if (!failure) {
+        m_qtTranslations.follow(relativePath);
         return true;
+    }
     // A file that cannot be read fails before anything is applied: a switch
     // to it leaves the program whole in the language it had.
     if (failure->kind == Error::Kind::Unreadable && !atStartUp) {
@@ -186,8 +197,7 @@ bool Application::loadLanguage(const std::string& relativePath, bool atStartUp)
 
 void Application::showHelp()
 {
-    if (!OpenHelpText(m_platform.processes, m_state.appFolder))
-        m_platform.messages.inform(m_mainWindow.get(), DisplayText(m_state.texts, kTextHelpCannotOpen));
+    m_help->open();
 }
 
 // A remembered language whose file has gone falls back to English, and the
@@ -199,14 +209,18 @@ void Application::loadStartupLanguage(const std::string& relativePath)
     if (failure && failure->kind == Error::Kind::Unreadable && relativePath != englishFile) {
         MaybeError english = m_loader->LoadLanguage(englishFile, true);
         if (!english) {
+            m_qtTranslations.follow(englishFile);
             m_startupNotice = DecodeCp1252(m_state.texts.text(kTextLanguageFallback))
                                   .replace(QStringLiteral("%1"), DecodeCp1252(relativePath));
             return;
         }
         failure = english;
     }
-    if (!failure)
+    if (!failure) {
+        // Standard buttons and file dialogs speak the captions' language.
+        m_qtTranslations.follow(relativePath);
         return;
+    }
     QString message = QString::fromStdString(failure->message);
     if (failure->kind == Error::Kind::Unreadable)
         message = QStringLiteral("Vellumdex cannot start without its language file.\n\n") + message;

@@ -2,6 +2,7 @@
 
 #include "common/AppState.h"
 #include "lang/LanguageLoader.h"
+#include "lang/QtTranslations.h"
 #include "platform/Platform.h"
 
 #include <QString>
@@ -11,6 +12,7 @@
 
 namespace vdx {
 
+class HelpViewer;
 class MainWindow;
 
 // The whole program: the shared state, the main window, the eight dialogs
@@ -58,6 +60,8 @@ private:
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<NumberedWindows> m_windows;
     std::unique_ptr<LanguageLoader> m_loader;
+    HelpViewer* m_help = nullptr;  // owned by the main window
+    QtTranslations m_qtTranslations;
     QString m_startupNotice;
 };
 

@@ -253,7 +253,13 @@ void MainWindow::clearTree()
 
 void MainWindow::setStatusLine(const std::string& text)
 {
-    m_status->setText(DecodeCp1252(text));
+    setStatusLine(DecodeCp1252(text));
+}
+
+// For texts that hold a path, which may have characters the code page lacks.
+void MainWindow::setStatusLine(const QString& text)
+{
+    m_status->setText(text);
     // A long status shows its beginning, as a text box does.
     m_status->setCursorPosition(0);
 }

@@ -112,6 +112,7 @@ public:
     std::vector<MirrorListItem> mirrorListItems() const;
     void clearTree();
     void setStatusLine(const std::string& text);
+    void setStatusLine(const QString& text);
     // The mirror list's tool tip: text 14 of the current language.
     void showListTip();
     QString caption() const;

@@ -32,6 +32,7 @@ const QString kCatalogueExtension = QStringLiteral("*.bup");
 void MainWindow::newCatalogue()
 {
     FileDialogRequest request;
+    request.purpose = FileDialogPurpose::NewCatalogue;
     request.title = DecodeCp1252(text(kTextNewDialogTitle));
     request.presetName = QStringLiteral("noname");
     request.filter = kCatalogueFilter;
@@ -66,6 +67,7 @@ void MainWindow::newCatalogue()
 void MainWindow::openCatalogueFromDialog()
 {
     FileDialogRequest request;
+    request.purpose = FileDialogPurpose::OpenCatalogue;
     request.title = DecodeCp1252(text(kTextOpenDialogTitle));
     request.filter = kCatalogueFilter;
     request.defaultExtension = kCatalogueExtension;

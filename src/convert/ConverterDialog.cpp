@@ -48,6 +48,7 @@ ConverterDialog::ConverterDialog(AppState& state, Platform platform, QWidget* pa
 void ConverterDialog::chooseSource()
 {
     FileDialogRequest request;
+    request.purpose = FileDialogPurpose::ConvertSource;
     request.title = DisplayText(m_state.texts, kTextConvertSourceTitle);
     request.filter = QStringLiteral("Quillet file|*.bup");
     const std::optional<QString> chosen = m_platform.fileDialogs.openFile(this, request);
@@ -58,6 +59,7 @@ void ConverterDialog::chooseSource()
 void ConverterDialog::chooseTarget()
 {
     FileDialogRequest request;
+    request.purpose = FileDialogPurpose::ConvertTarget;
     request.title = DisplayText(m_state.texts, kTextConvertTargetTitle);
     request.filter = QStringLiteral("Vellumdex file|*.bup");
     // No extension is added: the preset as it stands is refused by Starta.
@@ -95,6 +97,9 @@ void ConverterDialog::start()
                                    MessageWithDetail(m_state.texts, kTextConversionFailed, error->message));
         return;
     }
+    if (m_statusHook)
+        m_statusHook(DisplayText(m_state.texts, kTextStatusStart) +
+                     TextWithArgument(m_state.texts, kTextCatalogueConverted, m_targetBox->text()));
     hide();
 }
 

@@ -4,6 +4,8 @@
 #include "platform/DesignedForm.h"
 #include "platform/Platform.h"
 
+#include <functional>
+
 class QLineEdit;
 
 namespace vdx {
@@ -21,6 +23,10 @@ public:
     static constexpr FormNumber kForm = FormNumber::Converter;
     static FormDesign Design();
 
+    // Where the dialog says which file it wrote: the main window's status line.
+    using StatusHook = std::function<void(const QString& text)>;
+    void setStatusHook(StatusHook hook) { m_statusHook = std::move(hook); }
+
     // The buttons' commands: pick the source, pick the target, convert.
     void chooseSource();
     void chooseTarget();
@@ -32,6 +38,7 @@ private:
 
     AppState& m_state;
     Platform m_platform;
+    StatusHook m_statusHook;
 
     QLineEdit* m_sourceBox = nullptr;
     QLineEdit* m_targetBox = nullptr;

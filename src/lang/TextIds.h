@@ -63,6 +63,10 @@ enum TextId : int {
     kTextNoLanguageList = 54,  // detail follows
     kTextLeftoverBackups = 55,  // %1: the folder; the copies follow
     kTextLeftoverBackupOf = 56,  // %1: a leftover copy; %2: its catalogue
+    kTextHelpViewerMissing = 57,  // status: xdg-open cannot be started
+    kTextHelpViewerFailed = 58,  // status: xdg-open found no viewer
+    kTextListWritten = 59,  // status; %1: the file
+    kTextCatalogueConverted = 60,  // status; %1: the file
     kTextScanCancelled = 64,  // status
 };
 
@@ -122,6 +126,10 @@ inline constexpr TextId kUsedTexts[] = {
     kTextNoLanguageList,
     kTextLeftoverBackups,
     kTextLeftoverBackupOf,
+    kTextHelpViewerMissing,
+    kTextHelpViewerFailed,
+    kTextListWritten,
+    kTextCatalogueConverted,
     kTextScanCancelled,
 };
 

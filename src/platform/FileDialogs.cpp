@@ -60,32 +60,39 @@ std::optional<QString> QtFileDialogs::saveFile(QWidget* parent, const FileDialog
     return run(parent, request, true);
 }
 
+QString QtFileDialogs::startFolder(FileDialogPurpose purpose) const
+{
+    const auto found = m_lastFolders.find(purpose);
+    return found == m_lastFolders.end() ? QString() : found->second;
+}
+
 std::optional<QString> QtFileDialogs::chooseFolder(QWidget* parent, const FileDialogRequest& request)
 {
     QFileDialog dialog(parent);
-    dialog.setDirectory(m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder);
+    const QString start = startFolder(request.purpose);
+    dialog.setDirectory(start.isEmpty() ? QDir::homePath() : start);
     ConfigureFolderDialog(dialog, request);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().value(0);
     if (chosen.isEmpty())
         return std::nullopt;
-    m_lastFolder = chosen;
+    m_lastFolders[request.purpose] = chosen;
     return chosen;
 }
 
 std::optional<QString> QtFileDialogs::run(QWidget* parent, const FileDialogRequest& request, bool save)
 {
     QFileDialog dialog(parent);
-    if (!m_lastFolder.isEmpty())
-        dialog.setDirectory(m_lastFolder);
+    if (const QString start = startFolder(request.purpose); !start.isEmpty())
+        dialog.setDirectory(start);
     ConfigureFileDialog(dialog, request, save);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().value(0);
     if (chosen.isEmpty() || QFileInfo(chosen).fileName().isEmpty())
         return std::nullopt;
-    m_lastFolder = QFileInfo(chosen).absolutePath();
+    m_lastFolders[request.purpose] = QFileInfo(chosen).absolutePath();
     return chosen;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 
 class QFileDialog;
@@ -10,8 +11,22 @@ class QWidget;
 
 namespace vdx {
 
+// What a file dialog is for. Each purpose starts in the folder where its
+// own last dialog ended: choosing a folder to scan does not move where Open
+// starts.
+enum class FileDialogPurpose {
+    Other,
+    OpenCatalogue,
+    NewCatalogue,
+    ScanFolder,
+    ConvertSource,
+    ConvertTarget,
+    ListTarget,
+};
+
 // What a command asks of the common file dialog.
 struct FileDialogRequest {
+    FileDialogPurpose purpose = FileDialogPurpose::Other;
     QString title;
     QString presetName;  // empty: no name preset
     QString filter;  // "Description|*.ext", pairs may repeat: "A|*.a|B|*.b;*.c"
@@ -36,10 +51,14 @@ public:
     std::optional<QString> saveFile(QWidget* parent, const FileDialogRequest& request) override;
     std::optional<QString> chooseFolder(QWidget* parent, const FileDialogRequest& request) override;
 
+    // Where the next dialog for that purpose starts; empty when none has
+    // ended with a choice yet.
+    QString startFolder(FileDialogPurpose purpose) const;
+
 private:
     std::optional<QString> run(QWidget* parent, const FileDialogRequest& request, bool save);
 
-    QString m_lastFolder;  // the next dialog starts where the last one ended
+    std::map<FileDialogPurpose, QString> m_lastFolders;
 };
 
 // "Description|pattern|..." as Qt name filters ("Description (pattern)");

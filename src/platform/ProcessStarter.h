@@ -3,20 +3,44 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <functional>
+#include <memory>
+
 namespace vdx {
 
-// Starts a program as a separate process without waiting for it. The
-// arguments go to the program as they are: no shell sees them.
+// Starts a program as a separate process without waiting for it, and says
+// later what became of it. The arguments go to the program as they are: no
+// shell sees them.
 class ProcessStarter {
 public:
+    enum class Outcome {
+        Started,  // ended with success, or still running after a while
+        CannotStart,  // missing, not executable, no resources
+        Failed,  // ended with a failure code, or crashed
+    };
+    using OutcomeHandler = std::function<void(Outcome)>;
+
     virtual ~ProcessStarter() = default;
-    // False when the program could not be started.
-    virtual bool startDetached(const QString& program, const QStringList& arguments) = 0;
+    // The handler runs once, from the event loop, never inside start.
+    virtual void start(const QString& program, const QStringList& arguments, OutcomeHandler onOutcome) = 0;
 };
 
 class QtProcessStarter final : public ProcessStarter {
 public:
-    bool startDetached(const QString& program, const QStringList& arguments) override;
+    // A program still running after settleTime counts as started: a viewer
+    // that stays open has done its work.
+    explicit QtProcessStarter(std::chrono::milliseconds settleTime = std::chrono::seconds(4));
+
+    void start(const QString& program, const QStringList& arguments, OutcomeHandler onOutcome) override;
+
+    // Programs started that have not ended yet.
+    int running() const { return *m_running; }
+
+private:
+    std::chrono::milliseconds m_settleTime;
+    // Shared with the processes, which may outlive the starter.
+    std::shared_ptr<int> m_running = std::make_shared<int>(0);
 };
 
 }  // namespace vdx

@@ -63,6 +63,10 @@ void CatalogueInfoDialog::gatherInfo()
         return;
     }
     showReport(info->report);
+    // While it grows the report follows its end, where the dots appear;
+    // finished, it opens at its top, which names the catalogue.
+    m_reportBox->moveCursor(QTextCursor::Start);
+    m_reportBox->verticalScrollBar()->setValue(0);
 }
 
 void CatalogueInfoDialog::closeInfo()

@@ -122,6 +122,7 @@ void ListExportDialog::removeSelectedFilter()
 void ListExportDialog::chooseTarget()
 {
     FileDialogRequest request;
+    request.purpose = FileDialogPurpose::ListTarget;
     request.title = DisplayText(m_state.texts, kTextListSaveTitle);
     request.presetName = QStringLiteral("noname");
     request.filter = QStringLiteral("htm file|*.htm");
@@ -160,9 +161,14 @@ void ListExportDialog::startExport()
         setEnabled(true);
     }
     // Shown once the dialog can take input again.
-    if (error)
+    if (error) {
         m_platform.messages.inform(this,
                                    MessageWithDetail(m_state.texts, kTextListNotWritten, error->message));
+        return;
+    }
+    if (m_statusHook)
+        m_statusHook(DisplayText(m_state.texts, kTextStatusStart) +
+                     TextWithArgument(m_state.texts, kTextListWritten, m_targetBox->text()));
 }
 
 MaybeError ListExportDialog::exportList()

@@ -35,6 +35,10 @@ public:
     static constexpr FormNumber kForm = FormNumber::ListExport;
     static FormDesign Design();
 
+    // Where the dialog says which file it wrote: the main window's status line.
+    using StatusHook = std::function<void(const QString& text)>;
+    void setStatusHook(StatusHook hook) { m_statusHook = std::move(hook); }
+
     // The filter list, code-page patterns in the order added.
     const std::vector<std::string>& filters() const { return m_filters; }
 
@@ -51,6 +55,7 @@ private:
     AppState& m_state;
     Platform m_platform;
     MirrorListSource m_mirrorList;
+    StatusHook m_statusHook;
     std::vector<std::string> m_filters;
     QStringListModel* m_filterModel = nullptr;
 

@@ -164,6 +164,7 @@ void NewMirrorWizard::driveChosen(int index)
 void NewMirrorWizard::chooseFolder()
 {
     FileDialogRequest request;
+    request.purpose = FileDialogPurpose::ScanFolder;
     request.title = DisplayText(m_state.texts, kTextChooseFolderTitle);
     const std::optional<QString> folder = m_platform.fileDialogs.chooseFolder(this, request);
     if (!folder || folder->isEmpty()) {

@@ -133,6 +133,7 @@ TEST_F(CatalogueCommandsTest, NewAsksTheSaveDialogToConfirmReplacing)
     ASSERT_EQ(doubles.fileDialogs.requests.size(), 1u);
     const auto& [save, request] = doubles.fileDialogs.requests.front();
     EXPECT_TRUE(save);
+    EXPECT_EQ(request.purpose, FileDialogPurpose::NewCatalogue);
     EXPECT_EQ(request.title, QStringLiteral("New catalogue"));
     EXPECT_EQ(request.presetName, QStringLiteral("noname"));
     EXPECT_EQ(request.filter, QStringLiteral("Vellumdex Database|*.bup"));
@@ -220,6 +221,7 @@ TEST_F(CatalogueCommandsTest, OpenListsTheMirrorsSorted)
     ASSERT_EQ(doubles.fileDialogs.requests.size(), 1u);
     const auto& [save, request] = doubles.fileDialogs.requests.front();
     EXPECT_FALSE(save);
+    EXPECT_EQ(request.purpose, FileDialogPurpose::OpenCatalogue);
     EXPECT_EQ(request.title, QStringLiteral("Open a catalogue"));
     EXPECT_TRUE(request.presetName.isEmpty());
     EXPECT_EQ(request.filter, QStringLiteral("Vellumdex Database|*.bup"));

@@ -1,6 +1,7 @@
 #include "convert/ConverterDialog.h"
 
 #include "common/AppState.h"
+#include "lang/TextIds.h"
 #include "support/PlatformDoubles.h"
 #include "support/TestFiles.h"
 
@@ -19,12 +20,18 @@ using testing::WriteBytes;
 
 class ConverterDialogTest : public ::testing::Test {
 protected:
-    ConverterDialogTest() : dialog(state(), doubles.platform()) { dialog.show(); }
+    ConverterDialogTest() : dialog(state(), doubles.platform())
+    {
+        dialog.setStatusHook([this](const QString& text) { statusLines.push_back(text); });
+        dialog.show();
+    }
 
     AppState& state()
     {
         for (int index : {9, 10, 11, 12, 13, 26, 46})
             m_state.texts.setText(index, "text " + std::to_string(index));
+        m_state.texts.setText(kTextStatusStart, "Status: ");
+        m_state.texts.setText(kTextCatalogueConverted, "converted to %1");
         return m_state;
     }
 
@@ -46,6 +53,7 @@ protected:
     AppState m_state;
     ScriptedPlatform doubles;
     ConverterDialog dialog;
+    std::vector<QString> statusLines;
 };
 
 TEST_F(ConverterDialogTest, FileButtonsAskWithTheirTitlesAndFilters)
@@ -58,10 +66,12 @@ TEST_F(ConverterDialogTest, FileButtonsAskWithTheirTitlesAndFilters)
     ASSERT_EQ(doubles.fileDialogs.requests.size(), 2u);
     const auto& source = doubles.fileDialogs.requests[0];
     EXPECT_FALSE(source.save);
+    EXPECT_EQ(source.request.purpose, FileDialogPurpose::ConvertSource);
     EXPECT_EQ(source.request.title, QStringLiteral("text 9"));
     EXPECT_EQ(source.request.filter, QStringLiteral("Quillet file|*.bup"));
     const auto& target = doubles.fileDialogs.requests[1];
     EXPECT_TRUE(target.save);
+    EXPECT_EQ(target.request.purpose, FileDialogPurpose::ConvertTarget);
     EXPECT_EQ(target.request.title, QStringLiteral("text 10"));
     EXPECT_EQ(target.request.filter, QStringLiteral("Vellumdex file|*.bup"));
     EXPECT_EQ(target.request.presetName, QStringLiteral("noname"));
@@ -114,6 +124,7 @@ TEST_F(ConverterDialogTest, StartRefusesInTheOrderOfItsChecks)
     EXPECT_FALSE(std::filesystem::exists(dir / "noname"));
     EXPECT_EQ(ReadBytes(dir / "old.bup"), "/qt2/\r\n<D>\r\n:\\a\r\n");
     EXPECT_EQ(doubles.events.yields, 0);
+    EXPECT_TRUE(statusLines.empty());
 }
 
 TEST_F(ConverterDialogTest, StartConvertsAfterOneYieldAndHidesWithoutAMessage)
@@ -123,6 +134,8 @@ TEST_F(ConverterDialogTest, StartConvertsAfterOneYieldAndHidesWithoutAMessage)
     EXPECT_EQ(doubles.messages.shown, std::vector<QString>{QStringLiteral("text 26")});
     EXPECT_EQ(doubles.events.yields, 1);
     EXPECT_FALSE(dialog.isVisible());
+    // No message box; the status line names the new file.
+    EXPECT_EQ(statusLines, std::vector<QString>{"Status: converted to " + at("new.bup")});
     EXPECT_EQ(ReadBytes(dir / "new.bup"), "/vdx11/\r\n<Disc1>\r\n:\\a.txt/0\r\n</end of file/>\r\n");
     // The names stay for the next opening.
     EXPECT_EQ(box("Text1")->text(), at("OLD.BUP"));
@@ -143,6 +156,7 @@ TEST_F(ConverterDialogTest, ASourceThatCannotBeReadSaysWhyAndWritesNothing)
         EXPECT_TRUE(dialog.isVisible());
     }
     EXPECT_EQ(ReadBytes(dir / "new.bup"), "precious");
+    EXPECT_TRUE(statusLines.empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -77,11 +78,37 @@ TEST(QtDriveList, LeavesOutTheSystemsOwnFileSystems)
         EXPECT_EQ(HoldsUserFiles(c.type, QLatin1String(c.root)), c.listed) << c.type << " " << c.root;
 }
 
-TEST(QtProcessStarter, StartsWithoutAShellAndReportsFailure)
+TEST(QtProcessStarter, ReportsWhatBecameOfTheProgramLater)
 {
-    QtProcessStarter starter;
-    EXPECT_TRUE(starter.startDetached(QStringLiteral("/bin/true"), {QStringLiteral("a; b")}));
-    EXPECT_FALSE(starter.startDetached(QStringLiteral("/nonexistent/program"), {}));
+    using Outcome = ProcessStarter::Outcome;
+    struct Case {
+        const char* program;
+        QStringList arguments;
+        Outcome outcome;
+    } const cases[] = {
+        // No shell: the ";" reaches the program as part of its argument.
+        {"/bin/sh",
+         {QStringLiteral("-c"), QStringLiteral("test \"$0\" = 'a; b'"), QStringLiteral("a; b")},
+         Outcome::Started},
+        {"/bin/false", {}, Outcome::Failed},
+        {"/nonexistent/program", {}, Outcome::CannotStart},
+        {"no-such-program-anywhere", {}, Outcome::CannotStart},
+        // Still running when the settle time is up: a viewer left open.
+        {"/bin/sleep", {QStringLiteral("1")}, Outcome::Started},
+    };
+    QtProcessStarter starter(std::chrono::milliseconds(50));
+    for (const Case& c : cases) {
+        std::vector<Outcome> heard;
+        starter.start(QLatin1String(c.program), c.arguments,
+                      [&heard](Outcome outcome) { heard.push_back(outcome); });
+        EXPECT_TRUE(heard.empty()) << c.program;
+        EXPECT_TRUE(QTest::qWaitFor([&heard] { return !heard.empty(); }, 10000)) << c.program;
+        // Once: the end of a program that settled is not reported again.
+        EXPECT_TRUE(QTest::qWaitFor([&starter] { return starter.running() == 0; }, 10000)) << c.program;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(heard, std::vector<Outcome>{c.outcome}) << c.program;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(QtEventQueue, RunsWaitingEvents)

@@ -8,6 +8,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,20 @@ TEST_F(CatalogueInfoDialogTest, ShowsTheReportGrowingAsTheCatalogueIsRead)
     EXPECT_EQ(report(),
               start + ".. end reached.\n\n_________________\nSummary\nMirrors: 2\nFiles: 3\nTotal: 1.5");
     EXPECT_TRUE(doubles.messages.shown.empty());
+}
+
+TEST_F(CatalogueInfoDialogTest, TheFinishedReportOpensAtItsTop)
+{
+    auto* box = dialog.control<QPlainTextEdit>("Text1");
+    // Lower than the report, so it has to scroll.
+    box->setFixedHeight(box->fontMetrics().lineSpacing() * 3);
+    int followedTo = -1;
+    doubles.events.onYield = [&] { followedTo = box->verticalScrollBar()->value(); };
+    click("Command2");
+    EXPECT_GT(followedTo, 0);  // the dots were in sight as they came
+    EXPECT_GT(box->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(box->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(box->textCursor().position(), 0);
 }
 
 TEST_F(CatalogueInfoDialogTest, AFreshReportReplacesTheOldOne)

@@ -57,6 +57,9 @@ protected:
         state.texts.setText(kTextInvalidFilter, "This filter cannot be used.");
         state.texts.setText(kTextListNotWritten, "The list could not be written.");
         state.texts.setText(kTextWaitForReader, "Wait for the export.");
+        state.texts.setText(kTextStatusStart, "Status: ");
+        state.texts.setText(kTextListWritten, "list written to %1");
+        dialog.setStatusHook([this](const QString& text) { statusLines.push_back(text); });
         state.currentCatalogue = WriteLines(dir / "c.bup",
                                             {"/vdx11/", "<CD1>", ":\\a.mp3/1", ":\\a.txt/1", "<CD2>",
                                              ":\\x\\b.mp3/1", "<CD3>", ":\\c.mp3/1", "</end of file/>"});
@@ -105,6 +108,7 @@ protected:
     testing::ScriptedPlatform doubles;
     MainWindow window;
     ListExportDialog dialog;
+    std::vector<QString> statusLines;
 };
 
 TEST_F(ListExportDialogTest, AddsEachFilterOnceAndRefusesAnInvalidOne)
@@ -180,6 +184,7 @@ TEST_F(ListExportDialogTest, ChoosesTheTargetWithTheHtmRule)
     }
     const auto& [save, request] = doubles.fileDialogs.requests.front();
     EXPECT_TRUE(save);
+    EXPECT_EQ(request.purpose, FileDialogPurpose::ListTarget);
     EXPECT_EQ(request.title, QStringLiteral("Save the list as"));
     EXPECT_EQ(request.presetName, QStringLiteral("noname"));
     EXPECT_EQ(request.filter, QStringLiteral("htm file|*.htm"));
@@ -213,6 +218,8 @@ TEST_F(ListExportDialogTest, ExportsTheMirrorsInScopeWithoutAMessage)
     click("Command4");
     EXPECT_EQ(exported(), Page({"a.mp3", "CD1", "b.mp3", "CD2", "c.mp3", "CD3"}));
     EXPECT_TRUE(doubles.messages.shown.empty());
+    // The status line names the file written.
+    EXPECT_EQ(statusLines, std::vector<QString>{"Status: list written to " + DisplayPath(dir / "list.htm")});
 
     control<QCheckBox>("Check1")->setChecked(true);
     control<QRadioButton>("Option2")->setChecked(true);
@@ -346,6 +353,7 @@ TEST_F(ListExportDialogTest, FailuresNameTheFileAndLeaveNoPage)
         EXPECT_FALSE(std::filesystem::exists(dir / "list.htm.part")) << c.what;
         EXPECT_TRUE(dialog.isEnabled()) << c.what;
         EXPECT_FALSE(state.catalogueBeingRead()) << c.what;
+        EXPECT_TRUE(statusLines.empty()) << c.what;
     }
 }
 

@@ -359,7 +359,7 @@ TEST_F(NewMirrorWizardTest, ACancelledScanLeavesTheCatalogueUnchanged)
         EXPECT_EQ(ReadBytes(m_catalogue), before) << c.how;
         EXPECT_EQ(main().mirrorList().names(), std::vector<std::string>{"Old"}) << c.how;
         EXPECT_TRUE(leftovers().empty()) << c.how;
-        EXPECT_EQ(status(), QStringLiteral("Status: Scan cancelled; the catalogue is unchanged.")) << c.how;
+        EXPECT_EQ(status(), QStringLiteral("Status: scan cancelled; the catalogue is unchanged")) << c.how;
         EXPECT_TRUE(main().isEnabled()) << c.how;
         EXPECT_FALSE(progress().isVisible()) << c.how;
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.how;
@@ -433,6 +433,7 @@ TEST_F(NewMirrorWizardTest, AnyFolderCanBeScannedAsADrive)
     doubles.fileDialogs.answers.push_back(Q(folder));
     chooseDrive(kChooseFolder);
     ASSERT_EQ(doubles.fileDialogs.folderRequests.size(), 2u);
+    EXPECT_EQ(doubles.fileDialogs.folderRequests[1].purpose, FileDialogPurpose::ScanFolder);
     EXPECT_EQ(doubles.fileDialogs.folderRequests[1].title,
               QStringLiteral("Choose the folder to scan as a drive"));
     EXPECT_EQ(drives()->currentText(), Q(folder));

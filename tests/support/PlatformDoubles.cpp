@@ -62,10 +62,22 @@ void MemorySettingsStore::setText(const QString& application, const QString& sec
     values[{application, section, key}] = value;
 }
 
-bool RecordingProcessStarter::startDetached(const QString& program, const QStringList& arguments)
+void RecordingProcessStarter::start(const QString& program, const QStringList& arguments,
+                                    OutcomeHandler onOutcome)
 {
     started.push_back({program, arguments});
-    return succeed;
+    waiting.push_back(std::move(onOutcome));
+}
+
+bool RecordingProcessStarter::answer(Outcome outcome)
+{
+    if (waiting.empty())
+        return false;
+    const OutcomeHandler handler = std::move(waiting.front());
+    waiting.pop_front();
+    if (handler)
+        handler(outcome);
+    return true;
 }
 
 void ScriptedEventQueue::processEvents()

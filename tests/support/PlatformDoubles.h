@@ -61,6 +61,7 @@ public:
     std::vector<Drive> fixed;
 };
 
+// Records every start; each waits for the test to say what became of it.
 class RecordingProcessStarter final : public ProcessStarter {
 public:
     struct Start {
@@ -68,10 +69,12 @@ public:
         QStringList arguments;
     };
 
-    bool startDetached(const QString& program, const QStringList& arguments) override;
+    void start(const QString& program, const QStringList& arguments, OutcomeHandler onOutcome) override;
+    // Answers the oldest start still waiting; false when none waits.
+    bool answer(Outcome outcome);
 
     std::vector<Start> started;
-    bool succeed = true;
+    std::deque<OutcomeHandler> waiting;
 };
 
 // Counts the yields; runs onYield at each, to act as the user meanwhile.
