@@ -5,6 +5,7 @@
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
 #include "platform/NativePath.h"
+#include "platform/PlainText.h"
 #include "scan/CheckMirrorName.h"
 #include "scan/DirExplorer.h"
 #include "scan/ScanProgressWindow.h"
@@ -77,6 +78,10 @@ NewMirrorWizard::NewMirrorWizard(AppState& state, Platform platform, const Mirro
     fillDriveList();
 
     connect(m_driveList, &QComboBox::activated, this, &NewMirrorWizard::driveChosen);
+    // A long entry, such as a home folder deep in the tree, is cut by the
+    // box's design width; its tool tip shows it whole.
+    connect(m_driveList, &QComboBox::currentTextChanged, this,
+            [this](const QString& entry) { SetPlainToolTip(m_driveList, entry); });
     connect(m_nameBox, &QLineEdit::textChanged, this, &NewMirrorWizard::checkMirrorName);
     connect(control<QPushButton>("Command1"), &QPushButton::clicked, this, &NewMirrorWizard::start);
     connect(control<QPushButton>("Command2"), &QPushButton::clicked, this, &QWidget::hide);
@@ -134,6 +139,7 @@ void NewMirrorWizard::fillDriveList()
     if (index == folderEntryIndex())
         index = m_drives.empty() ? -1 : 0;
     m_driveList->setCurrentIndex(index);
+    SetPlainToolTip(m_driveList, m_driveList->currentText());
     if (index < 0) {
         m_chosen.reset();
         return;
@@ -174,6 +180,7 @@ void NewMirrorWizard::chooseFolder()
             : m_drives.end();
         const QSignalBlocker quiet(m_driveList);
         m_driveList->setCurrentIndex(previous == m_drives.end() ? -1 : int(previous - m_drives.begin()));
+        SetPlainToolTip(m_driveList, m_driveList->currentText());
         return;
     }
     m_chosenFolder = QDir::cleanPath(*folder);

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,8 @@ TEST_F(NewMirrorWizardTest, ListsTheDrivesTheHomeFolderAndTheFolderChooser)
     EXPECT_EQ(drives()->currentIndex(), kHome);
     EXPECT_TRUE(wizard().driveReady());
     EXPECT_FALSE(shows("Label5"));
+    // The box may be too narrow for a long entry; its tool tip holds it whole.
+    EXPECT_EQ(drives()->toolTip(), Qt::convertFromPlainText(drives()->itemText(kHome), Qt::WhiteSpaceNormal));
 }
 
 TEST_F(NewMirrorWizardTest, ThePresetNameIsRefusedAtTheFirstOpening)
@@ -429,6 +432,8 @@ TEST_F(NewMirrorWizardTest, AnyFolderCanBeScannedAsADrive)
 
     chooseDrive(kChooseFolder);  // cancelled: the drive chosen before stays
     EXPECT_EQ(drives()->currentIndex(), kDriveE);
+    EXPECT_EQ(drives()->toolTip(),
+              Qt::convertFromPlainText(QStringLiteral("EXAMPLE (E)"), Qt::WhiteSpaceNormal));
 
     doubles.fileDialogs.answers.push_back(Q(folder));
     chooseDrive(kChooseFolder);
@@ -437,6 +442,7 @@ TEST_F(NewMirrorWizardTest, AnyFolderCanBeScannedAsADrive)
     EXPECT_EQ(doubles.fileDialogs.folderRequests[1].title,
               QStringLiteral("Choose the folder to scan as a drive"));
     EXPECT_EQ(drives()->currentText(), Q(folder));
+    EXPECT_EQ(drives()->toolTip(), Qt::convertFromPlainText(Q(folder), Qt::WhiteSpaceNormal));
     EXPECT_EQ(drives()->itemText(drives()->count() - 1), QStringLiteral("Choose any folder…"));
     EXPECT_TRUE(wizard().driveReady());
 
