@@ -56,6 +56,9 @@ protected:
     void SetUp() override
     {
         TempFolderTest::SetUp();
+        // Only now is the test's own folder known.
+        m_catalogue = m_dir / "disks.bup";
+        m_work = m_dir / "work";
         std::filesystem::create_directories(m_work);
         WriteFile(m_catalogue, kWorkedExample);
         ::chmod(m_catalogue.c_str(), 0640);
@@ -75,8 +78,8 @@ protected:
         return change;
     }
 
-    std::filesystem::path m_catalogue = m_dir / "disks.bup";
-    std::filesystem::path m_work = m_dir / "work";
+    std::filesystem::path m_catalogue;
+    std::filesystem::path m_work;
     std::vector<std::string> m_namesBefore;
     ino_t m_inodeBefore = 0;
 };
