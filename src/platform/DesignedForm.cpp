@@ -1,8 +1,10 @@
 #include "platform/DesignedForm.h"
 
 #include "platform/PlainText.h"
+#include "platform/WindowFocus.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetricsF>
@@ -15,7 +17,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -138,6 +142,32 @@ void DesignedForm::reject()
 {
     if (m_closeButton && m_closeButton->isVisibleTo(this) && m_closeButton->isEnabled())
         m_closeButton->click();
+}
+
+void DesignedForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        m_refocus = WindowToRefocus(parentWidget());
+}
+
+void DesignedForm::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    // A window that took the focus meanwhile keeps it.
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active != this && active->isVisible())
+        return;
+    if (m_refocus == this || !m_refocus || !m_refocus->isVisible())
+        m_refocus = parentWidget() ? parentWidget()->window() : nullptr;
+    // Once the hiding is complete: until then this window is still the
+    // active one and would take the focus back.
+    QTimer::singleShot(0, m_refocus, [window = m_refocus, self = QPointer<DesignedForm>(this)] {
+        if (!self || !self->isVisible())
+            GiveFocusBack(window);
+    });
 }
 
 QObject* DesignedForm::control(const char* name) const

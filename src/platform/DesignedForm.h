@@ -98,12 +98,17 @@ public:
 
 protected:
     void reject() override;
+    void showEvent(QShowEvent* event) override;
+    // Gives the focus back to the window that had it, as a window manager
+    // would; without one, keys would go nowhere until the user clicks.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* createControl(const ControlDesign& design, QWidget* container);
 
     FormNumber m_number;
     QPointer<QAbstractButton> m_closeButton;
+    QPointer<QWidget> m_refocus;
 };
 
 // How much larger than the font the windows were designed for the window's

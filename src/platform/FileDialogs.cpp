@@ -1,5 +1,7 @@
 #include "platform/FileDialogs.h"
 
+#include "platform/WindowFocus.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -72,7 +74,10 @@ std::optional<QString> QtFileDialogs::chooseFolder(QWidget* parent, const FileDi
     const QString start = startFolder(request.purpose);
     dialog.setDirectory(start.isEmpty() ? QDir::homePath() : start);
     ConfigureFolderDialog(dialog, request);
-    if (dialog.exec() != QDialog::Accepted)
+    const QPointer<QWidget> owner = WindowToRefocus(parent);
+    const int result = dialog.exec();
+    GiveFocusBack(owner);
+    if (result != QDialog::Accepted)
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().value(0);
     if (chosen.isEmpty())
@@ -87,7 +92,10 @@ std::optional<QString> QtFileDialogs::run(QWidget* parent, const FileDialogReque
     if (const QString start = startFolder(request.purpose); !start.isEmpty())
         dialog.setDirectory(start);
     ConfigureFileDialog(dialog, request, save);
-    if (dialog.exec() != QDialog::Accepted)
+    const QPointer<QWidget> owner = WindowToRefocus(parent);
+    const int result = dialog.exec();
+    GiveFocusBack(owner);
+    if (result != QDialog::Accepted)
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().value(0);
     if (chosen.isEmpty() || QFileInfo(chosen).fileName().isEmpty())

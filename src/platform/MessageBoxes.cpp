@@ -1,8 +1,9 @@
 #include "platform/MessageBoxes.h"
 
+#include "platform/WindowFocus.h"
+
 #include <QApplication>
 #include <QMessageBox>
-#include <QPointer>
 
 namespace vdx {
 
@@ -10,11 +11,7 @@ namespace {
 
 QMessageBox::StandardButton Show(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons)
 {
-    // Without a window manager nobody gives the focus back when the box
-    // closes, and keys would go nowhere until the user clicks a window.
-    QPointer<QWidget> owner = QApplication::activeWindow();
-    if (!owner && parent)
-        owner = parent->window();
+    const QPointer<QWidget> owner = WindowToRefocus(parent);
 
     QMessageBox box(parent);
     box.setWindowTitle(QApplication::applicationDisplayName());
@@ -23,10 +20,7 @@ QMessageBox::StandardButton Show(QWidget* parent, const QString& text, QMessageB
     box.setStandardButtons(buttons);
     const auto answer = QMessageBox::StandardButton(box.exec());
 
-    if (owner && owner->isVisible()) {
-        owner->raise();
-        owner->activateWindow();
-    }
+    GiveFocusBack(owner);
     return answer;
 }
 
