@@ -76,12 +76,18 @@ inline const std::filesystem::path& ScratchFolder()
             std::perror("mkdtemp");
             std::abort();
         }
+        return std::filesystem::path(pattern);
+    }();
+    // Registered once the folder's own destructor is, so it runs before
+    // that destructor at exit and the path is still alive.
+    static const bool removedAtExit = [] {
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(ScratchFolder(), ignored);
         });
-        return std::filesystem::path(pattern);
+        return true;
     }();
+    (void)removedAtExit;
     return folder;
 }
 
