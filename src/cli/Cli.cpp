@@ -446,6 +446,7 @@ struct Subcommand {
     std::vector<std::string_view> options;  // take a value; may be repeated
     std::vector<std::string_view> required;  // options that must be given
     int (*run)(const Invocation&);
+    size_t optionalOperands = 0;  // operands that may follow the required ones
 };
 
 // A new subcommand is one more entry here.
@@ -650,7 +651,8 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
         else
             return UsageError(err, "option \"" + option + "\" needs a value");
     }
-    if (call.operands.size() != command->operandCount)
+    if (call.operands.size() < command->operandCount ||
+        call.operands.size() > command->operandCount + command->optionalOperands)
         return UsageError(err, std::string(command->name) + " takes " + std::string(command->arguments));
     for (std::string_view option : command->required)
         if (!call.value(option))

@@ -1,6 +1,7 @@
 #include "platform/DriveList.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -21,7 +22,44 @@ bool IsBelow(const QString& path, const QString& folder)
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
+// The UUID udev gives the file system on device, from the links in
+// /dev/disk/by-uuid; empty for file systems without one (network, tmpfs).
+QString UuidOfDevice(const QByteArray& device)
+{
+    if (!device.startsWith("/dev/"))
+        return {};
+    const QString devicePath = QFileInfo(QString::fromLocal8Bit(device)).canonicalFilePath();
+    if (devicePath.isEmpty())
+        return {};
+    const QDir links(QStringLiteral("/dev/disk/by-uuid"));
+    for (const QFileInfo& link : links.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (link.canonicalFilePath() == devicePath)
+            return link.fileName();
+    return {};
+}
+
+VolumeFacts FactsOf(const QStorageInfo& volume)
+{
+    VolumeFacts facts;
+    if (!volume.isValid())
+        return facts;
+    facts.mountPoint = volume.rootPath();
+    facts.label = volume.name();
+    facts.uuid = UuidOfDevice(volume.device());
+    facts.fileSystemType = QString::fromLatin1(volume.fileSystemType());
+    if (volume.isReady()) {
+        facts.totalBytes = volume.bytesTotal();
+        facts.freeBytes = volume.bytesFree();
+    }
+    return facts;
+}
+
 }  // namespace
+
+VolumeFacts VolumeFactsOf(const QString& path)
+{
+    return FactsOf(QStorageInfo(path));
+}
 
 bool HoldsUserFiles(const QByteArray& fileSystemType, const QString& rootPath)
 {
@@ -49,10 +87,10 @@ std::vector<Drive> QtDriveList::drives() const
                           label.isEmpty()
                               ? volume.rootPath()
                               : label + QStringLiteral(" (") + volume.rootPath() + QLatin1Char(')'),
-                          volume.isValid() && volume.isReady()});
+                          volume.isValid() && volume.isReady(), DriveKind::Volume, FactsOf(volume)});
     }
     const QString home = QDir::homePath();
-    drives.push_back({home, home, QDir(home).isReadable(), DriveKind::HomeFolder});
+    drives.push_back({home, home, QDir(home).isReadable(), DriveKind::HomeFolder, VolumeFactsOf(home)});
     return drives;
 }
 

@@ -3,9 +3,25 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 namespace vdx {
+
+// What identifies a mounted volume and how full it is; empty or -1 where
+// the system does not tell.
+struct VolumeFacts {
+    QString mountPoint;  // "/media/usb"
+    QString label;
+    QString uuid;  // the file system's UUID, as in /dev/disk/by-uuid
+    QString fileSystemType;
+    int64_t totalBytes = -1;
+    int64_t freeBytes = -1;
+};
+
+// The facts of the volume that holds path (the root file system when
+// nothing else is mounted above it).
+VolumeFacts VolumeFactsOf(const QString& path);
 
 enum class DriveKind {
     Volume,  // a mounted file system
@@ -17,6 +33,7 @@ struct Drive {
     QString displayName;  // the volume's label, or its root path
     bool ready = false;  // mounted and readable
     DriveKind kind = DriveKind::Volume;
+    VolumeFacts volume;  // of the volume that holds rootPath
 };
 
 class DriveList {

@@ -1,0 +1,192 @@
+#include "catalogue/MirrorRecords.h"
+
+#include "text/CodePage.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <system_error>
+
+namespace vdx {
+
+namespace {
+
+constexpr char kFormatName[] = "Vellumdex mirror records";
+constexpr int kFormatVersion = 1;
+
+// The record's members and their JSON names: one table for both directions.
+struct TextMember {
+    const char* name;
+    QString MirrorRecord::*field;
+};
+struct NumberMember {
+    const char* name;
+    int64_t MirrorRecord::*field;
+};
+const TextMember kTextMembers[] = {
+    {"scanStarted", &MirrorRecord::scanStarted},
+    {"scanEnded", &MirrorRecord::scanEnded},
+    {"scannedFolder", &MirrorRecord::scannedFolder},
+    {"volumeLabel", &MirrorRecord::volumeLabel},
+    {"volumeUuid", &MirrorRecord::volumeUuid},
+    {"fileSystemType", &MirrorRecord::fileSystemType},
+    {"programVersion", &MirrorRecord::programVersion},
+    {"note", &MirrorRecord::note},
+    {"location", &MirrorRecord::location},
+};
+const NumberMember kNumberMembers[] = {
+    {"volumeTotalBytes", &MirrorRecord::volumeTotalBytes},
+    {"volumeFreeBytes", &MirrorRecord::volumeFreeBytes},
+    {"filesRecorded", &MirrorRecord::filesRecorded},
+    {"bytesRecorded", &MirrorRecord::bytesRecorded},
+    {"foldersSkipped", &MirrorRecord::foldersSkipped},
+    {"filesSkipped", &MirrorRecord::filesSkipped},
+};
+
+QJsonObject RecordToJson(const MirrorRecord& record)
+{
+    QJsonObject object = record.otherMembers;
+    for (const TextMember& member : kTextMembers)
+        if (!(record.*member.field).isEmpty())
+            object.insert(QLatin1String(member.name), record.*member.field);
+    // JSON numbers are doubles: sizes up to 2^53 bytes stay exact.
+    for (const NumberMember& member : kNumberMembers)
+        if (record.*member.field >= 0)
+            object.insert(QLatin1String(member.name), double(record.*member.field));
+    return object;
+}
+
+MirrorRecord RecordFromJson(QJsonObject object)
+{
+    MirrorRecord record;
+    for (const TextMember& member : kTextMembers) {
+        const QString name = QLatin1String(member.name);
+        if (object.value(name).isString())
+            record.*member.field = object.take(name).toString();
+    }
+    for (const NumberMember& member : kNumberMembers) {
+        const QString name = QLatin1String(member.name);
+        const double value = object.value(name).toDouble(-1);
+        if (object.value(name).isDouble() && value >= 0 && value < 9.2e18)
+            record.*member.field = int64_t(value);
+        if (object.value(name).isDouble())
+            object.remove(name);
+    }
+    record.otherMembers = object;
+    return record;
+}
+
+Error CompanionProblem(const std::filesystem::path& companion, const QString& reason)
+{
+    return {"Cannot read \"" + companion.string() + "\": " + reason.toStdString(), Error::Kind::Unreadable};
+}
+
+}  // namespace
+
+std::filesystem::path CompanionPath(const std::filesystem::path& catalogue)
+{
+    std::filesystem::path companion = catalogue;
+    companion += ".info";
+    return companion;
+}
+
+QByteArray MirrorRecordsToJson(const MirrorRecords& records)
+{
+    QJsonObject mirrors;
+    for (const auto& [name, record] : records)
+        mirrors.insert(DecodeCp1252(name), RecordToJson(record));
+    QJsonObject top;
+    top.insert(QStringLiteral("format"), QLatin1String(kFormatName));
+    top.insert(QStringLiteral("version"), kFormatVersion);
+    top.insert(QStringLiteral("mirrors"), mirrors);
+    return QJsonDocument(top).toJson(QJsonDocument::Indented);
+}
+
+Expected<MirrorRecords> MirrorRecordsFromJson(const QByteArray& json)
+{
+    QJsonParseError parsing{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parsing);
+    if (parsing.error != QJsonParseError::NoError)
+        return Error{parsing.errorString().toStdString() + " at byte " + std::to_string(parsing.offset)};
+    const QJsonObject top = document.object();
+    if (!document.isObject() || top.value(QStringLiteral("format")).toString() != QLatin1String(kFormatName))
+        return Error{"not a file of mirror records"};
+    if (top.value(QStringLiteral("version")).toInt() > kFormatVersion)
+        return Error{"written by a later version (format " +
+                     std::to_string(top.value(QStringLiteral("version")).toInt()) + ")"};
+    if (!top.value(QStringLiteral("mirrors")).isObject())
+        return Error{"no \"mirrors\" object"};
+    MirrorRecords records;
+    const QJsonObject mirrors = top.value(QStringLiteral("mirrors")).toObject();
+    for (auto member = mirrors.begin(); member != mirrors.end(); ++member) {
+        if (!member.value().isObject())
+            return Error{"the record of \"" + member.key().toStdString() + "\" is not an object"};
+        records[EncodeCp1252(member.key())] = RecordFromJson(member.value().toObject());
+    }
+    return records;
+}
+
+LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue)
+{
+    const std::filesystem::path companion = CompanionPath(catalogue);
+    QFile file(QString::fromStdString(companion.string()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::error_code ignored;
+        if (!std::filesystem::exists(companion, ignored))
+            return {};
+        return {{}, CompanionProblem(companion, file.errorString())};
+    }
+    const QByteArray json = file.readAll();
+    Expected<MirrorRecords> records = MirrorRecordsFromJson(json);
+    if (!records)
+        return {{}, CompanionProblem(companion, QString::fromStdString(records.error().message))};
+    return {std::move(*records), std::nullopt};
+}
+
+MaybeError ChangeMirrorRecords(const std::filesystem::path& catalogue,
+                               const std::function<void(MirrorRecords&)>& edit,
+                               const ChangeSettings& settings)
+{
+    FileChange change;
+    change.target = CompanionPath(catalogue);
+    change.readsOldContent = true;
+    change.settings = settings;
+    MirrorRecords records;
+    bool edited = false;
+    // Under the change's lock: the old records, edited.
+    auto decide = [&](LineReader& oldContent) -> Expected<bool> {
+        QByteArray json;
+        std::string_view block;
+        while (oldContent.nextBlock(block))
+            json.append(block.data(), qsizetype(block.size()));
+        if (oldContent.error())
+            return *oldContent.error();
+        // One that cannot be parsed is replaced, as the user was told when
+        // the catalogue was opened.
+        if (Expected<MirrorRecords> old = MirrorRecordsFromJson(json))
+            records = std::move(*old);
+        edit(records);
+        edited = true;
+        return true;
+    };
+    auto write = [&](LineReader*, LineWriter& out) -> MaybeError {
+        if (!edited)  // there was no companion file
+            edit(records);
+        edited = true;
+        out.write(MirrorRecordsToJson(records).toStdString());
+        return std::nullopt;
+    };
+    std::error_code ignored;
+    if (!std::filesystem::exists(change.target, ignored)) {
+        // A catalogue without records that gains none gets no companion file.
+        MirrorRecords none;
+        edit(none);
+        if (none.empty())
+            return std::nullopt;
+    }
+    Expected<bool> changed = CommitFileChange(change, write, decide);
+    return changed ? MaybeError() : MaybeError(changed.error());
+}
+
+}  // namespace vdx

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "common/Error.h"
+#include "io/FileCommit.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace vdx {
+
+// What the program knows of one mirror beyond its lines in the catalogue.
+// The catalogue's format has no room for it, so it lives in a companion
+// file beside the catalogue ("NAME.bup" -> "NAME.bup.info", UTF-8 JSON).
+// Texts are Unicode; empty or -1 means not known.
+struct MirrorRecord {
+    QString scanStarted;  // ISO 8601, UTC ("2026-12-16T09:10:28Z")
+    QString scanEnded;
+    QString scannedFolder;  // the folder or mount point walked
+    QString volumeLabel;
+    QString volumeUuid;  // the file system's UUID
+    QString fileSystemType;  // "ext4", "vfat", ...
+    int64_t volumeTotalBytes = -1;
+    int64_t volumeFreeBytes = -1;
+    int64_t filesRecorded = -1;
+    int64_t bytesRecorded = -1;
+    int64_t foldersSkipped = -1;
+    int64_t filesSkipped = -1;
+    QString programVersion;
+    // Typed by the user.
+    QString note;
+    QString location;  // where the drive is kept: "blue box, shelf 3"
+    // Members a later version wrote that this one does not know; written
+    // back as they were.
+    QJsonObject otherMembers;
+
+    bool scanned() const { return !scanStarted.isEmpty(); }
+};
+
+// The records of a catalogue, keyed by mirror name (code-page bytes, as in
+// the catalogue; sections that share a name share the record).
+using MirrorRecords = std::map<std::string, MirrorRecord>;
+
+// "NAME.bup.info" beside "NAME.bup".
+std::filesystem::path CompanionPath(const std::filesystem::path& catalogue);
+
+// The companion file's records. A missing companion file is no records and
+// no problem. One that cannot be read or parsed gives no records and a
+// problem naming the file and the reason; the file is left as it is.
+struct LoadedRecords {
+    MirrorRecords records;
+    std::optional<Error> problem;
+};
+LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue);
+
+// Reads the records, lets edit change them and writes them back, all or
+// nothing and one writer at a time (CommitFileChange on the companion
+// file). A companion file that cannot be parsed counts as no records and is
+// replaced. When the records end up empty and there was no companion
+// file, none is created. edit may run more than once, each time on the
+// records as read, so it must only change what it is given.
+MaybeError ChangeMirrorRecords(const std::filesystem::path& catalogue,
+                               const std::function<void(MirrorRecords&)>& edit,
+                               const ChangeSettings& settings = {});
+
+// The JSON text of records, and back; the companion file holds exactly this.
+QByteArray MirrorRecordsToJson(const MirrorRecords& records);
+Expected<MirrorRecords> MirrorRecordsFromJson(const QByteArray& json);
+
+}  // namespace vdx
