@@ -143,12 +143,12 @@ private:
     {
         int fd = ::openat(parentFd, cName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
-            ++m_counts.skipped;
+            skipFolder();
             return;
         }
         struct stat info {};
         if (::fstat(fd, &info) != 0) {
-            ++m_counts.skipped;
+            skipFolder();
         } else if (info.st_dev == m_device) {  // another mount is a drive of its own
             const size_t lineLength = m_line.size();
             const size_t folderLength = m_folder.size();
@@ -158,7 +158,7 @@ private:
                 m_folder.push_back('/');
             m_folder.append(name);
             if (!walk(fd, depth + 1))
-                ++m_counts.skipped;
+                skipFolder();
             m_line.resize(lineLength);
             m_folder.resize(folderLength);
         }
@@ -179,11 +179,18 @@ private:
                 m_line.push_back('/');
                 m_line.append(digits, end);
                 m_scratch.writeLine(m_line);
+                m_counts.bytes += uint64_t(info.st_size);
                 if (++m_counts.recorded % kProgressEvery == 0)
                     reportProgress();
             }
         }
         m_line.resize(prefixLength);
+    }
+
+    void skipFolder()
+    {
+        ++m_counts.skipped;
+        ++m_counts.skippedFolders;
     }
 
     bool leftOut(const struct stat& info) const

@@ -15,7 +15,9 @@ namespace vdx {
 
 struct ScanCounts {
     uint64_t recorded = 0;  // entry lines written
+    uint64_t bytes = 0;  // the sizes those lines give, added up
     uint64_t skipped = 0;  // folders that could not be read, files whose length could not
+    uint64_t skippedFolders = 0;  // of skipped, the folders
     bool cancelled = false;  // the walk stopped on request before its end
 };
 

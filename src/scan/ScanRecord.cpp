@@ -1,0 +1,49 @@
+#include "scan/ScanRecord.h"
+
+#include "platform/DriveList.h"
+
+namespace vdx {
+
+QString IsoUtc(const QDateTime& time)
+{
+    return time.isValid() ? time.toUTC().toString(Qt::ISODate) : QString();
+}
+
+MirrorRecord RecordOfScan(const ScanFacts& facts, const MirrorRecord& previous)
+{
+    MirrorRecord record;
+    record.note = previous.note;
+    record.location = previous.location;
+    record.otherMembers = previous.otherMembers;
+    record.scanStarted = IsoUtc(facts.started);
+    record.scanEnded = IsoUtc(facts.ended);
+    const QString root = QString::fromStdString(facts.root.string());
+    record.scannedFolder = root;
+    const VolumeFacts volume = VolumeFactsOf(root);
+    record.volumeLabel = volume.label;
+    record.volumeUuid = volume.uuid;
+    record.fileSystemType = volume.fileSystemType;
+    record.volumeTotalBytes = volume.totalBytes;
+    record.volumeFreeBytes = volume.freeBytes;
+    record.filesRecorded = int64_t(facts.counts.recorded);
+    record.bytesRecorded = int64_t(facts.counts.bytes);
+    record.foldersSkipped = int64_t(facts.counts.skippedFolders);
+    record.filesSkipped = int64_t(facts.counts.skipped - facts.counts.skippedFolders);
+    record.programVersion = QStringLiteral(VELLUMDEX_VERSION);
+    return record;
+}
+
+MaybeError RecordScannedMirror(const std::filesystem::path& catalogue, const std::string& mirrorName,
+                               const ScanFacts& facts, const ChangeSettings& settings)
+{
+    return ChangeMirrorRecords(
+        catalogue,
+        [&](MirrorRecords& records) {
+            const auto known = records.find(mirrorName);
+            records[mirrorName] =
+                RecordOfScan(facts, known == records.end() ? MirrorRecord() : known->second);
+        },
+        settings);
+}
+
+}  // namespace vdx
