@@ -28,6 +28,8 @@ const TextMember kTextMembers[] = {
     {"scanStarted", &MirrorRecord::scanStarted},
     {"scanEnded", &MirrorRecord::scanEnded},
     {"scannedFolder", &MirrorRecord::scannedFolder},
+    {"filePattern", &MirrorRecord::filePattern},
+    {"volumeMountPoint", &MirrorRecord::volumeMountPoint},
     {"volumeLabel", &MirrorRecord::volumeLabel},
     {"volumeUuid", &MirrorRecord::volumeUuid},
     {"fileSystemType", &MirrorRecord::fileSystemType},

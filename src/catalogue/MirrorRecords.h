@@ -23,6 +23,8 @@ struct MirrorRecord {
     QString scanStarted;  // ISO 8601, UTC ("2026-12-16T09:10:28Z")
     QString scanEnded;
     QString scannedFolder;  // the folder or mount point walked
+    QString filePattern;  // the file types recorded: "*.*", "*.mp3;*.flac"
+    QString volumeMountPoint;  // where the volume was mounted then
     QString volumeLabel;
     QString volumeUuid;  // the file system's UUID
     QString fileSystemType;  // "ext4", "vfat", ...

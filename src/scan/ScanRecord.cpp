@@ -19,7 +19,9 @@ MirrorRecord RecordOfScan(const ScanFacts& facts, const MirrorRecord& previous)
     record.scanEnded = IsoUtc(facts.ended);
     const QString root = QString::fromStdString(facts.root.string());
     record.scannedFolder = root;
+    record.filePattern = facts.filePattern;
     const VolumeFacts volume = VolumeFactsOf(root);
+    record.volumeMountPoint = volume.mountPoint;
     record.volumeLabel = volume.label;
     record.volumeUuid = volume.uuid;
     record.fileSystemType = volume.fileSystemType;

@@ -13,6 +13,7 @@ namespace vdx {
 // What a finished scan tells about its mirror.
 struct ScanFacts {
     std::filesystem::path root;  // the folder walked
+    QString filePattern;  // as the user gave it
     QDateTime started;
     QDateTime ended;
     ScanCounts counts;
