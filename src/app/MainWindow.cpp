@@ -2,6 +2,7 @@
 
 #include "browse/MirrorTreeModel.h"
 #include "catalogue/MirrorListModel.h"
+#include "catalogue/MountedMirrorMarks.h"
 #include "common/AppFolder.h"
 #include "common/AppState.h"
 #include "common/FormNumber.h"
@@ -114,7 +115,6 @@ void MainWindow::createControls()
     };
     m_list = list;
     m_list->setObjectName(QStringLiteral("List1"));
-    m_list->setModel(m_mirrorList);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setUniformItemSizes(true);
@@ -138,6 +138,8 @@ void MainWindow::createControls()
     m_status->setReadOnly(true);
     SetGreyBackground(m_status);
 
+    // Shows the list through its marks of mounted mirrors.
+    createDriveWatch();
     client->installEventFilter(this);
 }
 
@@ -213,11 +215,13 @@ std::optional<int> MainWindow::currentMirrorRow() const
 
 void MainWindow::listScannedMirror(std::string name)
 {
-    const QModelIndex entry = m_mirrorList->index(m_mirrorList->addName(std::move(name)), 0);
+    const QModelIndex entry = m_marks->index(m_mirrorList->addName(std::move(name)), 0);
     // The selection, which a search or a list export may be limited to,
     // stays as it was.
     m_list->selectionModel()->setCurrentIndex(entry, QItemSelectionModel::NoUpdate);
     m_list->scrollTo(entry);
+    // The scan recorded where it came from.
+    refreshMountedMarks();
 }
 
 void MainWindow::chooseEntryAt(const QPoint& viewportPosition)
@@ -249,6 +253,7 @@ std::vector<MirrorListItem> MainWindow::mirrorListItems() const
 void MainWindow::clearTree()
 {
     m_treeModel->clear();
+    m_treeMirror.clear();
 }
 
 void MainWindow::setStatusLine(const std::string& text)
@@ -294,6 +299,7 @@ void MainWindow::showNoCatalogue()
 void MainWindow::forgetShownCatalogue()
 {
     m_mirrorList->clear();
+    stopDriveWatch();
     clearTree();
     CallHook(m_hooks.catalogueReplaced);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/MainWindowGeometry.h"
+#include "catalogue/MirrorRecords.h"
 #include "lang/TextIds.h"
 #include "platform/Platform.h"
 #include "search/MirrorScope.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -20,6 +22,7 @@ class QMenu;
 class QModelIndex;
 class QMouseEvent;
 class QPoint;
+class QTimer;
 class QTreeView;
 
 namespace vdx {
@@ -28,6 +31,7 @@ struct AppState;
 struct MirrorListItem;
 class MirrorListModel;
 class MirrorTreeModel;
+class MountedMirrorMarks;
 
 // Where the parts of the program that bring their own windows plug into the
 // main window. Texts are code-page bytes. An empty hook does nothing.
@@ -118,6 +122,13 @@ public:
     QString caption() const;
     void setCaption(const QString& caption);
 
+    // Reads the open catalogue's mirror records afresh and marks the
+    // mirrors whose volume is mounted now.
+    void refreshMountedMarks();
+    // What the drive watch does every few seconds while a catalogue is
+    // open: redoes the marks only when the volumes or the records changed.
+    void checkMountedVolumes();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -144,6 +155,20 @@ private:
     // MainWindowTree.cpp
     void bringIntoView(const QModelIndex& node);
 
+    // MainWindowMounted.cpp
+    void createDriveWatch();
+    void startDriveWatch();
+    void stopDriveWatch();
+    void markMountedMirrors(const std::vector<Drive>& drives);
+    void showTreeMenu(const QPoint& viewportPosition);
+    // Opens the entry, or the folder that holds it, through the desktop's
+    // handler; says so instead when it is not on disk.
+    void openTreeEntry(const QModelIndex& node, bool containingFolder);
+    // The folder the shown mirror was scanned from, where it is now; empty
+    // when its volume is not here.
+    QString shownMirrorRootNow() const;
+    QString connectMirrorText() const;
+
     // MainWindowLayout.cpp
     WindowExtent extent() const;
     void layOutControls();
@@ -164,6 +189,15 @@ private:
     QLineEdit* m_status = nullptr;
     QMenu* m_toolsMenu = nullptr;
     bool m_shownBefore = false;
+
+    // Which mirrors are here: the list's marks and the tree's Open.
+    MountedMirrorMarks* m_marks = nullptr;
+    QTimer* m_driveWatch = nullptr;
+    MirrorRecords m_records;
+    QString m_recordsStamp;  // the companion file's size and time when read
+    std::vector<QStringList> m_volumesSeen;  // what identifies each, at the last check
+    std::string m_treeMirror;  // the name of the mirror in the tree
+    QPointer<QMenu> m_treeMenu;
 };
 
 }  // namespace vdx

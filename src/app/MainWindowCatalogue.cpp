@@ -62,6 +62,7 @@ void MainWindow::newCatalogue()
     showCatalogueCaption();
     // The tree goes too: it showed a mirror of another catalogue.
     forgetShownCatalogue();
+    startDriveWatch();
 }
 
 void MainWindow::openCatalogueFromDialog()
@@ -105,6 +106,7 @@ void MainWindow::openCatalogue(const QString& path)
     case OpenedCatalogue::Outcome::Opened:
         break;
     }
+    startDriveWatch();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     setStatusLine(text(kTextStatusStart) + std::to_string(m_mirrorList->count()) +
                   text(kTextStatusMirrorsListed) +
@@ -144,6 +146,8 @@ void MainWindow::removeCurrentMirror()
             m_list->selectionModel()->clearCurrentIndex();
         }
     }
+    if (!error)
+        refreshMountedMarks();
     if (error)
         inform(MessageWithDetail(m_state.texts, kTextCatalogueNotChanged, error->message));
 }

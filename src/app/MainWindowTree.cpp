@@ -24,6 +24,7 @@ void MainWindow::showMirrorTree(const std::string& mirrorName, const std::string
     const auto start = std::chrono::steady_clock::now();
     // The old tree goes first, so two big trees never share the memory.
     clearTree();
+    m_treeMirror = mirrorName;
     std::optional<Error> unreadable;
     {
         BusyPointer busy;

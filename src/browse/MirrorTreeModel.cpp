@@ -1,5 +1,6 @@
 #include "browse/MirrorTreeModel.h"
 
+#include "browse/EntryOnDisk.h"
 #include "text/CodePage.h"
 
 #include <QApplication>
@@ -88,6 +89,13 @@ int MirrorTreeModel::columnCount(const QModelIndex&) const
 bool MirrorTreeModel::hasChildren(const QModelIndex& parent) const
 {
     return rowCount(parent) > 0;
+}
+
+std::string MirrorTreeModel::pathInMirror(const QModelIndex& index) const
+{
+    if (!m_tree || !checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    return PathInMirror(*m_tree, nodeOf(index));
 }
 
 QVariant MirrorTreeModel::data(const QModelIndex& index, int role) const

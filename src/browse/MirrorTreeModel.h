@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 namespace vdx {
 
@@ -29,6 +30,9 @@ public:
     QModelIndex rootIndex() const;
     // The node of that key (code-page bytes), or an invalid index.
     QModelIndex find(std::string_view key) const;
+    // The node's path below the mirror's root (PathInMirror): empty for the
+    // root or an invalid index.
+    std::string pathInMirror(const QModelIndex& index) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;

@@ -5,6 +5,7 @@
 #include "catalogue/CatalogueFormat.h"
 #include "catalogue/MirrorNameOrder.h"
 #include "catalogue/MirrorRemoval.h"
+#include "catalogue/MountedMirrors.h"
 #include "cli/CliTexts.h"
 #include "common/AppFolder.h"
 #include "convert/LegacyConverter.h"
@@ -22,6 +23,8 @@
 #include "text/CodePage.h"
 #include "text/NumberText.h"
 #include "text/WildcardPattern.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <cstdint>
@@ -72,6 +75,7 @@ struct Invocation {
     std::ostream& out;
     std::ostream& err;
     const TextTable& texts;
+    const DriveList& drives;
 
     // An operand that enters catalogue content (a mirror name, a pattern):
     // typed in UTF-8, stored in Windows-1252. Paths stay as given.
@@ -208,6 +212,23 @@ int RunMirrors(const Invocation& call)
     LineOutput out(call.out);
     for (const std::string& name : *names)
         out.text(name).endLine();
+    return kDone;
+}
+
+int RunMounted(const Invocation& call)
+{
+    std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
+    if (!names)
+        return kRefused;
+    // As in the main window: a companion file that cannot be read marks
+    // nothing, and the catalogue is used as ever.
+    const LoadedRecords loaded = LoadMirrorRecords(call.operands[0]);
+    if (loaded.problem)
+        call.err << "vellumdex-cli: warning: " << loaded.problem->message << '\n';
+    SortMirrorNames(*names);
+    for (const MountedMirror& mirror : MountedMirrors(*names, loaded.records, call.drives.drives()))
+        call.out << ForTerminal(mirror.name) << '\t' << QFile::encodeName(mirror.mountPoint).toStdString()
+                 << '\t' << QFile::encodeName(mirror.rootNow).toStdString() << '\n';
     return kDone;
 }
 
@@ -469,6 +490,17 @@ const Subcommand kSubcommands[] = {
      {},
      {},
      RunMirrors},
+    {"mounted",
+     "CATALOGUE",
+     "List the mirrors whose volume is mounted now, in the order of \"mirrors\":\n"
+     "name, mount point and the folder the mirror was scanned from as it is\n"
+     "reached now (empty when it is gone), tab-separated. A volume is known by\n"
+     "its file system UUID, else by its label and size, as recorded at the scan.",
+     1,
+     {},
+     {},
+     {},
+     RunMounted},
     {"tree",
      "CATALOGUE MIRROR [--select KEY] [--count]",
      "Print the mirror's tree, one node per line in the order added: key, text,\n"
@@ -588,6 +620,13 @@ const Subcommand* FindSubcommand(std::string_view name)
 int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
            const std::string& rememberedLanguage)
 {
+    const QtDriveList drives;
+    return RunCli(std::move(args), out, err, rememberedLanguage, drives);
+}
+
+int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
+           const std::string& rememberedLanguage, const DriveList& drives)
+{
     // "--lang NAME" may stand anywhere; it picks the language of the messages.
     std::string language = rememberedLanguage;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -619,7 +658,7 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
         return UsageError(err, "unknown command \"" + args[0] + "\"");
 
     const TextTable texts = LoadCliTexts(ProgramFolder(), language, FallbackTexts());
-    Invocation call{{}, {}, {}, out, err, texts};
+    Invocation call{{}, {}, {}, out, err, texts, drives};
     bool optionsEnded = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];

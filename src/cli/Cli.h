@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lang/LanguageChoice.h"
+#include "platform/DriveList.h"
 
 #include <iosfwd>
 #include <string>
@@ -14,5 +15,8 @@ namespace vdx {
 // "--lang NAME", else from the remembered language, else from English.
 int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
            const std::string& rememberedLanguage = kEnglishLanguage);
+// The same, with the mounted volumes taken from drives.
+int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
+           const std::string& rememberedLanguage, const DriveList& drives);
 
 }  // namespace vdx

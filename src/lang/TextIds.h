@@ -68,6 +68,14 @@ enum TextId : int {
     kTextListWritten = 59,  // status; %1: the file
     kTextCatalogueConverted = 60,  // status; %1: the file
     kTextScanCancelled = 64,  // status
+    kTextConnectedAt = 95,  // mirror list tip of a mounted mirror; %1: the mount point
+    kTextOpenEntry = 96,  // tree menu
+    kTextOpenContainingFolder = 97,  // tree menu
+    kTextConnectMirror = 98,  // tree menu; %1: the mirror; label and location may follow
+    kTextConnectLabel = 99,  // %1: the volume's label
+    kTextEntryNotThere = 100,  // %1: the path
+    kTextOpenerMissing = 101,  // status: xdg-open cannot be started; %1: the path
+    kTextOpenerFailed = 102,  // status: xdg-open found no program; %1: the path
 };
 
 // The texts a language file must set: those the program reads.
@@ -131,6 +139,14 @@ inline constexpr TextId kUsedTexts[] = {
     kTextListWritten,
     kTextCatalogueConverted,
     kTextScanCancelled,
+    kTextConnectedAt,
+    kTextOpenEntry,
+    kTextOpenContainingFolder,
+    kTextConnectMirror,
+    kTextConnectLabel,
+    kTextEntryNotThere,
+    kTextOpenerMissing,
+    kTextOpenerFailed,
 };
 
 }  // namespace vdx

@@ -1,3 +1,4 @@
+#include "catalogue/MirrorRecords.h"
 #include "cli/Cli.h"
 #include "cli/CliTexts.h"
 #include "lang/TextIds.h"
@@ -459,6 +460,102 @@ TEST_F(CliFileTest, LangPicksTheLanguageOfTheMessages)
     EXPECT_NE(withLang({"--lang=Svenska"}).err, Text(kTextScanCannotStart) + "\n");
     EXPECT_EQ(withLang({"--lang", "Klingon"}).err, Text(kTextScanCannotStart) + "\n");
     EXPECT_EQ(Invoke({"mirrors", At("c.bup"), "--lang"}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace vdx
+
+namespace vdx {
+namespace {
+
+class FixedDrives final : public DriveList {
+public:
+    std::vector<Drive> drives() const override { return fixed; }
+    std::vector<Drive> fixed;
+};
+
+Drive Mounted(const std::filesystem::path& at, const char* label, const char* uuid, int64_t totalBytes)
+{
+    Drive drive;
+    drive.rootPath = QString::fromStdString(at.string());
+    drive.ready = true;
+    drive.volume.mountPoint = drive.rootPath;
+    drive.volume.label = QString::fromUtf8(label);
+    drive.volume.uuid = QString::fromUtf8(uuid);
+    drive.volume.totalBytes = totalBytes;
+    return drive;
+}
+
+MirrorRecord From(const char* mountPoint, const char* folder, const char* label, const char* uuid,
+                  int64_t totalBytes)
+{
+    MirrorRecord record;
+    record.scanStarted = QStringLiteral("2026-12-01T10:00:00Z");
+    record.volumeMountPoint = QString::fromUtf8(mountPoint);
+    record.scannedFolder = QString::fromUtf8(folder);
+    record.volumeLabel = QString::fromUtf8(label);
+    record.volumeUuid = QString::fromUtf8(uuid);
+    record.volumeTotalBytes = totalBytes;
+    return record;
+}
+
+class CliMountedTest : public CliFileTest {
+protected:
+    CliRun mounted(const std::vector<Drive>& drives)
+    {
+        FixedDrives list;
+        list.fixed = drives;
+        std::ostringstream out, err;
+        const int exitCode = RunCli({"mounted", At("c.bup")}, out, err, "English", list);
+        return {exitCode, out.str(), err.str()};
+    }
+};
+
+TEST_F(CliMountedTest, ListsTheMirrorsWhoseVolumeIsHereByUuidOrLabelAndSize)
+{
+    WriteFile(m_dir / "c.bup",
+              "/vdx11/\r\n<Photos>\r\n:\\a.jpg/1\r\n<Caf\xE9>\r\n:\\b/2\r\n<Away>\r\n:\\c/3\r\n"
+              "<Old label>\r\n:\\d/4\r\n</end of file/>\r\n");
+    ASSERT_FALSE(ChangeMirrorRecords(m_dir / "c.bup", [](MirrorRecords& records) {
+        records["Photos"] = From("/media/usb", "/media/usb/photos", "PHOTOS", "ab-cd", 1000);
+        records["Caf\xE9"] = From("/media/cafe", "/media/cafe", "CAFE", "", 2000);
+        records["Away"] = From("/media/away", "/media/away", "AWAY", "ff-ff", 3000);
+        records["Old label"] = From("/media/o", "/media/o", "SAME", "11-11", 4000);
+    }));
+    std::filesystem::create_directories(m_dir / "sdb1/photos");
+    std::filesystem::create_directories(m_dir / "sdc1");
+
+    const CliRun run = mounted({Mounted(m_dir / "sdb1", "RENAMED", "ab-cd", 999),
+                                Mounted(m_dir / "sdc1", "CAFE", "", 2000),
+                                Mounted(m_dir / "sdd1", "SAME", "22-22", 4000)});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "Caf\xC3\xA9\t" + At("sdc1") + "\t" + At("sdc1") + "\n" +  //
+                           "Photos\t" + At("sdb1") + "\t" + At("sdb1/photos") + "\n");
+
+    // The folder gone from its volume leaves the third column empty.
+    std::filesystem::remove(m_dir / "sdb1/photos");
+    EXPECT_EQ(mounted({Mounted(m_dir / "sdb1", "PHOTOS", "ab-cd", 1000)}).out,
+              "Photos\t" + At("sdb1") + "\t\n");
+}
+
+TEST_F(CliMountedTest, PrintsNothingWhenNoneIsHere)
+{
+    WriteFile(m_dir / "c.bup", "/vdx11/\r\n<Photos>\r\n:\\a.jpg/1\r\n</end of file/>\r\n");
+    // Without a companion file, and with one that cannot be parsed.
+    for (const char* companion : {static_cast<const char*>(nullptr), "{ not json"}) {
+        if (companion)
+            WriteFile(m_dir / "c.bup.info", companion);
+        const CliRun run = mounted({Mounted(m_dir, "PHOTOS", "ab-cd", 1000)});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(Contains(run.err, At("c.bup.info")), companion != nullptr) << run.err;
+    }
+
+    WriteFile(m_dir / "not.bup", "not a catalogue\r\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli({"mounted", At("not.bup")}, out, err, "English", FixedDrives()), 1);
+    EXPECT_EQ(out.str(), "");
 }
 
 }  // namespace

@@ -1,0 +1,333 @@
+#include "app/MainWindow.h"
+
+#include "browse/MirrorTreeModel.h"
+#include "catalogue/MirrorListModel.h"
+#include "catalogue/MirrorRecords.h"
+#include "common/AppState.h"
+#include "lang/TextIds.h"
+#include "platform/NativePath.h"
+#include "support/PlatformDoubles.h"
+#include "support/TestFiles.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vdx {
+namespace {
+
+using testing::WriteLines;
+
+MirrorRecord ScannedFrom(const char* mountPoint, const char* folder, const char* label, const char* uuid,
+                         int64_t totalBytes)
+{
+    MirrorRecord record;
+    record.scanStarted = QStringLiteral("2026-12-01T10:00:00Z");
+    record.volumeMountPoint = QString::fromUtf8(mountPoint);
+    record.scannedFolder = QString::fromUtf8(folder);
+    record.volumeLabel = QString::fromUtf8(label);
+    record.volumeUuid = QString::fromUtf8(uuid);
+    record.volumeTotalBytes = totalBytes;
+    return record;
+}
+
+// A catalogue of four mirrors: Holiday (its volume known by UUID), Music
+// (by label and size), Work (stored away) and Loose (never recorded).
+class MountedMirrorsWindowTest : public ::testing::Test {
+protected:
+    MountedMirrorsWindowTest() : window(state, doubles.platform())
+    {
+        const std::pair<TextId, const char*> texts[] = {
+            {kTextStatusStart, "Status: "},
+            {kTextConnectedAt, "Connected at %1"},
+            {kTextOpenEntry, "Open"},
+            {kTextOpenContainingFolder, "Open containing folder"},
+            {kTextConnectMirror, "Connect '%1'"},
+            {kTextConnectLabel, "label %1"},
+            {kTextEntryNotThere, "%1 is not there."},
+            {kTextOpenerMissing, "%1 could not be opened"},
+            {kTextOpenerFailed, "no program could open %1"},
+        };
+        for (const auto& [index, text] : texts)
+            state.texts.setText(index, text);
+        window.show();
+
+        catalogue = WriteLines(dir / "disks.bup",
+                               {"/vdx11/", "<Holiday>", ":\\img\\caf\xE9 1.jpg/48213", ":\\img\\beach\\sun.jpg/5",
+                                ":\\img\\cr\xE8me?.jpg/3", ":\\notes.txt/3", "<Music>", ":\\rock\\song.mp3/4",
+                                "<Work>", ":\\plan.txt/1", "<Loose>", ":\\x/1", "</end of file/>"});
+        EXPECT_FALSE(ChangeMirrorRecords(catalogue, [](MirrorRecords& records) {
+            records["Holiday"] = ScannedFrom("/media/usb", "/media/usb/photos", "HOLIDAY", "ab-cd", 1000);
+            records["Music"] = ScannedFrom("/media/m", "/media/m", "MUSIC", "", 2000);
+            records["Work"] = ScannedFrom("/media/w", "/media/w", "WORK", "ee-ee", 3000);
+            records["Work"].location = QStringLiteral("blue box, shelf 3");
+        }));
+        std::filesystem::create_directories(dir / "sdb 1/photos/img/beach");
+        testing::WriteBytes(dir / "sdb 1/photos/img/caf\xC3\xA9 1.jpg", "x");
+        testing::WriteBytes(dir / "sdb 1/photos/img/cr\xC3\xA8mel.jpg", "x");
+        testing::WriteBytes(dir / "sdb 1/photos/notes.txt", "x");
+        std::filesystem::create_directories(dir / "sdc1");
+    }
+
+    Drive volume(const std::string& at, const char* label, const char* uuid, int64_t totalBytes,
+                 int64_t freeBytes = 10)
+    {
+        Drive drive;
+        drive.rootPath = path(at);
+        drive.ready = true;
+        drive.volume.mountPoint = drive.rootPath;
+        drive.volume.label = QString::fromUtf8(label);
+        drive.volume.uuid = QString::fromUtf8(uuid);
+        drive.volume.totalBytes = totalBytes;
+        drive.volume.freeBytes = freeBytes;
+        return drive;
+    }
+    Drive holidayVolume() { return volume("sdb 1", "RENAMED", "AB-CD", 999); }
+    Drive musicVolume() { return volume("sdc1", "MUSIC", "", 2000); }
+
+    QString path(const std::string& relative) { return DisplayPath(dir / relative); }
+
+    QListView* list() { return window.findChild<QListView*>(QStringLiteral("List1")); }
+    QTreeView* tree() { return window.findChild<QTreeView*>(QStringLiteral("Tree1")); }
+    MirrorTreeModel* treeModel() { return qobject_cast<MirrorTreeModel*>(tree()->model()); }
+    QTimer* driveWatch() { return window.findChild<QTimer*>(QStringLiteral("DriveWatch")); }
+    QString status() { return window.findChild<QLineEdit*>(QStringLiteral("Text1"))->text(); }
+
+    // Each listed name with its tool tip, "" where it has none; icons must
+    // come exactly with tips.
+    std::vector<std::string> marks()
+    {
+        std::vector<std::string> shown;
+        const QAbstractItemModel* model = list()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex entry = model->index(row, 0);
+            const QVariant tip = entry.data(Qt::ToolTipRole);
+            EXPECT_EQ(tip.isValid(), entry.data(Qt::DecorationRole).isValid()) << row;
+            shown.push_back(entry.data().toString().toStdString() +
+                            (tip.isValid() ? " | " + tip.toString().toStdString() : ""));
+        }
+        return shown;
+    }
+    std::string tip(const std::string& at) { return "<p>Connected at " + path(at).toStdString() + "</p>"; }
+
+    // The menu a right click on the node of that key (below the mirror's
+    // name) brings up.
+    QMenu* rightClick(const std::string& key)
+    {
+        const QModelIndex node = treeModel()->find(key);
+        EXPECT_TRUE(node.isValid()) << key;
+        tree()->expandAll();
+        tree()->scrollTo(node);
+        const QPoint at = tree()->visualRect(node).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree()->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(tree()->viewport(), &event);
+        EXPECT_EQ(tree()->currentIndex(), node);
+        return window.findChild<QMenu*>(QStringLiteral("TreeMenu"));
+    }
+    static QStringList Entries(const QMenu* menu)
+    {
+        QStringList entries;
+        for (const QAction* action : menu->actions())
+            entries.push_back(action->text() + (action->isEnabled() ? "" : " (disabled)"));
+        return entries;
+    }
+
+    testing::TempDir dir;
+    AppState state;
+    testing::ScriptedPlatform doubles;
+    MainWindow window;
+    std::filesystem::path catalogue;
+};
+
+TEST_F(MountedMirrorsWindowTest, TheListMarksTheMirrorsWhoseVolumeIsHere)
+{
+    doubles.drives.fixed = {musicVolume(), holidayVolume(), volume("sdd1", "WORK", "ff-ff", 3000)};
+    window.openCatalogue(DisplayPath(catalogue));
+    EXPECT_EQ(marks(), (std::vector<std::string>{"Holiday | " + tip("sdb 1"), "Loose", "Music | " + tip("sdc1"),
+                                                 "Work"}));
+    // Unmarked rows show what they showed before.
+    const QModelIndex loose = list()->model()->index(1, 0);
+    const QModelIndex source = window.mirrorList().index(1, 0);
+    for (int role : {Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole, Qt::FontRole, Qt::ForegroundRole})
+        EXPECT_EQ(loose.data(role), source.data(role)) << role;
+}
+
+TEST_F(MountedMirrorsWindowTest, AMountPointWithMarkupShowsAsItIs)
+{
+    std::filesystem::create_directories(dir / "<b>usb&");
+    doubles.drives.fixed = {volume("<b>usb&", "MUSIC", "", 2000)};
+    window.openCatalogue(DisplayPath(catalogue));
+    const std::string shown = list()->model()->index(2, 0).data(Qt::ToolTipRole).toString().toStdString();
+    EXPECT_NE(shown.find("&lt;b&gt;usb&amp;</p>"), std::string::npos) << shown;
+}
+
+TEST_F(MountedMirrorsWindowTest, MarksFollowVolumesAndRecordsWhileACatalogueIsOpen)
+{
+    EXPECT_FALSE(driveWatch()->isActive());
+    window.openCatalogue(DisplayPath(catalogue));
+    EXPECT_TRUE(driveWatch()->isActive());
+    EXPECT_GE(driveWatch()->interval(), 1000);
+    EXPECT_EQ(marks(), (std::vector<std::string>{"Holiday", "Loose", "Music", "Work"}));
+
+    QSignalSpy touched(list()->model(), &QAbstractItemModel::dataChanged);
+    // Plugged in.
+    doubles.drives.fixed = {holidayVolume()};
+    window.checkMountedVolumes();
+    EXPECT_EQ(marks(), (std::vector<std::string>{"Holiday | " + tip("sdb 1"), "Loose", "Music", "Work"}));
+    EXPECT_EQ(touched.count(), 1);
+    // Only the free space changed: the view is left alone.
+    doubles.drives.fixed = {volume("sdb 1", "RENAMED", "AB-CD", 999, 5)};
+    window.checkMountedVolumes();
+    EXPECT_EQ(touched.count(), 1);
+    // The records changed: Loose was recorded on the same volume.
+    EXPECT_FALSE(ChangeMirrorRecords(catalogue, [](MirrorRecords& records) {
+        records["Loose"] = ScannedFrom("/x", "/x", "", "ab-cd", -1);
+    }));
+    window.checkMountedVolumes();
+    EXPECT_EQ(marks(), (std::vector<std::string>{"Holiday | " + tip("sdb 1"), "Loose | " + tip("sdb 1"), "Music",
+                                                 "Work"}));
+    // A companion file that cannot be read marks nothing.
+    testing::WriteBytes(CompanionPath(catalogue), "{ broken");
+    window.checkMountedVolumes();
+    EXPECT_EQ(marks(), (std::vector<std::string>{"Holiday", "Loose", "Music", "Work"}));
+    EXPECT_TRUE(doubles.messages.shown.empty());
+    // Unplugged, records readable again: still nothing.
+    testing::WriteBytes(CompanionPath(catalogue), "{}");
+    doubles.drives.fixed = {};
+    window.checkMountedVolumes();
+    EXPECT_EQ(marks(), (std::vector<std::string>{"Holiday", "Loose", "Music", "Work"}));
+
+    window.closeCatalogue();
+    EXPECT_FALSE(driveWatch()->isActive());
+}
+
+TEST_F(MountedMirrorsWindowTest, AScannedMirrorIsMarkedAtOnce)
+{
+    doubles.drives.fixed = {musicVolume()};
+    window.openCatalogue(DisplayPath(catalogue));
+    EXPECT_FALSE(ChangeMirrorRecords(catalogue, [](MirrorRecords& records) {
+        records["Alpha"] = ScannedFrom("/media/m", "/media/m", "MUSIC", "", 2000);
+    }));
+    window.listScannedMirror("Alpha");
+    EXPECT_EQ(marks()[0], "Alpha | " + tip("sdc1"));
+}
+
+TEST_F(MountedMirrorsWindowTest, TheTreeOfAMountedMirrorOpensEntriesThroughTheDesktop)
+{
+    doubles.drives.fixed = {holidayVolume()};
+    window.openCatalogue(DisplayPath(catalogue));
+    window.showMirrorTree("Holiday", "");
+
+    struct Case {
+        const char* key;  // code-page bytes
+        const char* entry;  // the one chosen
+        const char* expected;  // below the volume
+    };
+    const Case cases[] = {
+        {"Holiday\\img\\caf\xE9 1.jpg", "Open", "photos/img/caf\xC3\xA9 1.jpg"},
+        {"Holiday\\img\\caf\xE9 1.jpg", "Open containing folder", "photos/img"},
+        {"Holiday\\img\\beach", "Open", "photos/img/beach"},
+        {"Holiday\\notes.txt", "Open containing folder", "photos"},
+        {"Holiday", "Open", "photos"},
+    };
+    for (const Case& c : cases) {
+        QMenu* menu = rightClick(c.key);
+        ASSERT_TRUE(menu) << c.key;
+        EXPECT_EQ(Entries(menu), (QStringList{"Open", QString("Open containing folder") +
+                                                          (std::string(c.key) == "Holiday" ? " (disabled)" : "")}))
+            << c.key;
+        for (QAction* action : menu->actions())
+            if (action->text() == QLatin1String(c.entry))
+                action->trigger();
+        menu->close();
+        ASSERT_EQ(doubles.processes.started.size(), 1u) << c.key << " " << c.entry;
+        EXPECT_EQ(doubles.processes.started[0].program, "xdg-open");
+        // The path is one argument, spaces and all.
+        EXPECT_EQ(doubles.processes.started[0].arguments, QStringList{path("sdb 1/" + std::string(c.expected))})
+            << c.key << " " << c.entry;
+        doubles.processes.started.clear();
+        doubles.processes.waiting.clear();
+    }
+    EXPECT_TRUE(doubles.messages.shown.empty());
+}
+
+TEST_F(MountedMirrorsWindowTest, ADoubleClickOpensAFileAndExpandsAFolder)
+{
+    doubles.drives.fixed = {holidayVolume()};
+    window.openCatalogue(DisplayPath(catalogue));
+    window.showMirrorTree("Holiday", "");
+    tree()->expandAll();
+
+    const QModelIndex folder = treeModel()->find("Holiday\\img\\beach");
+    tree()->collapse(folder);
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(folder).center());
+    EXPECT_TRUE(tree()->isExpanded(folder));
+    EXPECT_TRUE(doubles.processes.started.empty());
+
+    const QModelIndex file = treeModel()->find("Holiday\\notes.txt");
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(file).center());
+    ASSERT_EQ(doubles.processes.started.size(), 1u);
+    EXPECT_EQ(doubles.processes.started[0].arguments, QStringList{path("sdb 1/photos/notes.txt")});
+
+    // What became of it shows on the status line.
+    ASSERT_TRUE(doubles.processes.answer(ProcessStarter::Outcome::Started));
+    EXPECT_FALSE(status().contains("notes.txt"));
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(file).center());
+    ASSERT_TRUE(doubles.processes.answer(ProcessStarter::Outcome::CannotStart));
+    EXPECT_EQ(status(), "Status: " + path("sdb 1/photos/notes.txt") + " could not be opened");
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(file).center());
+    ASSERT_TRUE(doubles.processes.answer(ProcessStarter::Outcome::Failed));
+    EXPECT_EQ(status(), "Status: no program could open " + path("sdb 1/photos/notes.txt"));
+}
+
+TEST_F(MountedMirrorsWindowTest, AnEntryThatIsNotThereIsReportedNotStarted)
+{
+    doubles.drives.fixed = {holidayVolume()};
+    window.openCatalogue(DisplayPath(catalogue));
+    window.showMirrorTree("Holiday", "");
+    // The scan recorded "?" for a character the code page lacks.
+    QMenu* menu = rightClick("Holiday\\img\\cr\xE8me?.jpg");
+    ASSERT_TRUE(menu);
+    menu->actions().at(0)->trigger();
+    menu->close();
+    EXPECT_TRUE(doubles.processes.started.empty());
+    EXPECT_EQ(doubles.messages.shown,
+              std::vector<QString>{path("sdb 1/photos/img/cr\xC3\xA8me?.jpg") + " is not there."});
+}
+
+TEST_F(MountedMirrorsWindowTest, TheTreeOfAnAbsentMirrorSaysWhichVolumeToConnect)
+{
+    doubles.drives.fixed = {volume("sdc1", "HOLIDAY", "99-99", 1000)};
+    window.openCatalogue(DisplayPath(catalogue));
+    const std::pair<const char*, const char*> cases[] = {
+        {"Work", "Connect 'Work' (label WORK, blue box, shelf 3)"},
+        {"Holiday", "Connect 'Holiday' (label HOLIDAY)"},
+        {"Loose", "Connect 'Loose'"},
+    };
+    for (const auto& [mirror, expected] : cases) {
+        window.showMirrorTree(mirror, "");
+        const std::string file = std::string(mirror) + (std::string(mirror) == "Work" ? "\\plan.txt" : "\\x");
+        QMenu* menu = rightClick(std::string(mirror) == "Holiday" ? "Holiday\\notes.txt" : file);
+        ASSERT_TRUE(menu) << mirror;
+        EXPECT_EQ(Entries(menu), QStringList{QString::fromUtf8(expected) + " (disabled)"});
+        menu->close();
+    }
+    // A double click on a file starts nothing.
+    const QModelIndex file = treeModel()->find("Loose\\x");
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(file).center());
+    EXPECT_TRUE(doubles.processes.started.empty());
+}
+
+}  // namespace
+}  // namespace vdx
