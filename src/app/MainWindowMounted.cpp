@@ -196,16 +196,17 @@ void MainWindow::openTreeEntry(const QModelIndex& node, bool containingFolder)
         return;
     }
     QPointer<MainWindow> alive(this);
-    m_platform.processes.start(QStringLiteral("xdg-open"), {path}, [alive, path](ProcessStarter::Outcome outcome) {
-        if (!alive || outcome == ProcessStarter::Outcome::Started)
-            return;
-        alive->setStatusLine(DecodeCp1252(alive->text(kTextStatusStart)) +
-                             TextWithArgument(alive->m_state.texts,
-                                              outcome == ProcessStarter::Outcome::CannotStart
-                                                  ? kTextOpenerMissing
-                                                  : kTextOpenerFailed,
-                                              path));
-    });
+    m_platform.processes.start(
+        QStringLiteral("xdg-open"), {path}, [alive, path](ProcessStarter::Outcome outcome) {
+            if (!alive || outcome == ProcessStarter::Outcome::Started)
+                return;
+            alive->setStatusLine(DecodeCp1252(alive->text(kTextStatusStart)) +
+                                 TextWithArgument(alive->m_state.texts,
+                                                  outcome == ProcessStarter::Outcome::CannotStart
+                                                      ? kTextOpenerMissing
+                                                      : kTextOpenerFailed,
+                                                  path));
+        });
 }
 
 }  // namespace vdx

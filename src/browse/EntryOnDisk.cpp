@@ -11,7 +11,8 @@ namespace vdx {
 std::string PathInMirror(const MirrorTree& tree, MirrorTree::NodeId node)
 {
     std::vector<std::string_view> parts;
-    for (MirrorTree::NodeId at = node; at != MirrorTree::kRoot && at != MirrorTree::kNone; at = tree.parent(at))
+    for (MirrorTree::NodeId at = node; at != MirrorTree::kRoot && at != MirrorTree::kNone;
+         at = tree.parent(at))
         parts.push_back(tree.text(at));
     std::string path;
     for (auto part = parts.rbegin(); part != parts.rend(); ++part) {

@@ -19,7 +19,7 @@ Match CompareVolume(const MirrorRecord& record, const VolumeFacts& volume)
     if (record.volumeLabel.isEmpty() || record.volumeTotalBytes < 0)
         return Match::Unknown;
     return volume.label == record.volumeLabel && volume.totalBytes == record.volumeTotalBytes ? Match::Same
-                                                                                               : Match::Other;
+                                                                                              : Match::Other;
 }
 
 bool NamesVolume(const MirrorRecord& record)

@@ -8,14 +8,15 @@
 #include "platform/NativePath.h"
 #include "support/PlatformDoubles.h"
 #include "support/TestFiles.h"
+#include "support/VolumeRecords.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -29,18 +30,7 @@ namespace {
 
 using testing::WriteLines;
 
-MirrorRecord ScannedFrom(const char* mountPoint, const char* folder, const char* label, const char* uuid,
-                         int64_t totalBytes)
-{
-    MirrorRecord record;
-    record.scanStarted = QStringLiteral("2026-12-01T10:00:00Z");
-    record.volumeMountPoint = QString::fromUtf8(mountPoint);
-    record.scannedFolder = QString::fromUtf8(folder);
-    record.volumeLabel = QString::fromUtf8(label);
-    record.volumeUuid = QString::fromUtf8(uuid);
-    record.volumeTotalBytes = totalBytes;
-    return record;
-}
+using testing::ScannedFrom;
 
 // A catalogue of four mirrors: Holiday (its volume known by UUID), Music
 // (by label and size), Work (stored away) and Loose (never recorded).
@@ -63,10 +53,11 @@ protected:
             state.texts.setText(index, text);
         window.show();
 
-        catalogue = WriteLines(dir / "disks.bup",
-                               {"/vdx11/", "<Holiday>", ":\\img\\caf\xE9 1.jpg/48213", ":\\img\\beach\\sun.jpg/5",
-                                ":\\img\\cr\xE8me?.jpg/3", ":\\notes.txt/3", "<Music>", ":\\rock\\song.mp3/4",
-                                "<Work>", ":\\plan.txt/1", "<Loose>", ":\\x/1", "</end of file/>"});
+        catalogue =
+            WriteLines(dir / "disks.bup",
+                       {"/vdx11/", "<Holiday>", ":\\img\\caf\xE9 1.jpg/48213", ":\\img\\beach\\sun.jpg/5",
+                        ":\\img\\cr\xE8me?.jpg/3", ":\\notes.txt/3", "<Music>", ":\\rock\\song.mp3/4",
+                        "<Work>", ":\\plan.txt/1", "<Loose>", ":\\x/1", "</end of file/>"});
         EXPECT_FALSE(ChangeMirrorRecords(catalogue, [](MirrorRecords& records) {
             records["Holiday"] = ScannedFrom("/media/usb", "/media/usb/photos", "HOLIDAY", "ab-cd", 1000);
             records["Music"] = ScannedFrom("/media/m", "/media/m", "MUSIC", "", 2000);
@@ -83,15 +74,7 @@ protected:
     Drive volume(const std::string& at, const char* label, const char* uuid, int64_t totalBytes,
                  int64_t freeBytes = 10)
     {
-        Drive drive;
-        drive.rootPath = path(at);
-        drive.ready = true;
-        drive.volume.mountPoint = drive.rootPath;
-        drive.volume.label = QString::fromUtf8(label);
-        drive.volume.uuid = QString::fromUtf8(uuid);
-        drive.volume.totalBytes = totalBytes;
-        drive.volume.freeBytes = freeBytes;
-        return drive;
+        return testing::VolumeAt(path(at), label, uuid, totalBytes, freeBytes);
     }
     Drive holidayVolume() { return volume("sdb 1", "RENAMED", "AB-CD", 999); }
     Drive musicVolume() { return volume("sdc1", "MUSIC", "", 2000); }
@@ -135,6 +118,19 @@ protected:
         EXPECT_EQ(tree()->currentIndex(), node);
         return window.findChild<QMenu*>(QStringLiteral("TreeMenu"));
     }
+    // Press, release, the double click and its release, as a mouse sends them.
+    void doubleClick(const QModelIndex& node)
+    {
+        tree()->scrollTo(node);
+        const QPointF at = tree()->visualRect(node).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const bool down = type != QEvent::MouseButtonRelease;
+            QMouseEvent event(type, at, tree()->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(tree()->viewport(), &event);
+        }
+    }
     static QStringList Entries(const QMenu* menu)
     {
         QStringList entries;
@@ -154,8 +150,9 @@ TEST_F(MountedMirrorsWindowTest, TheListMarksTheMirrorsWhoseVolumeIsHere)
 {
     doubles.drives.fixed = {musicVolume(), holidayVolume(), volume("sdd1", "WORK", "ff-ff", 3000)};
     window.openCatalogue(DisplayPath(catalogue));
-    EXPECT_EQ(marks(), (std::vector<std::string>{"Holiday | " + tip("sdb 1"), "Loose", "Music | " + tip("sdc1"),
-                                                 "Work"}));
+    EXPECT_EQ(
+        marks(),
+        (std::vector<std::string>{"Holiday | " + tip("sdb 1"), "Loose", "Music | " + tip("sdc1"), "Work"}));
     // Unmarked rows show what they showed before.
     const QModelIndex loose = list()->model()->index(1, 0);
     const QModelIndex source = window.mirrorList().index(1, 0);
@@ -195,8 +192,9 @@ TEST_F(MountedMirrorsWindowTest, MarksFollowVolumesAndRecordsWhileACatalogueIsOp
         records["Loose"] = ScannedFrom("/x", "/x", "", "ab-cd", -1);
     }));
     window.checkMountedVolumes();
-    EXPECT_EQ(marks(), (std::vector<std::string>{"Holiday | " + tip("sdb 1"), "Loose | " + tip("sdb 1"), "Music",
-                                                 "Work"}));
+    EXPECT_EQ(
+        marks(),
+        (std::vector<std::string>{"Holiday | " + tip("sdb 1"), "Loose | " + tip("sdb 1"), "Music", "Work"}));
     // A companion file that cannot be read marks nothing.
     testing::WriteBytes(CompanionPath(catalogue), "{ broken");
     window.checkMountedVolumes();
@@ -244,8 +242,10 @@ TEST_F(MountedMirrorsWindowTest, TheTreeOfAMountedMirrorOpensEntriesThroughTheDe
     for (const Case& c : cases) {
         QMenu* menu = rightClick(c.key);
         ASSERT_TRUE(menu) << c.key;
-        EXPECT_EQ(Entries(menu), (QStringList{"Open", QString("Open containing folder") +
-                                                          (std::string(c.key) == "Holiday" ? " (disabled)" : "")}))
+        EXPECT_EQ(Entries(menu),
+                  (QStringList{"Open",
+                               QString("Open containing folder") +
+                                   (std::string(c.key) == "Holiday" ? " (disabled)" : "")}))
             << c.key;
         for (QAction* action : menu->actions())
             if (action->text() == QLatin1String(c.entry))
@@ -254,7 +254,8 @@ TEST_F(MountedMirrorsWindowTest, TheTreeOfAMountedMirrorOpensEntriesThroughTheDe
         ASSERT_EQ(doubles.processes.started.size(), 1u) << c.key << " " << c.entry;
         EXPECT_EQ(doubles.processes.started[0].program, "xdg-open");
         // The path is one argument, spaces and all.
-        EXPECT_EQ(doubles.processes.started[0].arguments, QStringList{path("sdb 1/" + std::string(c.expected))})
+        EXPECT_EQ(doubles.processes.started[0].arguments,
+                  QStringList{path("sdb 1/" + std::string(c.expected))})
             << c.key << " " << c.entry;
         doubles.processes.started.clear();
         doubles.processes.waiting.clear();
@@ -271,22 +272,22 @@ TEST_F(MountedMirrorsWindowTest, ADoubleClickOpensAFileAndExpandsAFolder)
 
     const QModelIndex folder = treeModel()->find("Holiday\\img\\beach");
     tree()->collapse(folder);
-    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(folder).center());
+    doubleClick(folder);
     EXPECT_TRUE(tree()->isExpanded(folder));
     EXPECT_TRUE(doubles.processes.started.empty());
 
     const QModelIndex file = treeModel()->find("Holiday\\notes.txt");
-    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(file).center());
+    doubleClick(file);
     ASSERT_EQ(doubles.processes.started.size(), 1u);
     EXPECT_EQ(doubles.processes.started[0].arguments, QStringList{path("sdb 1/photos/notes.txt")});
 
     // What became of it shows on the status line.
     ASSERT_TRUE(doubles.processes.answer(ProcessStarter::Outcome::Started));
     EXPECT_FALSE(status().contains("notes.txt"));
-    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(file).center());
+    doubleClick(file);
     ASSERT_TRUE(doubles.processes.answer(ProcessStarter::Outcome::CannotStart));
     EXPECT_EQ(status(), "Status: " + path("sdb 1/photos/notes.txt") + " could not be opened");
-    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(file).center());
+    doubleClick(file);
     ASSERT_TRUE(doubles.processes.answer(ProcessStarter::Outcome::Failed));
     EXPECT_EQ(status(), "Status: no program could open " + path("sdb 1/photos/notes.txt"));
 }
@@ -325,7 +326,7 @@ TEST_F(MountedMirrorsWindowTest, TheTreeOfAnAbsentMirrorSaysWhichVolumeToConnect
     }
     // A double click on a file starts nothing.
     const QModelIndex file = treeModel()->find("Loose\\x");
-    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(file).center());
+    doubleClick(file);
     EXPECT_TRUE(doubles.processes.started.empty());
 }
 

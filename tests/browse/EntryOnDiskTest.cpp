@@ -37,7 +37,8 @@ TEST(EntryOnDisk, PathOnDiskNowJoinsTheRecordedPartsBelowTheRoot)
         {"", "photos", QString()},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PathOnDiskNow(QString::fromUtf8(c.root), c.inMirror), c.expected) << c.root << " " << c.inMirror;
+        EXPECT_EQ(PathOnDiskNow(QString::fromUtf8(c.root), c.inMirror), c.expected)
+            << c.root << " " << c.inMirror;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "catalogue/MountedMirrors.h"
 
 #include "support/TestFiles.h"
+#include "support/VolumeRecords.h"
 
 #include <QDir>
 
@@ -13,31 +14,8 @@
 namespace vdx {
 namespace {
 
-Drive VolumeAt(const QString& mountPoint, const QString& label, const QString& uuid, int64_t totalBytes)
-{
-    Drive drive;
-    drive.rootPath = mountPoint;
-    drive.displayName = label.isEmpty() ? mountPoint : label;
-    drive.ready = true;
-    drive.volume.mountPoint = mountPoint;
-    drive.volume.label = label;
-    drive.volume.uuid = uuid;
-    drive.volume.totalBytes = totalBytes;
-    return drive;
-}
-
-MirrorRecord ScannedFrom(const QString& mountPoint, const QString& folder, const QString& label, const QString& uuid,
-                         int64_t totalBytes)
-{
-    MirrorRecord record;
-    record.scanStarted = QStringLiteral("2026-12-01T10:00:00Z");
-    record.volumeMountPoint = mountPoint;
-    record.scannedFolder = folder;
-    record.volumeLabel = label;
-    record.volumeUuid = uuid;
-    record.volumeTotalBytes = totalBytes;
-    return record;
-}
+using testing::ScannedFrom;
+using testing::VolumeAt;
 
 TEST(MountedVolumeOf, MatchesByUuidElseByLabelAndSize)
 {
@@ -179,7 +157,8 @@ TEST(MountedMirrors, ListsEachMountedNameOnceInTheGivenOrder)
     records["Holiday \xE9t\xE9"] = ScannedFrom("/media/h", "/media/h", "H", "hh", 20);
     records["Away"] = ScannedFrom("/media/w", "/media/w", "W", "ww", 30);
     records["Not in the catalogue"] = ScannedFrom("/media/z", "/media/z", "Z", "zz", 10);
-    const std::vector<Drive> drives = {VolumeAt(mounted, "Z", "zz", 10), VolumeAt("/nonexistent", "H", "hh", 20)};
+    const std::vector<Drive> drives = {VolumeAt(mounted, "Z", "zz", 10),
+                                       VolumeAt("/nonexistent", "H", "hh", 20)};
 
     const std::vector<MountedMirror> found = MountedMirrors(
         {"Away", "Holiday \xE9t\xE9", "Never scanned", "Zebra disk", "Zebra disk"}, records, drives);

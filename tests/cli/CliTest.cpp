@@ -1,5 +1,5 @@
-#include "catalogue/MirrorRecords.h"
 #include "cli/Cli.h"
+#include "catalogue/MirrorRecords.h"
 #include "cli/CliTexts.h"
 #include "lang/TextIds.h"
 #include "text/CodePage.h"
@@ -7,6 +7,7 @@
 #include "catalogue/CatalogueTestFiles.h"
 #include "scan/ScanTrees.h"
 #include "support/TestFiles.h"
+#include "support/VolumeRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -474,29 +475,11 @@ public:
     std::vector<Drive> fixed;
 };
 
+using testing::ScannedFrom;
+
 Drive Mounted(const std::filesystem::path& at, const char* label, const char* uuid, int64_t totalBytes)
 {
-    Drive drive;
-    drive.rootPath = QString::fromStdString(at.string());
-    drive.ready = true;
-    drive.volume.mountPoint = drive.rootPath;
-    drive.volume.label = QString::fromUtf8(label);
-    drive.volume.uuid = QString::fromUtf8(uuid);
-    drive.volume.totalBytes = totalBytes;
-    return drive;
-}
-
-MirrorRecord From(const char* mountPoint, const char* folder, const char* label, const char* uuid,
-                  int64_t totalBytes)
-{
-    MirrorRecord record;
-    record.scanStarted = QStringLiteral("2026-12-01T10:00:00Z");
-    record.volumeMountPoint = QString::fromUtf8(mountPoint);
-    record.scannedFolder = QString::fromUtf8(folder);
-    record.volumeLabel = QString::fromUtf8(label);
-    record.volumeUuid = QString::fromUtf8(uuid);
-    record.volumeTotalBytes = totalBytes;
-    return record;
+    return testing::VolumeAt(QString::fromStdString(at.string()), label, uuid, totalBytes);
 }
 
 class CliMountedTest : public CliFileTest {
@@ -517,21 +500,22 @@ TEST_F(CliMountedTest, ListsTheMirrorsWhoseVolumeIsHereByUuidOrLabelAndSize)
               "/vdx11/\r\n<Photos>\r\n:\\a.jpg/1\r\n<Caf\xE9>\r\n:\\b/2\r\n<Away>\r\n:\\c/3\r\n"
               "<Old label>\r\n:\\d/4\r\n</end of file/>\r\n");
     ASSERT_FALSE(ChangeMirrorRecords(m_dir / "c.bup", [](MirrorRecords& records) {
-        records["Photos"] = From("/media/usb", "/media/usb/photos", "PHOTOS", "ab-cd", 1000);
-        records["Caf\xE9"] = From("/media/cafe", "/media/cafe", "CAFE", "", 2000);
-        records["Away"] = From("/media/away", "/media/away", "AWAY", "ff-ff", 3000);
-        records["Old label"] = From("/media/o", "/media/o", "SAME", "11-11", 4000);
+        records["Photos"] = ScannedFrom("/media/usb", "/media/usb/photos", "PHOTOS", "ab-cd", 1000);
+        records["Caf\xE9"] = ScannedFrom("/media/cafe", "/media/cafe", "CAFE", "", 2000);
+        records["Away"] = ScannedFrom("/media/away", "/media/away", "AWAY", "ff-ff", 3000);
+        records["Old label"] = ScannedFrom("/media/o", "/media/o", "SAME", "11-11", 4000);
     }));
     std::filesystem::create_directories(m_dir / "sdb1/photos");
     std::filesystem::create_directories(m_dir / "sdc1");
 
-    const CliRun run = mounted({Mounted(m_dir / "sdb1", "RENAMED", "ab-cd", 999),
-                                Mounted(m_dir / "sdc1", "CAFE", "", 2000),
-                                Mounted(m_dir / "sdd1", "SAME", "22-22", 4000)});
+    const CliRun run =
+        mounted({Mounted(m_dir / "sdb1", "RENAMED", "ab-cd", 999), Mounted(m_dir / "sdc1", "CAFE", "", 2000),
+                 Mounted(m_dir / "sdd1", "SAME", "22-22", 4000)});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "Caf\xC3\xA9\t" + At("sdc1") + "\t" + At("sdc1") + "\n" +  //
-                           "Photos\t" + At("sdb1") + "\t" + At("sdb1/photos") + "\n");
+    EXPECT_EQ(run.out,
+              "Caf\xC3\xA9\t" + At("sdc1") + "\t" + At("sdc1") + "\n" +  //
+                  "Photos\t" + At("sdb1") + "\t" + At("sdb1/photos") + "\n");
 
     // The folder gone from its volume leaves the third column empty.
     std::filesystem::remove(m_dir / "sdb1/photos");
