@@ -146,10 +146,10 @@ void MainWindow::removeCurrentMirror()
             m_list->selectionModel()->clearCurrentIndex();
         }
     }
-    if (!error)
-        refreshMountedMarks();
     if (error)
         inform(MessageWithDetail(m_state.texts, kTextCatalogueNotChanged, error->message));
+    else
+        refreshMountedMarks();
 }
 
 }  // namespace vdx

@@ -8,6 +8,7 @@
 #include "common/AppState.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
+#include "platform/NativePath.h"
 #include "text/CodePage.h"
 
 #include <QAction>
@@ -43,7 +44,7 @@ std::vector<QStringList> VolumesSeen(const std::vector<Drive>& drives)
 
 QString CompanionStamp(const std::filesystem::path& catalogue)
 {
-    const QFileInfo companion(QString::fromStdString(CompanionPath(catalogue).string()));
+    const QFileInfo companion(DisplayPath(CompanionPath(catalogue)));
     if (!companion.exists())
         return {};
     return QString::number(companion.size()) + QLatin1Char(' ') +
