@@ -168,8 +168,18 @@ void MainWindow::showTreeMenu(const QPoint& viewportPosition)
     m_treeMenu = new QMenu(this);
     m_treeMenu->setObjectName(QStringLiteral("TreeMenu"));
     m_treeMenu->setAttribute(Qt::WA_DeleteOnClose);
-    if (shownMirrorRootNow().isEmpty()) {
-        m_treeMenu->addAction(connectMirrorText())->setEnabled(false);
+    const auto record = m_records.find(m_treeMirror);
+    const std::vector<Drive> drives = m_platform.drives.drives();
+    const bool recorded = record != m_records.end();
+    const std::optional<VolumeFacts> volume =
+        recorded ? MountedVolumeOf(record->second, drives) : std::nullopt;
+    if (!recorded || MirrorRootNow(record->second, drives).isEmpty()) {
+        // Says which drive to connect, or, when it is here, that the
+        // folder that was scanned is not on it.
+        const QString absent = volume
+            ? TextWithArgument(m_state.texts, kTextFolderNotOnVolume, volume->mountPoint)
+            : connectMirrorText();
+        m_treeMenu->addAction(absent)->setEnabled(false);
     } else {
         const QPersistentModelIndex entry(node);
         QAction* open = m_treeMenu->addAction(DecodeCp1252(text(kTextOpenEntry)));

@@ -76,6 +76,7 @@ enum TextId : int {
     kTextEntryNotThere = 100,  // %1: the path
     kTextOpenerMissing = 101,  // status: xdg-open cannot be started; %1: the path
     kTextOpenerFailed = 102,  // status: xdg-open found no program; %1: the path
+    kTextFolderNotOnVolume = 103,  // tree menu; %1: where the mirror's volume is mounted
 };
 
 // The texts a language file must set: those the program reads.
@@ -147,6 +148,7 @@ inline constexpr TextId kUsedTexts[] = {
     kTextEntryNotThere,
     kTextOpenerMissing,
     kTextOpenerFailed,
+    kTextFolderNotOnVolume,
 };
 
 }  // namespace vdx

@@ -309,19 +309,26 @@ TEST_F(MountedMirrorsWindowTest, AnEntryThatIsNotThereIsReportedNotStarted)
 
 TEST_F(MountedMirrorsWindowTest, TheTreeOfAnAbsentMirrorSaysWhichVolumeToConnect)
 {
-    doubles.drives.fixed = {volume("sdc1", "HOLIDAY", "99-99", 1000)};
+    // Music's drive is here, but mounted where no folder is.
+    doubles.drives.fixed = {volume("sdc1", "HOLIDAY", "99-99", 1000), volume("gone", "MUSIC", "", 2000)};
+    state.texts.setText(kTextFolderNotOnVolume, "Not on the drive at %1");
     window.openCatalogue(DisplayPath(catalogue));
-    const std::pair<const char*, const char*> cases[] = {
-        {"Work", "Connect 'Work' (label WORK, blue box, shelf 3)"},
-        {"Holiday", "Connect 'Holiday' (label HOLIDAY)"},
-        {"Loose", "Connect 'Loose'"},
+    struct Case {
+        const char* mirror;
+        const char* node;  // right-clicked
+        QString expected;
     };
-    for (const auto& [mirror, expected] : cases) {
-        window.showMirrorTree(mirror, "");
-        const std::string file = std::string(mirror) + (std::string(mirror) == "Work" ? "\\plan.txt" : "\\x");
-        QMenu* menu = rightClick(std::string(mirror) == "Holiday" ? "Holiday\\notes.txt" : file);
-        ASSERT_TRUE(menu) << mirror;
-        EXPECT_EQ(Entries(menu), QStringList{QString::fromUtf8(expected) + " (disabled)"});
+    const Case cases[] = {
+        {"Work", "Work\\plan.txt", "Connect 'Work' (label WORK, blue box, shelf 3)"},
+        {"Holiday", "Holiday\\notes.txt", "Connect 'Holiday' (label HOLIDAY)"},
+        {"Loose", "Loose\\x", "Connect 'Loose'"},
+        {"Music", "Music\\rock", "Not on the drive at " + path("gone")},
+    };
+    for (const Case& c : cases) {
+        window.showMirrorTree(c.mirror, "");
+        QMenu* menu = rightClick(c.node);
+        ASSERT_TRUE(menu) << c.mirror;
+        EXPECT_EQ(Entries(menu), QStringList{c.expected + " (disabled)"});
         menu->close();
     }
     // A double click on a file starts nothing.
