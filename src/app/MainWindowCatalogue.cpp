@@ -148,4 +148,15 @@ void MainWindow::removeCurrentMirror()
         inform(MessageWithDetail(m_state.texts, kTextCatalogueNotChanged, error->message));
 }
 
+void MainWindow::showCurrentMirrorInformation()
+{
+    // Without a catalogue the list is empty, so nothing is chosen either.
+    const std::optional<int> row = m_state.catalogueOpen() ? currentMirrorRow() : std::nullopt;
+    if (!row) {
+        inform(DecodeCp1252(text(kTextMirrorInfoNeedsMirror)));
+        return;
+    }
+    CallHook(m_hooks.showMirrorInformation, m_mirrorList->nameAt(*row));
+}
+
 }  // namespace vdx

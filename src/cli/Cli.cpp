@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/CatalogueFormat.h"
 #include "catalogue/MirrorNameOrder.h"
+#include "catalogue/MirrorRecords.h"
 #include "catalogue/MirrorRemoval.h"
 #include "cli/CliTexts.h"
 #include "common/AppFolder.h"
@@ -22,6 +23,8 @@
 #include "text/CodePage.h"
 #include "text/NumberText.h"
 #include "text/WildcardPattern.h"
+
+#include <QLocale>
 
 #include <algorithm>
 #include <cstdint>
@@ -366,6 +369,10 @@ int RunStats(const Invocation& call)
         GatherCatalogueInfo(call.operands[0], label, texts, NumberLocale::System().decimalSeparator);
     if (!info)
         return call.refuse(info.error().message);
+    LoadedRecords records = LoadMirrorRecords(call.operands[0]);
+    if (records.problem)
+        call.err << "vellumdex-cli: warning: " << records.problem->message << "; its records are left out.\n";
+    AddRecordedScans(*info, records.records, call.texts, QLocale());
     std::string report = ForTerminal(info->report);
     for (size_t at = report.find("\r\n"); at != std::string::npos; at = report.find("\r\n", at))
         report.erase(at, 1);

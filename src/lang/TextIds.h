@@ -68,6 +68,29 @@ enum TextId : int {
     kTextListWritten = 59,  // status; %1: the file
     kTextCatalogueConverted = 60,  // status; %1: the file
     kTextScanCancelled = 64,  // status
+
+    // The record of a mirror (information dialog, statistics); labels
+    // 110 to 123 in the order the record is shown.
+    kTextRecordScanned = 110,
+    kTextRecordFolder = 111,
+    kTextRecordFilePattern = 112,
+    kTextRecordVolumeLabel = 113,
+    kTextRecordMountPoint = 114,
+    kTextRecordUuid = 115,
+    kTextRecordFileSystem = 116,
+    kTextRecordVolumeSize = 117,
+    kTextRecordFreeSpace = 118,
+    kTextRecordFiles = 119,
+    kTextRecordBytes = 120,
+    kTextRecordFoldersSkipped = 121,
+    kTextRecordFilesSkipped = 122,
+    kTextRecordProgramVersion = 123,
+    kTextRecordMissing = 124,  // the mirror has no record
+    kTextRecordUnknown = 125,  // the record lacks the fact
+    kTextRecordSizeWithBytes = 126,  // %1: the size in units; %2: the bytes
+    kTextRecordScanLine = 127,  // statistics; %1: mirror; %2: scan date; %3: volume
+    kTextMirrorInfoNeedsMirror = 128,
+    kTextRecordNotSaved = 129,  // detail follows
 };
 
 // The texts a language file must set: those the program reads.
@@ -131,6 +154,26 @@ inline constexpr TextId kUsedTexts[] = {
     kTextListWritten,
     kTextCatalogueConverted,
     kTextScanCancelled,
+    kTextRecordScanned,
+    kTextRecordFolder,
+    kTextRecordFilePattern,
+    kTextRecordVolumeLabel,
+    kTextRecordMountPoint,
+    kTextRecordUuid,
+    kTextRecordFileSystem,
+    kTextRecordVolumeSize,
+    kTextRecordFreeSpace,
+    kTextRecordFiles,
+    kTextRecordBytes,
+    kTextRecordFoldersSkipped,
+    kTextRecordFilesSkipped,
+    kTextRecordProgramVersion,
+    kTextRecordMissing,
+    kTextRecordUnknown,
+    kTextRecordSizeWithBytes,
+    kTextRecordScanLine,
+    kTextMirrorInfoNeedsMirror,
+    kTextRecordNotSaved,
 };
 
 }  // namespace vdx
