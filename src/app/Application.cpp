@@ -14,6 +14,7 @@
 #include "platform/NativePath.h"
 #include "reports/CatalogueInfoDialog.h"
 #include "reports/ListExportDialog.h"
+#include "reports/MirrorInfoDialog.h"
 #include "scan/NewMirrorWizard.h"
 #include "scan/ScanProgressWindow.h"
 #include "search/SearchDialog.h"
@@ -88,6 +89,8 @@ void Application::makeDialogs()
     });
     m_windows->setFactory(FormNumber::CatalogueInfo,
                           [this, owner] { return new CatalogueInfoDialog(m_state, m_platform, owner); });
+    m_windows->setFactory(FormNumber::MirrorInfo,
+                          [this, owner] { return new MirrorInfoDialog(m_state, m_platform, owner); });
 }
 
 void Application::connectCommands()
@@ -101,6 +104,12 @@ void Application::connectCommands()
     hooks.showListExport = [this] { showModeless(FormNumber::ListExport); };
     hooks.showConverter = [this] { showModal(FormNumber::Converter); };
     hooks.showStatistics = [this] { showModal(FormNumber::CatalogueInfo); };
+    hooks.showMirrorInformation = [this](const std::string& mirrorName) {
+        if (MirrorInfoDialog* info = window<MirrorInfoDialog>()) {
+            info->showMirror(mirrorName);
+            showModal(FormNumber::MirrorInfo);
+        }
+    };
     hooks.catalogueReplaced = [this] {
         if (auto* search = qobject_cast<SearchDialog*>(m_windows->existingWindow(FormNumber::Search)))
             search->forgetHits();

@@ -49,6 +49,8 @@ struct MainWindowHooks {
     std::function<void()> showListExport;  // Form8, modeless
     std::function<void()> showConverter;  // Form7, modal
     std::function<void()> showStatistics;  // Form9, modal
+    // The record, note and location of the list's current mirror.
+    std::function<void(const std::string& mirrorName)> showMirrorInformation;  // Form10, modal
     std::function<void()> showSearch;  // Form3, modeless
     std::function<void()> showSettings;  // Form6, modal
     std::function<void()> showHelp;
@@ -66,7 +68,7 @@ void CallHook(const Hook& hook, Args&&... args)
 // Form1: the mirror list, the splitter, the tree of one mirror, the status
 // line and the menus that start every command. Language files address its
 // widgets and menu entries by object name (List1, Image1, Tree1, Text1,
-// Men0 to Men16).
+// Men0 to Men17).
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 
@@ -89,6 +91,9 @@ public:
     // the keyboard, a right click) or a scan added a name; Open, New, Close
     // and a removal leave none.
     void removeCurrentMirror();
+    // Men17: the information of the list's current mirror, chosen as for
+    // a removal.
+    void showCurrentMirrorInformation();
     // Open without the dialog, as for the program's first argument.
     void openCatalogue(const QString& path);
 

@@ -152,4 +152,15 @@ void MainWindow::removeCurrentMirror()
         refreshMountedMarks();
 }
 
+void MainWindow::showCurrentMirrorInformation()
+{
+    // Without a catalogue the list is empty, so nothing is chosen either.
+    const std::optional<int> row = m_state.catalogueOpen() ? currentMirrorRow() : std::nullopt;
+    if (!row) {
+        inform(DecodeCp1252(text(kTextMirrorInfoNeedsMirror)));
+        return;
+    }
+    CallHook(m_hooks.showMirrorInformation, m_mirrorList->nameAt(*row));
+}
+
 }  // namespace vdx

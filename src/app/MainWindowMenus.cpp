@@ -51,6 +51,7 @@ void MainWindow::createMenus()
     AddCommand(m_toolsMenu, "Men15", QStringLiteral("Men15(Skapa listor)"));
     AddCommand(m_toolsMenu, "Men14", QStringLiteral("Men14(konvertera)"));
     AddCommand(m_toolsMenu, "Men16", QStringLiteral("Men16(Databas info)"));
+    AddCommand(m_toolsMenu, "Men17", QStringLiteral("Men17(Information om spegling)"));
 
     AddCommand(bar, "Men13", QStringLiteral("Men13(Sök)"));
 
@@ -85,6 +86,7 @@ void MainWindow::connectMenuCommands()
         {"Men15", kTextListsNeedCatalogue, Reads, [this] { CallHook(m_hooks.showListExport); }},
         {"Men14", kNoPrecondition, ChangesCatalogue, [this] { CallHook(m_hooks.showConverter); }},
         {"Men16", kTextInfoNeedsCatalogue, Reads, [this] { CallHook(m_hooks.showStatistics); }},
+        {"Men17", kNoPrecondition, Reads, [this] { showCurrentMirrorInformation(); }},
         {"Men13", kTextSearchNeedsCatalogue, Reads, [this] { CallHook(m_hooks.showSearch); }},
         {"Men9", kNoPrecondition, Reads, [this] { CallHook(m_hooks.showSettings); }},
         {"Men11", kNoPrecondition, Reads, [this] { CallHook(m_hooks.showHelp); }},

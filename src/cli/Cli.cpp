@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/CatalogueFormat.h"
 #include "catalogue/MirrorNameOrder.h"
+#include "catalogue/MirrorRecords.h"
 #include "catalogue/MirrorRemoval.h"
 #include "catalogue/MountedMirrors.h"
 #include "cli/CliTexts.h"
@@ -25,6 +26,7 @@
 #include "text/WildcardPattern.h"
 
 #include <QFile>
+#include <QLocale>
 
 #include <algorithm>
 #include <cstdint>
@@ -387,6 +389,10 @@ int RunStats(const Invocation& call)
         GatherCatalogueInfo(call.operands[0], label, texts, NumberLocale::System().decimalSeparator);
     if (!info)
         return call.refuse(info.error().message);
+    LoadedRecords records = LoadMirrorRecords(call.operands[0]);
+    if (records.problem)
+        call.err << "vellumdex-cli: warning: " << records.problem->message << "; its records are left out.\n";
+    AddRecordedScans(*info, records.records, call.texts, QLocale());
     std::string report = ForTerminal(info->report);
     for (size_t at = report.find("\r\n"); at != std::string::npos; at = report.find("\r\n", at))
         report.erase(at, 1);

@@ -17,21 +17,23 @@ enum class FormNumber : int {
     Converter = 7,  // catalogues of the earlier generations
     ListExport = 8,  // HTML lists
     CatalogueInfo = 9,  // statistics of the open catalogue
+    MirrorInfo = 10,  // the record of one mirror, its note and location
 };
 
-inline constexpr int kFormCount = 9;
+inline constexpr int kFormCount = 10;
 
 // The dialogs, in number order.
 inline constexpr FormNumber kDialogForms[] = {
-    FormNumber::About,    FormNumber::Search,    FormNumber::ScanProgress, FormNumber::NewMirror,
-    FormNumber::Settings, FormNumber::Converter, FormNumber::ListExport,   FormNumber::CatalogueInfo,
+    FormNumber::About,      FormNumber::Search,        FormNumber::ScanProgress,
+    FormNumber::NewMirror,  FormNumber::Settings,      FormNumber::Converter,
+    FormNumber::ListExport, FormNumber::CatalogueInfo, FormNumber::MirrorInfo,
 };
 
 // Every window: the main window, then the dialogs.
 inline constexpr FormNumber kAllForms[] = {
-    FormNumber::Main,         FormNumber::About,      FormNumber::Search,
-    FormNumber::ScanProgress, FormNumber::NewMirror,  FormNumber::Settings,
-    FormNumber::Converter,    FormNumber::ListExport, FormNumber::CatalogueInfo,
+    FormNumber::Main,          FormNumber::About,      FormNumber::Search,    FormNumber::ScanProgress,
+    FormNumber::NewMirror,     FormNumber::Settings,   FormNumber::Converter, FormNumber::ListExport,
+    FormNumber::CatalogueInfo, FormNumber::MirrorInfo,
 };
 static_assert(sizeof(kAllForms) / sizeof(kAllForms[0]) == kFormCount);
 static_assert(sizeof(kDialogForms) / sizeof(kDialogForms[0]) == kFormCount - 1);

@@ -14,7 +14,7 @@ namespace vdx {
 
 struct AppState;
 
-// The nine windows by number, as language files address them. The main
+// The windows by number, as language files address them. The main
 // window is given; the dialogs are made by their factories the first time
 // they are needed, which is when their Load handlers run.
 class NumberedWindows final : public LanguageTarget {

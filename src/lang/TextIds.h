@@ -77,6 +77,29 @@ enum TextId : int {
     kTextOpenerMissing = 101,  // status: xdg-open cannot be started; %1: the path
     kTextOpenerFailed = 102,  // status: xdg-open found no program; %1: the path
     kTextFolderNotOnVolume = 103,  // tree menu; %1: where the mirror's volume is mounted
+
+    // The record of a mirror (information dialog, statistics); labels
+    // 110 to 123 in the order the record is shown.
+    kTextRecordScanned = 110,
+    kTextRecordFolder = 111,
+    kTextRecordFilePattern = 112,
+    kTextRecordVolumeLabel = 113,
+    kTextRecordMountPoint = 114,
+    kTextRecordUuid = 115,
+    kTextRecordFileSystem = 116,
+    kTextRecordVolumeSize = 117,
+    kTextRecordFreeSpace = 118,
+    kTextRecordFiles = 119,
+    kTextRecordBytes = 120,
+    kTextRecordFoldersSkipped = 121,
+    kTextRecordFilesSkipped = 122,
+    kTextRecordProgramVersion = 123,
+    kTextRecordMissing = 124,  // the mirror has no record
+    kTextRecordUnknown = 125,  // the record lacks the fact
+    kTextRecordSizeWithBytes = 126,  // %1: the size in units; %2: the bytes
+    kTextRecordScanLine = 127,  // statistics; %1: mirror; %2: scan date; %3: volume
+    kTextMirrorInfoNeedsMirror = 128,
+    kTextRecordNotSaved = 129,  // detail follows
 };
 
 // The texts a language file must set: those the program reads.
@@ -149,6 +172,26 @@ inline constexpr TextId kUsedTexts[] = {
     kTextOpenerMissing,
     kTextOpenerFailed,
     kTextFolderNotOnVolume,
+    kTextRecordScanned,
+    kTextRecordFolder,
+    kTextRecordFilePattern,
+    kTextRecordVolumeLabel,
+    kTextRecordMountPoint,
+    kTextRecordUuid,
+    kTextRecordFileSystem,
+    kTextRecordVolumeSize,
+    kTextRecordFreeSpace,
+    kTextRecordFiles,
+    kTextRecordBytes,
+    kTextRecordFoldersSkipped,
+    kTextRecordFilesSkipped,
+    kTextRecordProgramVersion,
+    kTextRecordMissing,
+    kTextRecordUnknown,
+    kTextRecordSizeWithBytes,
+    kTextRecordScanLine,
+    kTextMirrorInfoNeedsMirror,
+    kTextRecordNotSaved,
 };
 
 }  // namespace vdx

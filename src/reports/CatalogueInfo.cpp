@@ -3,9 +3,12 @@
 #include "catalogue/CatalogueFormat.h"
 #include "io/LineBlock.h"
 #include "io/LineReader.h"
+#include "reports/MirrorRecordText.h"
+#include "text/CodePage.h"
 #include "text/NumberText.h"
 
 #include <charconv>
+#include <set>
 
 namespace vdx {
 
@@ -43,6 +46,7 @@ Expected<CatalogueInfo> GatherCatalogueInfo(const std::filesystem::path& catalog
             showProgress(report);
         } else if (PassesWholeLineTest(line)) {
             ++info.mirrorCount;
+            info.mirrorNames.emplace_back(NameOfHeader(line));
             report.push_back('.');
             showProgress(report);
         } else if (!line.empty()) {
@@ -71,6 +75,22 @@ Expected<CatalogueInfo> GatherCatalogueInfo(const std::filesystem::path& catalog
     report.append(texts[6]).append(std::to_string(info.fileCount)).append("\r\n");
     report.append(texts[7]).append(FormatDouble(RoundHalfEven(info.totalSize, 1), decimalSeparator));
     return info;
+}
+
+void AddRecordedScans(CatalogueInfo& info, const MirrorRecords& records, const TextTable& texts,
+                      const QLocale& locale)
+{
+    std::string lines;
+    std::set<std::string_view> done;
+    for (const std::string& name : info.mirrorNames) {
+        const auto record = records.find(name);
+        if (record == records.end() || !done.insert(name).second)
+            continue;
+        if (std::optional<QString> line = RecordedScanLine(name, record->second, texts, locale))
+            lines.append("\r\n").append(EncodeCp1252(*line));
+    }
+    if (!lines.empty())
+        info.report.append("\r\n").append(lines);
 }
 
 }  // namespace vdx

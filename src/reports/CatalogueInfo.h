@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/MirrorRecords.h"
 #include "common/Error.h"
 
 #include <array>
@@ -8,6 +9,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+class QLocale;
 
 namespace vdx {
 
@@ -19,6 +23,7 @@ struct CatalogueInfo {
     int64_t mirrorCount = 0;
     int64_t fileCount = 0;
     double totalSize = 0;  // in units of 1,024,000,000 bytes
+    std::vector<std::string> mirrorNames;  // in file order, code-page bytes
 };
 
 // Reads the catalogue once and reports its path, a line at the magic line,
@@ -31,6 +36,14 @@ Expected<CatalogueInfo>
 GatherCatalogueInfo(const std::filesystem::path& catalogue, std::string_view catalogueLabel,
                     const CatalogueInfoTexts& texts, char decimalSeparator,
                     const std::function<void(std::string_view reportSoFar)>& progress = {});
+
+class TextTable;
+
+// Adds to the report, after an empty line, a line per mirror whose record
+// knows its scan date or its volume, in catalogue order and once per name.
+// Without such records the report stays as it is.
+void AddRecordedScans(CatalogueInfo& info, const MirrorRecords& records, const TextTable& texts,
+                      const QLocale& locale);
 
 // The size field of an entry line as a whole decimal number, if it is one.
 bool ReadEntrySize(std::string_view sizeField, int64_t& bytes);

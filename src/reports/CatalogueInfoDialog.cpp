@@ -8,6 +8,7 @@
 #include "text/CodePage.h"
 #include "text/NumberText.h"
 
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -62,6 +63,9 @@ void CatalogueInfoDialog::gatherInfo()
             this, MessageWithDetail(m_state.texts, kTextCatalogueUnreadable, info.error().message));
         return;
     }
+    // Records that cannot be read leave only their lines out: the
+    // catalogue's own statistics stand without them.
+    AddRecordedScans(*info, LoadMirrorRecords(m_state.currentCatalogue).records, m_state.texts, QLocale());
     showReport(info->report);
     // While it grows the report follows its end, where the dots appear;
     // finished, it opens at its top, which names the catalogue.

@@ -79,6 +79,10 @@ TEST_F(DialogKeysTest, EscapeAndTheFramesCloseButtonPressTheClosingButton)
              EXPECT_TRUE(
                  control<QPlainTextEdit>(FormNumber::CatalogueInfo, "Text1")->toPlainText().isEmpty());
          }},
+        // Cancel writes no note.
+        {FormNumber::MirrorInfo,
+         [this] { control<QPlainTextEdit>(FormNumber::MirrorInfo, "Text2")->setPlainText("typed"); },
+         [this] { EXPECT_FALSE(std::filesystem::exists(dir / "disks.bup.info")); }},
         // OK applies the chosen language and remembers it.
         {FormNumber::Settings,
          [this] {

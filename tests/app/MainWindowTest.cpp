@@ -113,7 +113,7 @@ TEST_F(MainWindowTest, OrdersTheMenus)
     };
     EXPECT_EQ(names(window.menuBar()->actions()), QStringLiteral("Men0 Men5 Men13 Men8 Men10"));
     EXPECT_EQ(names(child<QMenu>("Men0")->actions()), QStringLiteral("Men1 Men2 Men3 Men4"));
-    EXPECT_EQ(names(child<QMenu>("Men5")->actions()), QStringLiteral("Men6 Men7 Men15 Men14 Men16"));
+    EXPECT_EQ(names(child<QMenu>("Men5")->actions()), QStringLiteral("Men6 Men7 Men15 Men14 Men16 Men17"));
     EXPECT_EQ(names(child<QMenu>("Men8")->actions()), QStringLiteral("Men9"));
     EXPECT_EQ(names(child<QMenu>("Men10")->actions()), QStringLiteral("Men11 Men12"));
 }
@@ -192,6 +192,7 @@ protected:
         hooks.showHelp = [this] { shown.push_back("help"); };
         hooks.showAbout = [this] { shown.push_back("about"); };
         hooks.showMirrorTree = [this](const std::string& name) { shown.push_back("tree " + name); };
+        hooks.showMirrorInformation = [this](const std::string& name) { shown.push_back("info " + name); };
         window.setHooks(hooks);
     }
 
@@ -258,6 +259,27 @@ TEST_F(MenuDispatchTest, RemovalNeedsACatalogueAndACurrentEntryAndAsksAboutIt)
     action("Men7")->trigger();
     EXPECT_EQ(doubles.messages.shown, std::vector<QString>{QStringLiteral("text 8 Music?")});
     EXPECT_EQ(window.mirrorList().count(), 3);
+}
+
+// The information of a mirror is chosen as a removal is: the current entry
+// of an open catalogue's list, else nothing is shown and the user is told.
+TEST_F(MenuDispatchTest, MirrorInformationShowsTheCurrentEntry)
+{
+    state.texts.setText(kTextMirrorInfoNeedsMirror, "text 128");
+    action("Men17")->trigger();
+    EXPECT_EQ(doubles.messages.shown, std::vector<QString>{QStringLiteral("text 128")});
+
+    state.currentCatalogue = "/catalogues/x.bup";
+    window.mirrorList().setNames({"Holiday", "Music", "Work"});
+    action("Men17")->trigger();
+    EXPECT_EQ(doubles.messages.shown.size(), 2u);
+    EXPECT_TRUE(shown.empty());
+
+    list()->setCurrentIndex(list()->model()->index(2, 0));
+    list()->selectAll();
+    action("Men17")->trigger();
+    EXPECT_EQ(shown, std::vector<std::string>{"info Work"});
+    EXPECT_EQ(doubles.messages.shown.size(), 2u);
 }
 
 TEST_F(MenuDispatchTest, DoubleClickShowsTheCurrentMirror)

@@ -316,6 +316,33 @@ TEST_F(CliFileTest, StatsPrintsTheReport)
     EXPECT_TRUE(Contains(refused.err, "is not a Vellumdex catalogue")) << refused.err;
 }
 
+// Recorded mirrors follow the report; records that cannot be read are left
+// out with a warning naming the companion file.
+TEST_F(CliFileTest, StatsEndsWithTheRecordedScans)
+{
+    WriteFile(m_dir / "c.bup", kWorkedExample);
+    MirrorRecord record;
+    record.volumeLabel = QStringLiteral("MUSIC");
+    ASSERT_FALSE(
+        ChangeMirrorRecords(m_dir / "c.bup", [&](MirrorRecords& records) { records["Music"] = record; }));
+    CliRun run = Invoke({"stats", At("c.bup")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string line =
+        QString::fromStdString(Text(kTextRecordScanLine))
+            .arg(QStringLiteral("Music"), QString::fromStdString(Text(kTextRecordUnknown)),
+                 QStringLiteral("MUSIC"))
+            .toStdString();
+    EXPECT_TRUE(Contains(run.out, Text(kTextInfoTotalSize) + "0\n\n" + line + "\n")) << run.out;
+    EXPECT_TRUE(run.err.empty()) << run.err;
+
+    WriteFile(m_dir / "c.bup.info", "[");
+    CliRun malformed = Invoke({"stats", At("c.bup")});
+    EXPECT_EQ(malformed.exitCode, 0);
+    EXPECT_TRUE(Contains(malformed.out, Text(kTextInfoTotalSize) + "0\n")) << malformed.out;
+    EXPECT_FALSE(Contains(malformed.out, "MUSIC")) << malformed.out;
+    EXPECT_TRUE(Contains(malformed.err, At("c.bup.info"))) << malformed.err;
+}
+
 TEST_F(CliFileTest, RemoveDropsTheMirrorOrRefusesAnUnknownName)
 {
     WriteFile(m_dir / "c.bup", kWorkedExample);

@@ -39,7 +39,7 @@ QString Caption(QWidget* form, const char* control)
     return CaptionOf(FindControl(form, QLatin1String(control)));
 }
 
-// Every control on the nine windows that has a caption, as "FormN.Name".
+// Every control on the windows that has a caption, as "FormN.Name".
 std::set<std::string> CaptionedControls(Application& program)
 {
     static const QRegularExpression kControlName(
@@ -180,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LanguageFailureTest,
     ::testing::Values(
         FailureCase{nullptr, "English.lng"}, FailureCase{"", "is empty"},
-        FailureCase{"Form10.Label1=x\r\n",
-                    "Detected error while loading language: Subscript out of range = 9\nForm no. 10 not "
+        FailureCase{"Form99.Label1=x\r\n",
+                    "Detected error while loading language: Subscript out of range = 9\nForm no. 99 not "
                     "found.\nExiting program"},
         FailureCase{"Form0.Label1=x\r\n", "Form no. 0 not found."},
         FailureCase{

@@ -3,6 +3,8 @@
 #include "common/AppState.h"
 #include "lang/TextIds.h"
 #include "platform/NativePath.h"
+#include "reports/MirrorRecordText.h"
+#include "reports/RecordTestTexts.h"
 #include "support/PlatformDoubles.h"
 #include "support/TestFiles.h"
 
@@ -114,6 +116,17 @@ TEST_F(CatalogueInfoDialogTest, OneGatheringAtATime)
     click("Command2");
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(report().isEmpty());
+}
+
+TEST_F(CatalogueInfoDialogTest, RecordedScansFollowTheReport)
+{
+    testing::SetRecordTexts(state.texts);
+    ASSERT_FALSE(ChangeMirrorRecords(state.currentCatalogue,
+                                     [](MirrorRecords& records) { records["B"] = testing::FullRecord(); }));
+    click("Command2");
+    const QString date = LocalTimeText(testing::FullRecord().scanStarted, QLocale());
+    EXPECT_TRUE(report().endsWith(QStringLiteral("Total: 1.5\n\nB: scanned ") + date + ", volume HOLIDAY"))
+        << report().toStdString();
 }
 
 TEST_F(CatalogueInfoDialogTest, AnUnreadableCatalogueIsReported)

@@ -1,6 +1,9 @@
 #include "reports/CatalogueInfo.h"
 
+#include "reports/RecordTestTexts.h"
 #include "support/TestFiles.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,52 @@ TEST(GatherCatalogueInfo, UnreadableCatalogueIsAnError)
     auto info = GatherCatalogueInfo(dir / "gone.bup", "gone", kTexts, '.');
     ASSERT_FALSE(info);
     EXPECT_NE(info.error().message.find("gone.bup"), std::string::npos);
+}
+
+// After the report of the catalogue alone: a line per recorded mirror, in
+// catalogue order, once per name; mirrors without such a record have none.
+TEST(AddRecordedScans, AddsALinePerRecordedMirror)
+{
+    testing::ScopedTimeZone zone("UTC");
+    TextTable texts;
+    testing::SetRecordTexts(texts);
+    TempDir dir;
+    auto catalogue = WriteLines(dir / "c.bup",
+                                {"/vdx11/", "<B>", ":\\a/1", "<A>", "<C>", "<D>", "<B>", "</end of file/>"});
+    auto info = GatherCatalogueInfo(catalogue, "c", kTexts, '.');
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->mirrorNames, (std::vector<std::string>{"B", "A", "C", "D", "B"}));
+    const std::string alone = info->report;
+
+    MirrorRecords records;
+    records["A"] = testing::FullRecord();
+    records["B"] = testing::FullRecord();
+    records["B"].volumeLabel.clear();
+    records["C"].note = QStringLiteral("neither date nor volume");
+    records["gone"] = testing::FullRecord();  // no longer in the catalogue
+    AddRecordedScans(*info, records, texts, QLocale(QLocale::English, QLocale::UnitedKingdom));
+    EXPECT_EQ(info->report,
+              alone +
+                  "\r\n"
+                  "\r\nB: scanned 16/12/2026 09:10, volume /media/holiday"
+                  "\r\nA: scanned 16/12/2026 09:10, volume HOLIDAY");
+}
+
+TEST(AddRecordedScans, WithoutRecordsTheReportStaysAsItWas)
+{
+    TextTable texts;
+    testing::SetRecordTexts(texts);
+    TempDir dir;
+    auto catalogue = WriteLines(dir / "c.bup", {"/vdx11/", "<A>", ":\\a/1", "</end of file/>"});
+    auto info = GatherCatalogueInfo(catalogue, "c", kTexts, '.');
+    ASSERT_TRUE(info);
+    const std::string alone = info->report;
+    MirrorRecords typedOnly;
+    typedOnly["A"].location = QStringLiteral("shelf");
+    for (const MirrorRecords& records : {MirrorRecords(), typedOnly}) {
+        AddRecordedScans(*info, records, texts, QLocale());
+        EXPECT_EQ(info->report, alone);
+    }
 }
 
 }  // namespace
