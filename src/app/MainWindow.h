@@ -49,6 +49,8 @@ struct MainWindowHooks {
     std::function<void()> showSettings;  // Form6, modal
     std::function<void()> showHelp;
     std::function<void()> showAbout;  // Form2, modal
+    // Men18 on the list's current entry (code-page bytes).
+    std::function<void(const std::string& mirrorName)> updateMirror;  // Form10, modal
 };
 
 // Calls a hook when it is set.
@@ -62,7 +64,7 @@ void CallHook(const Hook& hook, Args&&... args)
 // Form1: the mirror list, the splitter, the tree of one mirror, the status
 // line and the menus that start every command. Language files address its
 // widgets and menu entries by object name (List1, Image1, Tree1, Text1,
-// Men0 to Men16).
+// Men0 to Men18).
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 
@@ -85,6 +87,8 @@ public:
     // the keyboard, a right click) or a scan added a name; Open, New, Close
     // and a removal leave none.
     void removeCurrentMirror();
+    // Men18: updates the mirror of the list's current entry from its folder.
+    void updateCurrentMirror();
     // Open without the dialog, as for the program's first argument.
     void openCatalogue(const QString& path);
 

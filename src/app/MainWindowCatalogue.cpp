@@ -148,4 +148,16 @@ void MainWindow::removeCurrentMirror()
         inform(MessageWithDetail(m_state.texts, kTextCatalogueNotChanged, error->message));
 }
 
+void MainWindow::updateCurrentMirror()
+{
+    if (!m_state.catalogueOpen())
+        return;
+    const std::optional<int> row = currentMirrorRow();
+    if (!row) {
+        inform(DecodeCp1252(text(kTextNoMirrorToUpdate)));
+        return;
+    }
+    CallHook(m_hooks.updateMirror, m_mirrorList->nameAt(*row));
+}
+
 }  // namespace vdx

@@ -17,14 +17,16 @@ enum class FormNumber : int {
     Converter = 7,  // catalogues of the earlier generations
     ListExport = 8,  // HTML lists
     CatalogueInfo = 9,  // statistics of the open catalogue
+    UpdateSummary = 10,  // what an update of a mirror changes, to apply or discard
 };
 
-inline constexpr int kFormCount = 9;
+inline constexpr int kFormCount = 10;
 
 // The dialogs, in number order.
 inline constexpr FormNumber kDialogForms[] = {
     FormNumber::About,    FormNumber::Search,    FormNumber::ScanProgress, FormNumber::NewMirror,
     FormNumber::Settings, FormNumber::Converter, FormNumber::ListExport,   FormNumber::CatalogueInfo,
+    FormNumber::UpdateSummary,
 };
 
 // Every window: the main window, then the dialogs.
@@ -32,6 +34,7 @@ inline constexpr FormNumber kAllForms[] = {
     FormNumber::Main,         FormNumber::About,      FormNumber::Search,
     FormNumber::ScanProgress, FormNumber::NewMirror,  FormNumber::Settings,
     FormNumber::Converter,    FormNumber::ListExport, FormNumber::CatalogueInfo,
+    FormNumber::UpdateSummary,
 };
 static_assert(sizeof(kAllForms) / sizeof(kAllForms[0]) == kFormCount);
 static_assert(sizeof(kDialogForms) / sizeof(kDialogForms[0]) == kFormCount - 1);

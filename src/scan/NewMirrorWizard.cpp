@@ -117,7 +117,7 @@ void NewMirrorWizard::fillDriveList()
 {
     m_drives = m_platform.drives.drives();
     if (m_chosenFolder)
-        m_drives.push_back({*m_chosenFolder, QDir::toNativeSeparators(*m_chosenFolder), true});
+        m_drives.push_back({*m_chosenFolder, QDir::toNativeSeparators(*m_chosenFolder), true, DriveKind::Volume, {}});
 
     const QSignalBlocker quiet(m_driveList);
     m_driveList->clear();
@@ -184,7 +184,7 @@ void NewMirrorWizard::chooseFolder()
         return;
     }
     m_chosenFolder = QDir::cleanPath(*folder);
-    m_chosen = Drive{*m_chosenFolder, QString(), true};
+    m_chosen = Drive{*m_chosenFolder, QString(), true, DriveKind::Volume, {}};
     fillDriveList();
     driveChosen(m_driveList->currentIndex());
 }
