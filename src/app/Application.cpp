@@ -91,7 +91,9 @@ void Application::makeDialogs()
         ScanProgressWindow* progress = m_windows->window<ScanProgressWindow>();
         UpdateHooks hooks;
         hooks.mainWindow = m_mainWindow.get();
-        hooks.prepare = [progress](UpdateRequest request) { return progress->PrepareUpdate(std::move(request)); };
+        hooks.prepare = [progress](UpdateRequest request) {
+            return progress->PrepareUpdate(std::move(request));
+        };
         hooks.mirrorUpdated = [this](const std::string& name) { m_mainWindow->showMirrorTree(name, {}); };
         hooks.setStatusLine = [this](const std::string& text) { m_mainWindow->setStatusLine(text); };
         return new UpdateSummaryDialog(m_state, m_platform, std::move(hooks), owner);

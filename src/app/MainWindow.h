@@ -133,6 +133,9 @@ private:
     const std::string& text(TextId index) const;
     void inform(const QString& message);
     void showNoCatalogue();
+    // The name of the list's current entry; without one, says noneChosen
+    // and gives nothing. Nothing either without an open catalogue.
+    std::optional<std::string> chosenMirror(TextId noneChosen);
     // Empties the list and the tree, and tells the other windows.
     void forgetShownCatalogue();
     void showCatalogueCaption();

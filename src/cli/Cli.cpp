@@ -440,23 +440,6 @@ int RunScan(const Invocation& call)
     return kDone;
 }
 
-// "+ PATH SIZE", "- PATH SIZE" or "~ PATH OLD NEW".
-void PrintChange(LineOutput& out, const EntryChange& change)
-{
-    switch (change.kind) {
-    case ChangeKind::Added:
-        out.text("+ ").text(change.path).text(" ").text(change.newSize);
-        break;
-    case ChangeKind::Removed:
-        out.text("- ").text(change.path).text(" ").text(change.oldSize);
-        break;
-    case ChangeKind::Resized:
-        out.text("~ ").text(change.path).text(" ").text(change.oldSize).text(" ").text(change.newSize);
-        break;
-    }
-    out.endLine();
-}
-
 int RunUpdate(const Invocation& call)
 {
     std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
@@ -495,7 +478,7 @@ int RunUpdate(const Invocation& call)
     {
         LineOutput out(call.out);
         for (size_t i = 0; i < update->changeCount(); ++i)
-            PrintChange(out, update->change(i));
+            out.text(ChangeLine(update->change(i))).endLine();
     }
     const ChangeCounts& counts = update->counts();
     call.out << counts.added << " added, " << counts.removed << " removed, " << counts.resized

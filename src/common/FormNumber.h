@@ -24,17 +24,16 @@ inline constexpr int kFormCount = 10;
 
 // The dialogs, in number order.
 inline constexpr FormNumber kDialogForms[] = {
-    FormNumber::About,    FormNumber::Search,    FormNumber::ScanProgress, FormNumber::NewMirror,
-    FormNumber::Settings, FormNumber::Converter, FormNumber::ListExport,   FormNumber::CatalogueInfo,
-    FormNumber::UpdateSummary,
+    FormNumber::About,      FormNumber::Search,        FormNumber::ScanProgress,
+    FormNumber::NewMirror,  FormNumber::Settings,      FormNumber::Converter,
+    FormNumber::ListExport, FormNumber::CatalogueInfo, FormNumber::UpdateSummary,
 };
 
 // Every window: the main window, then the dialogs.
 inline constexpr FormNumber kAllForms[] = {
-    FormNumber::Main,         FormNumber::About,      FormNumber::Search,
-    FormNumber::ScanProgress, FormNumber::NewMirror,  FormNumber::Settings,
-    FormNumber::Converter,    FormNumber::ListExport, FormNumber::CatalogueInfo,
-    FormNumber::UpdateSummary,
+    FormNumber::Main,          FormNumber::About,         FormNumber::Search,    FormNumber::ScanProgress,
+    FormNumber::NewMirror,     FormNumber::Settings,      FormNumber::Converter, FormNumber::ListExport,
+    FormNumber::CatalogueInfo, FormNumber::UpdateSummary,
 };
 static_assert(sizeof(kAllForms) / sizeof(kAllForms[0]) == kFormCount);
 static_assert(sizeof(kDialogForms) / sizeof(kDialogForms[0]) == kFormCount - 1);

@@ -113,7 +113,8 @@ public:
             const size_t end = LineEndIn(block, from);
             const std::string_view line = block.substr(from, end - from);
             if (!line.empty())
-                m_lines.push_back(Line{base + from, uint32_t(FirstField(line).size()), uint32_t(line.size())});
+                m_lines.push_back(
+                    Line{base + from, uint32_t(FirstField(line).size()), uint32_t(line.size())});
             from = NextLineStart(block, end);
         }
     }
@@ -187,6 +188,28 @@ Expected<EntryLines> ReadScratch(const WorkFile& scratch)
 
 }  // namespace
 
+std::string ChangeLine(const EntryChange& change)
+{
+    std::string line;
+    switch (change.kind) {
+    case ChangeKind::Added:
+        line.append("+ ").append(change.path).append(" ").append(change.newSize);
+        break;
+    case ChangeKind::Removed:
+        line.append("- ").append(change.path).append(" ").append(change.oldSize);
+        break;
+    case ChangeKind::Resized:
+        line.append("~ ")
+            .append(change.path)
+            .append(" ")
+            .append(change.oldSize)
+            .append(" ")
+            .append(change.newSize);
+        break;
+    }
+    return line;
+}
+
 EntryChange PreparedUpdate::change(size_t index) const
 {
     const StoredChange& stored = m_changes[index];
@@ -222,7 +245,8 @@ Expected<PreparedUpdate> PrepareMirrorUpdate(const UpdateRequest& request)
     update.m_catalogue = request.catalogue;
     update.m_root = request.root;
     update.m_mirrorName = request.mirrorName;
-    update.m_filePattern = request.filePattern.trimmed().isEmpty() ? QStringLiteral("*.*") : request.filePattern;
+    update.m_filePattern =
+        request.filePattern.trimmed().isEmpty() ? QStringLiteral("*.*") : request.filePattern;
 
     // The section is read first: a name the catalogue lacks costs no walk,
     // and any change of the catalogue after this read refuses the commit.

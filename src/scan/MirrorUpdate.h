@@ -41,6 +41,9 @@ struct EntryChange {
     std::string_view newSize;
 };
 
+// "+ PATH SIZE", "- PATH SIZE" or "~ PATH OLD NEW", in code-page bytes.
+std::string ChangeLine(const EntryChange& change);
+
 struct ChangeCounts {
     uint64_t added = 0;
     uint64_t removed = 0;
@@ -94,7 +97,8 @@ private:
         uint32_t newSizeLength;
         ChangeKind kind;
     };
-    void addChange(ChangeKind kind, std::string_view path, std::string_view oldSize, std::string_view newSize);
+    void addChange(ChangeKind kind, std::string_view path, std::string_view oldSize,
+                   std::string_view newSize);
 
     // What identifies the catalogue's content as it was read.
     struct FileState {

@@ -117,7 +117,8 @@ void NewMirrorWizard::fillDriveList()
 {
     m_drives = m_platform.drives.drives();
     if (m_chosenFolder)
-        m_drives.push_back({*m_chosenFolder, QDir::toNativeSeparators(*m_chosenFolder), true, DriveKind::Volume, {}});
+        m_drives.push_back(
+            {*m_chosenFolder, QDir::toNativeSeparators(*m_chosenFolder), true, DriveKind::Volume, {}});
 
     const QSignalBlocker quiet(m_driveList);
     m_driveList->clear();

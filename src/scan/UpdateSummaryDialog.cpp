@@ -39,21 +39,7 @@ public:
         if (role != Qt::DisplayRole || !m_update || index.row() < 0 ||
             size_t(index.row()) >= m_update->changeCount())
             return {};
-        const EntryChange change = m_update->change(size_t(index.row()));
-        std::string row;
-        switch (change.kind) {
-        case ChangeKind::Added:
-            row.append("+ ").append(change.path).append(" ").append(change.newSize);
-            break;
-        case ChangeKind::Removed:
-            row.append("- ").append(change.path).append(" ").append(change.oldSize);
-            break;
-        case ChangeKind::Resized:
-            row.append("~ ").append(change.path).append(" ").append(change.oldSize).append(" ").append(
-                change.newSize);
-            break;
-        }
-        return DecodeCp1252(row);
+        return DecodeCp1252(ChangeLine(m_update->change(size_t(index.row()))));
     }
 
 private:
@@ -74,7 +60,8 @@ FormDesign UpdateSummaryDialog::Design()
 }
 // clang-format on
 
-UpdateSummaryDialog::UpdateSummaryDialog(AppState& state, Platform platform, UpdateHooks hooks, QWidget* parent)
+UpdateSummaryDialog::UpdateSummaryDialog(AppState& state, Platform platform, UpdateHooks hooks,
+                                         QWidget* parent)
     : DesignedForm(Design(), parent), m_state(state), m_platform(platform), m_hooks(std::move(hooks))
 {
     m_countsLabel = control<QLabel>("Label2");
@@ -100,7 +87,8 @@ std::optional<std::filesystem::path> UpdateSummaryDialog::folderToScan(const std
     if (!root.isEmpty())
         return NativePath(root);
     const QString name = DecodeCp1252(mirrorName);
-    if (!m_platform.messages.ask(m_hooks.mainWindow, TextWithArgument(m_state.texts, kTextUpdateRootMissing, name)))
+    if (!m_platform.messages.ask(m_hooks.mainWindow,
+                                 TextWithArgument(m_state.texts, kTextUpdateRootMissing, name)))
         return std::nullopt;
     FileDialogRequest request;
     request.purpose = FileDialogPurpose::ScanFolder;
@@ -129,8 +117,8 @@ void UpdateSummaryDialog::Start(const std::string& mirrorName)
     request.filePattern = record.filePattern;
     Expected<PreparedUpdate> update = m_hooks.prepare(std::move(request));
     if (!update) {
-        m_platform.messages.inform(m_hooks.mainWindow,
-                                   MessageWithDetail(m_state.texts, kTextUpdateFailed, update.error().message));
+        m_platform.messages.inform(
+            m_hooks.mainWindow, MessageWithDetail(m_state.texts, kTextUpdateFailed, update.error().message));
         return;
     }
     if (update->cancelled()) {
@@ -167,8 +155,9 @@ void UpdateSummaryDialog::apply()
     m_model->show(nullptr);
     m_update = PreparedUpdate();
     if (!outcome) {
-        m_platform.messages.inform(m_hooks.mainWindow, MessageWithDetail(m_state.texts, kTextCatalogueNotChanged,
-                                                                         outcome.error().message));
+        m_platform.messages.inform(
+            m_hooks.mainWindow,
+            MessageWithDetail(m_state.texts, kTextCatalogueNotChanged, outcome.error().message));
         return;
     }
     m_hooks.mirrorUpdated(name);
@@ -179,8 +168,9 @@ void UpdateSummaryDialog::apply()
                    .replace(QStringLiteral("%4"), QString::number(counts.resized))
                    .replace(QStringLiteral("%1"), DecodeCp1252(name)));
     if (outcome->recordProblem)
-        m_platform.messages.inform(m_hooks.mainWindow, MessageWithDetail(m_state.texts, kTextUpdateRecordNotWritten,
-                                                                         outcome->recordProblem->message));
+        m_platform.messages.inform(
+            m_hooks.mainWindow,
+            MessageWithDetail(m_state.texts, kTextUpdateRecordNotWritten, outcome->recordProblem->message));
 }
 
 void UpdateSummaryDialog::discard()

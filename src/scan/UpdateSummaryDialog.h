@@ -52,7 +52,8 @@ public:
 
 private:
     // The folder to walk, or nothing when the user gave none.
-    std::optional<std::filesystem::path> folderToScan(const std::string& mirrorName, const MirrorRecord& record);
+    std::optional<std::filesystem::path> folderToScan(const std::string& mirrorName,
+                                                      const MirrorRecord& record);
     void apply();
     void discard();
     void showStatus(const QString& text);

@@ -428,8 +428,9 @@ TEST_F(CliFileTest, ScanInsertsTheDriveAsTheNewestMirror)
 TEST_F(CliFileTest, UpdatePrintsTheChangesAndDryRunChangesNothing)
 {
     testing::MakeScannerExample(m_dir / "E");
-    const std::string catalogue = "/vdx11/\r\n<First>\r\n:\\x.txt/1\r\n<Middle>\r\n:\\a.txt/3\r\n"
-                                  ":\\docs\\b.txt/7\r\n:\\gone.txt/4\r\n<Last>\r\n:\\y.txt/2\r\n</end of file/>\r\n";
+    const std::string catalogue =
+        "/vdx11/\r\n<First>\r\n:\\x.txt/1\r\n<Middle>\r\n:\\a.txt/3\r\n"
+        ":\\docs\\b.txt/7\r\n:\\gone.txt/4\r\n<Last>\r\n:\\y.txt/2\r\n</end of file/>\r\n";
     WriteFile(m_dir / "c.bup", catalogue);
     const std::string changes = "~ :\\docs\\b.txt 7 10\n+ :\\docs\\old\\c.txt 5\n- :\\gone.txt 4\n";
 
@@ -459,8 +460,9 @@ TEST_F(CliFileTest, UpdateRefusesAnUnknownMirrorAndAFolderNotFound)
     WriteFile(m_dir / "c.bup", kWorkedExample);
     CliRun unknown = Invoke({"update", At("c.bup"), "holiday", At("E")});
     EXPECT_EQ(unknown.exitCode, 1);
-    EXPECT_EQ(unknown.err, "The catalogue \"" + At("c.bup") +
-                               "\" has no mirror named exactly \"holiday\"; nothing was changed.\n");
+    EXPECT_EQ(unknown.err,
+              "The catalogue \"" + At("c.bup") +
+                  "\" has no mirror named exactly \"holiday\"; nothing was changed.\n");
     CliRun noRecord = Invoke({"update", At("c.bup"), "Holiday"});
     EXPECT_EQ(noRecord.exitCode, 1);
     EXPECT_TRUE(Contains(noRecord.err, "cannot be found")) << noRecord.err;

@@ -21,8 +21,8 @@ using testing::WriteBytes;
 // from 7 bytes and gone.txt went; docs\old\c.txt is new.
 const std::string kFirst = "<First>\r\n:\\x.txt/1\r\n";
 const std::string kLast = "<Last>\r\n:\\y.txt/2\r\n</end of file/>\r\n<Hidden>\r\n";
-const std::string kThreeMirrors = "/vdx11/\r\n" + kFirst +
-    "<Middle>\r\n:\\a.txt/3\r\n:\\docs\\b.txt/7\r\n:\\gone.txt/4\r\n" + kLast;
+const std::string kThreeMirrors =
+    "/vdx11/\r\n" + kFirst + "<Middle>\r\n:\\a.txt/3\r\n:\\docs\\b.txt/7\r\n:\\gone.txt/4\r\n" + kLast;
 
 std::string Describe(const PreparedUpdate& update)
 {
@@ -30,8 +30,12 @@ std::string Describe(const PreparedUpdate& update)
     for (size_t i = 0; i < update.changeCount(); ++i) {
         const EntryChange change = update.change(i);
         text += change.kind == ChangeKind::Added ? "+ " : change.kind == ChangeKind::Removed ? "- " : "~ ";
-        text.append(change.path).append(" ").append(change.oldSize).append(" ").append(change.newSize).append(
-            "\n");
+        text.append(change.path)
+            .append(" ")
+            .append(change.oldSize)
+            .append(" ")
+            .append(change.newSize)
+            .append("\n");
     }
     return text;
 }
@@ -85,9 +89,9 @@ TEST_F(MirrorUpdateTest, ReplacesTheMiddleSectionInPlace)
     ASSERT_TRUE(outcome) << outcome.error().message;
     EXPECT_FALSE(outcome->recordProblem);
     // The walk's lines in the walk's order; every other byte as it was.
-    EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n" + kFirst +
-                                          "<Middle>\r\n:\\docs\\old\\c.txt/5\r\n:\\docs\\b.txt/10\r\n:\\a.txt/3\r\n" +
-                                          kLast);
+    EXPECT_EQ(ReadBytes(m_catalogue),
+              "/vdx11/\r\n" + kFirst +
+                  "<Middle>\r\n:\\docs\\old\\c.txt/5\r\n:\\docs\\b.txt/10\r\n:\\a.txt/3\r\n" + kLast);
     EXPECT_TRUE(WorkFolderEmpty());
 
     const LoadedRecords loaded = LoadMirrorRecords(m_catalogue);
@@ -102,8 +106,8 @@ TEST_F(MirrorUpdateTest, ReplacesTheMiddleSectionInPlace)
 
 TEST_F(MirrorUpdateTest, AnUnchangedFolderGivesNoChangesAndTheSameBytes)
 {
-    const std::string scanned =
-        "/vdx11/\r\n<Only>\r\n:\\docs\\old\\c.txt/5\r\n:\\docs\\b.txt/10\r\n:\\a.txt/3\r\n</end of file/>\r\n";
+    const std::string scanned = "/vdx11/\r\n<Only>\r\n:\\docs\\old\\c.txt/5\r\n:\\docs\\b.txt/10\r\n:\\a.txt/"
+                                "3\r\n</end of file/>\r\n";
     WriteBytes(m_catalogue, scanned);
     Expected<PreparedUpdate> update = PrepareMirrorUpdate(Request("Only"));
     ASSERT_TRUE(update) << update.error().message;
@@ -135,8 +139,9 @@ TEST_F(MirrorUpdateTest, ANameThatOccursTwiceUpdatesItsFirstSection)
     EXPECT_EQ(update->counts().added, 2u);
     EXPECT_EQ(update->counts().removed, 0u);
     ASSERT_TRUE(update->commit());
-    EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n<Middle>\r\n:\\docs\\old\\c.txt/5\r\n:\\docs\\b.txt/10\r\n"
-                                      ":\\a.txt/3\r\n" +
+    EXPECT_EQ(ReadBytes(m_catalogue),
+              "/vdx11/\r\n<Middle>\r\n:\\docs\\old\\c.txt/5\r\n:\\docs\\b.txt/10\r\n"
+              ":\\a.txt/3\r\n" +
                   second + "</end of file/>\r\n");
 }
 

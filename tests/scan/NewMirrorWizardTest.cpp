@@ -64,10 +64,10 @@ protected:
         MakeScannerExample(m_drive);
         MakeFile(m_dir / "home" / "notes.txt", 4);
         doubles.drives.fixed = {
-            {Q(m_drive), QStringLiteral("EXAMPLE (E)"), true},
-            {Q(m_dir / "missing"), QStringLiteral("gone"), true},
-            {Q(m_dir / "home"), QStringLiteral("no disc"), false},
-            {Q(m_dir / "home"), QString(), true, DriveKind::HomeFolder},
+            {Q(m_drive), QStringLiteral("EXAMPLE (E)"), true, DriveKind::Volume, {}},
+            {Q(m_dir / "missing"), QStringLiteral("gone"), true, DriveKind::Volume, {}},
+            {Q(m_dir / "home"), QStringLiteral("no disc"), false, DriveKind::Volume, {}},
+            {Q(m_dir / "home"), QString(), true, DriveKind::HomeFolder, {}},
         };
         AppState state;
         state.appFolder = m_app;

@@ -27,10 +27,12 @@ using testing::ScriptedPlatform;
 using testing::TempDir;
 using testing::WriteBytes;
 
-const std::string kThreeMirrors = "/vdx11/\r\n<First>\r\n:\\x.txt/1\r\n<Middle>\r\n:\\a.txt/3\r\n"
-                                  ":\\docs\\b.txt/7\r\n:\\gone.txt/4\r\n<Last>\r\n:\\y.txt/2\r\n</end of file/>\r\n";
-const std::string kMiddleUpdated = "/vdx11/\r\n<First>\r\n:\\x.txt/1\r\n<Middle>\r\n:\\docs\\old\\c.txt/5\r\n"
-                                   ":\\docs\\b.txt/10\r\n:\\a.txt/3\r\n<Last>\r\n:\\y.txt/2\r\n</end of file/>\r\n";
+const std::string kThreeMirrors =
+    "/vdx11/\r\n<First>\r\n:\\x.txt/1\r\n<Middle>\r\n:\\a.txt/3\r\n"
+    ":\\docs\\b.txt/7\r\n:\\gone.txt/4\r\n<Last>\r\n:\\y.txt/2\r\n</end of file/>\r\n";
+const std::string kMiddleUpdated =
+    "/vdx11/\r\n<First>\r\n:\\x.txt/1\r\n<Middle>\r\n:\\docs\\old\\c.txt/5\r\n"
+    ":\\docs\\b.txt/10\r\n:\\a.txt/3\r\n<Last>\r\n:\\y.txt/2\r\n</end of file/>\r\n";
 
 // The whole program in English on the test doubles, with the catalogue
 // open and "Middle" the list's current entry.
@@ -106,14 +108,16 @@ TEST_F(UpdateSummaryDialogTest, ShowsTheChangesAndApplyWritesThem)
     EXPECT_TRUE(doubles.messages.shown.empty());
     EXPECT_EQ(summary()->control<QLabel>("Label2")->text(),
               QStringLiteral("Added: 1    Removed: 1    Changed in size: 1"));
-    EXPECT_EQ(rows(), (QStringList{QStringLiteral("~ :\\docs\\b.txt 7 10"), QStringLiteral("+ :\\docs\\old\\c.txt 5"),
-                                   QStringLiteral("- :\\gone.txt 4")}));
+    EXPECT_EQ(rows(),
+              (QStringList{QStringLiteral("~ :\\docs\\b.txt 7 10"), QStringLiteral("+ :\\docs\\old\\c.txt 5"),
+                           QStringLiteral("- :\\gone.txt 4")}));
     EXPECT_EQ(ReadBytes(catalogue), kThreeMirrors);
 
     summary()->control<QPushButton>("Command1")->click();
     EXPECT_FALSE(summary()->isVisible());
     EXPECT_EQ(ReadBytes(catalogue), kMiddleUpdated);
-    EXPECT_EQ(statusLine(), QStringLiteral("Status: mirror Middle updated: 1 added, 1 removed, 1 changed in size"));
+    EXPECT_EQ(statusLine(),
+              QStringLiteral("Status: mirror Middle updated: 1 added, 1 removed, 1 changed in size"));
     EXPECT_EQ(LoadMirrorRecords(catalogue).records.at("Middle").location, QStringLiteral("shelf 3"));
     EXPECT_EQ(LoadMirrorRecords(catalogue).records.at("Middle").filesRecorded, 3);
     EXPECT_TRUE(workFolderEmpty());
@@ -125,7 +129,7 @@ TEST_F(UpdateSummaryDialogTest, DiscardAndEscapeLeaveEverythingAsItWas)
     const std::string companion = ReadBytes(CompanionPath(catalogue));
     const std::function<void()> endings[] = {
         [this] { summary()->control<QPushButton>("Command2")->click(); },
-        [this] { summary()->reject(); },
+        [this] { static_cast<QDialog*>(summary())->reject(); },
     };
     for (const auto& end : endings) {
         updateMiddle();
@@ -164,7 +168,8 @@ TEST_F(UpdateSummaryDialogTest, AFolderNotFoundMayBeChosen)
     doubles.messages.answers = {false};
     updateMiddle();
     ASSERT_EQ(doubles.messages.shown.size(), 1u);
-    EXPECT_TRUE(doubles.messages.shown[0].startsWith(QStringLiteral("The folder the mirror Middle was scanned from")));
+    EXPECT_TRUE(doubles.messages.shown[0].startsWith(
+        QStringLiteral("The folder the mirror Middle was scanned from")));
     EXPECT_TRUE(doubles.fileDialogs.folderRequests.empty());
     EXPECT_FALSE(summary()->isVisible());
 
