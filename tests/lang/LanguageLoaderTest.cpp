@@ -180,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LanguageFailureTest,
     ::testing::Values(
         FailureCase{nullptr, "English.lng"}, FailureCase{"", "is empty"},
-        FailureCase{"Form10.Label1=x\r\n",
-                    "Detected error while loading language: Subscript out of range = 9\nForm no. 10 not "
+        FailureCase{"Form99.Label1=x\r\n",
+                    "Detected error while loading language: Subscript out of range = 9\nForm no. 99 not "
                     "found.\nExiting program"},
         FailureCase{"Form0.Label1=x\r\n", "Form no. 0 not found."},
         FailureCase{

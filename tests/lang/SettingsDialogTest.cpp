@@ -37,7 +37,7 @@ protected:
                    "53=not changed\r\n54=no languages\r\n");
         WriteBytes(dir / "language" / "Second.lng",
                    "[Controls]\r\nForm3.Command1=Hitta\r\n[Vars]\r\n14=second tip\r\n");
-        WriteBytes(dir / "language" / "Bad.lng", "[Controls]\r\nForm10.Label1=x\r\n");
+        WriteBytes(dir / "language" / "Bad.lng", "[Controls]\r\nForm99.Label1=x\r\n");
         remember("First");
     }
 
@@ -180,7 +180,7 @@ TEST_F(SettingsDialogTest, ALanguageFileThatFailsPartWayEndsTheProgramAndKeepsTh
     ok();
     EXPECT_TRUE(program->mainWindow().programEnded());
     ASSERT_EQ(doubles.messages.shown.size(), 1u);
-    EXPECT_TRUE(doubles.messages.shown[0].contains(QStringLiteral("Form no. 10 not found.")));
+    EXPECT_TRUE(doubles.messages.shown[0].contains(QStringLiteral("Form no. 99 not found.")));
     EXPECT_EQ(remembered(), QStringLiteral("First"));
 }
 

@@ -147,7 +147,10 @@ TEST_F(UpdateSummaryDialogTest, CancelInTheProgressWindowChangesNothing)
 {
     recordFolder(drive);
     const std::string companion = ReadBytes(CompanionPath(catalogue));
+    // The clock moves on, so the window refreshes and lets Cancel in.
+    doubles.events.onQuietYield = [this] { doubles.clock.advance(std::chrono::milliseconds(300)); };
     doubles.events.onYield = [this] {
+        doubles.clock.advance(std::chrono::milliseconds(300));
         program->window<ScanProgressWindow>()->control<QPushButton>("Command1")->click();
     };
     updateMiddle();
