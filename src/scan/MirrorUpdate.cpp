@@ -8,9 +8,9 @@
 #include "scan/ScanRecord.h"
 #include "text/CodePage.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace vdx {
 
@@ -119,11 +119,7 @@ public:
         }
     }
 
-    void sortByPath()
-    {
-        std::sort(m_lines.begin(), m_lines.end(),
-                  [this](const Line& a, const Line& b) { return path(a) < path(b); });
-    }
+    void reserve(size_t bytes) { m_text.reserve(bytes); }
 
     size_t size() const { return m_lines.size(); }
     std::string_view path(size_t index) const { return path(m_lines[index]); }
@@ -178,6 +174,9 @@ Expected<EntryLines> ReadScratch(const WorkFile& scratch)
     if (MaybeError error = reader.readFromStart(scratch.descriptor(), scratch.path()))
         return *error;
     EntryLines lines;
+    struct stat info {};
+    if (::fstat(scratch.descriptor(), &info) == 0)
+        lines.reserve(size_t(info.st_size));
     std::string_view block;
     while (reader.nextBlock(block))
         lines.addBlock(block);
@@ -291,27 +290,41 @@ Expected<PreparedUpdate> PrepareMirrorUpdate(const UpdateRequest& request)
         return walked.error();
     EntryLines& now = *walked;
     EntryLines& was = *section;
-    now.sortByPath();
-    was.sortByPath();
-    // One merge of the two sorted lists; a path listed twice pairs up in order.
-    size_t i = 0;
-    size_t j = 0;
-    while (i < was.size() || j < now.size()) {
-        if (j == now.size() || (i < was.size() && was.path(i) < now.path(j))) {
-            update.addChange(ChangeKind::Removed, was.path(i), was.fileSize(i), {});
-            ++update.m_changeCounts.removed;
-            ++i;
-        } else if (i == was.size() || now.path(j) < was.path(i)) {
+    // The old paths in a hash, each with its later namesakes chained behind
+    // it, so every walked path finds its match in one look.
+    constexpr uint32_t kNoMore = UINT32_MAX;
+    std::unordered_map<std::string_view, uint32_t> firstOf;
+    firstOf.reserve(was.size());
+    std::vector<uint32_t> nextOf(was.size(), kNoMore);
+    for (size_t i = was.size(); i-- > 0;) {
+        auto [at, added] = firstOf.try_emplace(was.path(i), uint32_t(i));
+        if (!added) {
+            nextOf[i] = at->second;
+            at->second = uint32_t(i);
+        }
+    }
+    std::vector<bool> matched(was.size(), false);
+    // Added and resized files in the walk's order, then the removed ones in
+    // the section's order.
+    for (size_t j = 0; j < now.size(); ++j) {
+        const auto at = firstOf.find(now.path(j));
+        if (at == firstOf.end() || at->second == kNoMore) {
             update.addChange(ChangeKind::Added, now.path(j), {}, now.fileSize(j));
             ++update.m_changeCounts.added;
-            ++j;
-        } else {
-            if (was.fileSize(i) != now.fileSize(j)) {
-                update.addChange(ChangeKind::Resized, now.path(j), was.fileSize(i), now.fileSize(j));
-                ++update.m_changeCounts.resized;
-            }
-            ++i;
-            ++j;
+            continue;
+        }
+        const uint32_t i = at->second;
+        at->second = nextOf[i];
+        matched[i] = true;
+        if (was.fileSize(i) != now.fileSize(j)) {
+            update.addChange(ChangeKind::Resized, now.path(j), was.fileSize(i), now.fileSize(j));
+            ++update.m_changeCounts.resized;
+        }
+    }
+    for (size_t i = 0; i < was.size(); ++i) {
+        if (!matched[i]) {
+            update.addChange(ChangeKind::Removed, was.path(i), was.fileSize(i), {});
+            ++update.m_changeCounts.removed;
         }
     }
     return update;

@@ -71,7 +71,8 @@ public:
     const ChangeCounts& counts() const { return m_changeCounts; }
     const std::string& mirrorName() const { return m_mirrorName; }
 
-    // The changes in byte order of their paths.
+    // The changes: files added and resized in the order the walk met
+    // them, then those removed in the section's order.
     size_t changeCount() const { return m_changes.size(); }
     EntryChange change(size_t index) const;
 

@@ -432,7 +432,7 @@ TEST_F(CliFileTest, UpdatePrintsTheChangesAndDryRunChangesNothing)
         "/vdx11/\r\n<First>\r\n:\\x.txt/1\r\n<Middle>\r\n:\\a.txt/3\r\n"
         ":\\docs\\b.txt/7\r\n:\\gone.txt/4\r\n<Last>\r\n:\\y.txt/2\r\n</end of file/>\r\n";
     WriteFile(m_dir / "c.bup", catalogue);
-    const std::string changes = "~ :\\docs\\b.txt 7 10\n+ :\\docs\\old\\c.txt 5\n- :\\gone.txt 4\n";
+    const std::string changes = "+ :\\docs\\old\\c.txt 5\n~ :\\docs\\b.txt 7 10\n- :\\gone.txt 4\n";
 
     CliRun dryRun = Invoke({"update", At("c.bup"), "Middle", At("E"), "--dry-run"});
     EXPECT_EQ(dryRun.exitCode, 0) << dryRun.err;

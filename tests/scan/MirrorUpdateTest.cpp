@@ -77,8 +77,8 @@ TEST_F(MirrorUpdateTest, ReplacesTheMiddleSectionInPlace)
     ASSERT_TRUE(update) << update.error().message;
     ASSERT_FALSE(update->cancelled());
     EXPECT_EQ(Describe(*update),
-              "~ :\\docs\\b.txt 7 10\n"
               "+ :\\docs\\old\\c.txt  5\n"
+              "~ :\\docs\\b.txt 7 10\n"
               "- :\\gone.txt 4 \n");
     EXPECT_EQ(update->counts().added, 1u);
     EXPECT_EQ(update->counts().removed, 1u);
@@ -124,10 +124,10 @@ TEST_F(MirrorUpdateTest, TheRecordsFileTypesAreTheOnesWalked)
     Expected<PreparedUpdate> update = PrepareMirrorUpdate(request);
     ASSERT_TRUE(update) << update.error().message;
     EXPECT_EQ(Describe(*update),
+              "+ :\\song.mp3  8\n"
               "- :\\a.txt 3 \n"
               "- :\\docs\\b.txt 7 \n"
-              "- :\\gone.txt 4 \n"
-              "+ :\\song.mp3  8\n");
+              "- :\\gone.txt 4 \n");
 }
 
 TEST_F(MirrorUpdateTest, ANameThatOccursTwiceUpdatesItsFirstSection)

@@ -109,7 +109,7 @@ TEST_F(UpdateSummaryDialogTest, ShowsTheChangesAndApplyWritesThem)
     EXPECT_EQ(summary()->control<QLabel>("Label2")->text(),
               QStringLiteral("Added: 1    Removed: 1    Changed in size: 1"));
     EXPECT_EQ(rows(),
-              (QStringList{QStringLiteral("~ :\\docs\\b.txt 7 10"), QStringLiteral("+ :\\docs\\old\\c.txt 5"),
+              (QStringList{QStringLiteral("+ :\\docs\\old\\c.txt 5"), QStringLiteral("~ :\\docs\\b.txt 7 10"),
                            QStringLiteral("- :\\gone.txt 4")}));
     EXPECT_EQ(ReadBytes(catalogue), kThreeMirrors);
 
