@@ -22,6 +22,8 @@ OPERATIONS = [
      None),
     ("scan", "`scan` of a 200,000-file tree into an empty catalogue",
      "`find ROOT -printf '%P/%s\\n' >/dev/null`", 1.0),
+    ("update", "`update` of a 200,000-file mirror inside CAT (2,000,000 entries)",
+     "`remove` of that mirror, then a fresh `scan` of the tree", 1.0),
     ("tree-count", "`tree --count` of a 1,000,000-entry mirror (2-mirror, 2,000,000-entry catalogue)",
      "`LC_ALL=C grep -c -i -F mp3` on that catalogue", 3.0),
 ]
@@ -147,7 +149,8 @@ def main():
       "stops at the first match, even with `-c`, which would time nothing. `cat`, `cp`, `find` and "
       "`remove`/`scan` run with their output on `/dev/null`. Before each `remove` run (and each `cp` "
       "run) a fresh copy of the catalogue is made and `sync` runs; before each `scan` run (and each "
-      "`find` run) an empty catalogue is made.")
+      "`find` run) an empty catalogue is made. Before each `update` run (and each run of its baseline) "
+      "a fresh copy of `cat.bup` with the tree scanned into it is made and `sync` runs.")
     w("")
     w("## Peak memory")
     w("")

@@ -102,6 +102,14 @@ compare remove-durable null "$CLI remove $WORK/remove.bup \"$MIDDLE\"" \
     "sh -c 'cp $CAT $WORK/remove.bup; rm -f $WORK/copy.bup; sync'"
 compare scan null "$CLI scan $WORK/scan.bup $TREE --name Bench" "find $TREE -printf '%P/%s\\n'" \
     "sh -c '$CLI new $WORK/scan.bup --force >/dev/null; sync'"
+# The update rescans a 200,000-file mirror held in a copy of cat.bup (the
+# tree scanned into it once here, as its newest mirror); the baseline gets
+# the same result by removing the mirror and scanning the tree afresh.
+cp "$CAT" "$WORK/update-base.bup"
+"$CLI" scan "$WORK/update-base.bup" "$TREE" --name Tree >/dev/null
+compare update null "$CLI update $WORK/update.bup Tree $TREE" \
+    "sh -c '$CLI remove $WORK/update.bup Tree && $CLI scan $WORK/update.bup $TREE --name Tree'" \
+    "sh -c 'cp $WORK/update-base.bup $WORK/update.bup; rm -f $WORK/update.bup.info; sync'"
 compare tree-count pipe "$CLI tree --count $CAT2 \"$TREE_MIRROR\"" "env LC_ALL=C grep -c -i -F mp3 $CAT2"
 
 echo "== Peak memory"
@@ -131,7 +139,7 @@ done
 "$CLI" new "$WORK/scan.bup" --force >/dev/null
 memory "scan of 200,000 files" "empty" "$CLI" scan "$WORK/scan.bup" "$TREE" --name Bench
 memory "tree --count, 1,000,000 entries" "2-mirror" "$CLI" tree --count "$CAT2" "$TREE_MIRROR"
-rm -f "$WORK"/*.bup "$WORK"/*.htm
+rm -f "$WORK"/*.bup "$WORK"/*.bup.info "$WORK"/*.htm
 
 echo "== Window"
 XDG_RUNTIME_DIR=$(mktemp -d)

@@ -17,6 +17,7 @@
 #include "reports/MirrorInfoDialog.h"
 #include "scan/NewMirrorWizard.h"
 #include "scan/ScanProgressWindow.h"
+#include "scan/UpdateSummaryDialog.h"
 #include "search/SearchDialog.h"
 #include "text/CodePage.h"
 
@@ -87,6 +88,17 @@ void Application::makeDialogs()
         lists->setStatusHook(setStatusLine);
         return lists;
     });
+    m_windows->setFactory(FormNumber::UpdateSummary, [this, owner] {
+        ScanProgressWindow* progress = m_windows->window<ScanProgressWindow>();
+        UpdateHooks hooks;
+        hooks.mainWindow = m_mainWindow.get();
+        hooks.prepare = [progress](UpdateRequest request) {
+            return progress->PrepareUpdate(std::move(request));
+        };
+        hooks.mirrorUpdated = [this](const std::string& name) { m_mainWindow->showMirrorTree(name, {}); };
+        hooks.setStatusLine = [this](const std::string& text) { m_mainWindow->setStatusLine(text); };
+        return new UpdateSummaryDialog(m_state, m_platform, std::move(hooks), owner);
+    });
     m_windows->setFactory(FormNumber::CatalogueInfo,
                           [this, owner] { return new CatalogueInfoDialog(m_state, m_platform, owner); });
     m_windows->setFactory(FormNumber::MirrorInfo,
@@ -126,6 +138,10 @@ void Application::connectCommands()
     };
     hooks.showHelp = [this] { showHelp(); };
     hooks.showAbout = [this] { showModal(FormNumber::About); };
+    hooks.updateMirror = [this](const std::string& mirrorName) {
+        if (UpdateSummaryDialog* update = window<UpdateSummaryDialog>())
+            update->Start(mirrorName);
+    };
     m_mainWindow->setHooks(std::move(hooks));
 }
 

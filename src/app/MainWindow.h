@@ -50,11 +50,13 @@ struct MainWindowHooks {
     std::function<void()> showConverter;  // Form7, modal
     std::function<void()> showStatistics;  // Form9, modal
     // The record, note and location of the list's current mirror.
-    std::function<void(const std::string& mirrorName)> showMirrorInformation;  // Form10, modal
+    std::function<void(const std::string& mirrorName)> showMirrorInformation;  // Form11, modal
     std::function<void()> showSearch;  // Form3, modeless
     std::function<void()> showSettings;  // Form6, modal
     std::function<void()> showHelp;
     std::function<void()> showAbout;  // Form2, modal
+    // Men18 on the list's current entry (code-page bytes).
+    std::function<void(const std::string& mirrorName)> updateMirror;  // Form11, modal
 };
 
 // Calls a hook when it is set.
@@ -68,7 +70,7 @@ void CallHook(const Hook& hook, Args&&... args)
 // Form1: the mirror list, the splitter, the tree of one mirror, the status
 // line and the menus that start every command. Language files address its
 // widgets and menu entries by object name (List1, Image1, Tree1, Text1,
-// Men0 to Men17).
+// Men0 to Men18).
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 
@@ -94,6 +96,8 @@ public:
     // Men17: the information of the list's current mirror, chosen as for
     // a removal.
     void showCurrentMirrorInformation();
+    // Men18: updates the mirror of the list's current entry from its folder.
+    void updateCurrentMirror();
     // Open without the dialog, as for the program's first argument.
     void openCatalogue(const QString& path);
 
@@ -145,6 +149,9 @@ private:
     const std::string& text(TextId index) const;
     void inform(const QString& message);
     void showNoCatalogue();
+    // The name of the list's current entry; without one, says noneChosen
+    // and gives nothing. Nothing either without an open catalogue.
+    std::optional<std::string> chosenMirror(TextId noneChosen);
     // Empties the list and the tree, and tells the other windows.
     void forgetShownCatalogue();
     void showCatalogueCaption();

@@ -118,17 +118,25 @@ void MainWindow::closeCatalogue()
     showNoCatalogue();
 }
 
-void MainWindow::removeCurrentMirror()
+std::optional<std::string> MainWindow::chosenMirror(TextId noneChosen)
 {
     if (!m_state.catalogueOpen())
-        return;
+        return std::nullopt;
     const std::optional<int> row = currentMirrorRow();
     if (!row) {
-        inform(DecodeCp1252(text(kTextNoMirrorToRemove)));
-        return;
+        inform(DecodeCp1252(text(noneChosen)));
+        return std::nullopt;
     }
     // Only the current entry counts, however many are selected.
-    const std::string name = m_mirrorList->nameAt(*row);
+    return m_mirrorList->nameAt(*row);
+}
+
+void MainWindow::removeCurrentMirror()
+{
+    const std::optional<std::string> chosen = chosenMirror(kTextNoMirrorToRemove);
+    if (!chosen)
+        return;
+    const std::string& name = *chosen;
     if (!m_platform.messages.ask(this, DecodeCp1252(text(kTextRemoveQuestion) + " " + name + "?")))
         return;
 
@@ -161,6 +169,12 @@ void MainWindow::showCurrentMirrorInformation()
         return;
     }
     CallHook(m_hooks.showMirrorInformation, m_mirrorList->nameAt(*row));
+}
+
+void MainWindow::updateCurrentMirror()
+{
+    if (const std::optional<std::string> chosen = chosenMirror(kTextNoMirrorToUpdate))
+        CallHook(m_hooks.updateMirror, *chosen);
 }
 
 }  // namespace vdx

@@ -48,6 +48,7 @@ void MainWindow::createMenus()
     m_toolsMenu = AddMenu(bar, "Men5", QStringLiteral("Men5(Verktyg)"));
     AddCommand(m_toolsMenu, "Men6", QStringLiteral("Men6(Skanna en enhet)"));
     AddCommand(m_toolsMenu, "Men7", QStringLiteral("Men7(Ta bort en spegling)"));
+    AddCommand(m_toolsMenu, "Men18", QStringLiteral("Men18(Uppdatera spegling)"));
     AddCommand(m_toolsMenu, "Men15", QStringLiteral("Men15(Skapa listor)"));
     AddCommand(m_toolsMenu, "Men14", QStringLiteral("Men14(konvertera)"));
     AddCommand(m_toolsMenu, "Men16", QStringLiteral("Men16(Databas info)"));
@@ -83,6 +84,7 @@ void MainWindow::connectMenuCommands()
         {"Men6", kTextScanNeedsCatalogue, ChangesCatalogue,
          [this] { CallHook(m_hooks.showNewMirrorWizard); }},
         {"Men7", kNoPrecondition, ChangesCatalogue, [this] { removeCurrentMirror(); }},
+        {"Men18", kNoPrecondition, ChangesCatalogue, [this] { updateCurrentMirror(); }},
         {"Men15", kTextListsNeedCatalogue, Reads, [this] { CallHook(m_hooks.showListExport); }},
         {"Men14", kNoPrecondition, ChangesCatalogue, [this] { CallHook(m_hooks.showConverter); }},
         {"Men16", kTextInfoNeedsCatalogue, Reads, [this] { CallHook(m_hooks.showStatistics); }},

@@ -18,6 +18,7 @@
 #include "reports/HtmlListExport.h"
 #include "scan/CheckMirrorName.h"
 #include "scan/MirrorInsertion.h"
+#include "scan/MirrorUpdate.h"
 #include "search/MirrorScope.h"
 #include "search/SearchCatalogue.h"
 #include "text/CaseFold.h"
@@ -464,6 +465,65 @@ int RunScan(const Invocation& call)
     return kDone;
 }
 
+int RunUpdate(const Invocation& call)
+{
+    std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
+    if (!names)
+        return kRefused;
+    const std::string name = call.catalogueText(1);
+    if (std::find(names->begin(), names->end(), name) == names->end())
+        return call.refuse("The catalogue \"" + call.operands[0] + "\" has no mirror named exactly \"" +
+                           call.operands[1] + "\"; nothing was changed.");
+    LoadedRecords loaded = LoadMirrorRecords(call.operands[0]);
+    if (loaded.problem)
+        call.err << "vellumdex-cli: warning: " << loaded.problem->message << '\n';
+    const auto known = loaded.records.find(name);
+    const MirrorRecord record = known == loaded.records.end() ? MirrorRecord() : known->second;
+
+    UpdateRequest request;
+    request.catalogue = call.operands[0];
+    request.mirrorName = name;
+    request.filePattern = record.filePattern;
+    if (call.operands.size() > 2) {
+        request.root = call.operands[2];
+    } else {
+        const QString root = MirrorRootNow(record, QtDriveList().drives());
+        if (root.isEmpty())
+            return call.refuse("The folder the mirror \"" + call.operands[1] +
+                               "\" was scanned from cannot be found: its drive is not connected, or "
+                               "the mirror has no record of it. Give the folder to scan as ROOT.");
+        request.root = root.toStdString();
+    }
+    const bool dryRun = call.has("--dry-run");
+    if (!dryRun)
+        WarnAboutLeftovers(call, request.catalogue);
+    Expected<PreparedUpdate> update = PrepareMirrorUpdate(request);
+    if (!update)
+        return call.refuse(update.error().message);
+    {
+        LineOutput out(call.out);
+        for (size_t i = 0; i < update->changeCount(); ++i)
+            out.text(ChangeLine(update->change(i))).endLine();
+    }
+    const ChangeCounts& counts = update->counts();
+    call.out << counts.added << " added, " << counts.removed << " removed, " << counts.resized
+             << " changed in size" << (dryRun ? "; nothing was changed (--dry-run)" : "") << '\n';
+    if (update->scanCounts().skipped > 0)
+        call.out << Counted(update->scanCounts().skipped, "folder or file", "folders or files")
+                 << " skipped: they could not be read" << '\n';
+    if (dryRun) {
+        update->discard();
+        return kDone;
+    }
+    Expected<UpdateOutcome> outcome = update->commit();
+    if (!outcome)
+        return call.refuse(outcome.error().message);
+    if (outcome->recordProblem)
+        call.err << "vellumdex-cli: warning: the mirror was updated, but its record was not: "
+                 << outcome->recordProblem->message << '\n';
+    return kDone;
+}
+
 struct Subcommand {
     std::string_view name;
     std::string_view arguments;  // as the usage shows them
@@ -578,6 +638,19 @@ const Subcommand kSubcommands[] = {
      {"--name", "--pattern"},
      {"--name"},
      RunScan},
+    {"update",
+     "CATALOGUE MIRROR [ROOT] [--dry-run]",
+     "Scan the mirror's folder again and replace its entries in place; the\n"
+     "other mirrors keep their order. ROOT is the folder to scan; without it,\n"
+     "the folder the mirror was scanned from, on its drive wherever that is\n"
+     "mounted now. Prints one line per change (\"+ PATH SIZE\", \"- PATH SIZE\",\n"
+     "\"~ PATH OLD NEW\") and a summary; --dry-run changes nothing.",
+     2,
+     {"--dry-run"},
+     {},
+     {},
+     RunUpdate,
+     1},
 };
 
 void PrintUsage(std::ostream& stream)

@@ -100,6 +100,15 @@ enum TextId : int {
     kTextRecordScanLine = 127,  // statistics; %1: mirror; %2: scan date; %3: volume
     kTextMirrorInfoNeedsMirror = 128,
     kTextRecordNotSaved = 129,  // detail follows
+    kTextNoMirrorToUpdate = 75,
+    kTextUpdateRootMissing = 76,  // question; %1: the mirror name
+    kTextUpdateFolderTitle = 77,  // title of the folder chooser; %1: the mirror name
+    kTextUpdateFailed = 78,  // detail follows
+    kTextUpdateCancelled = 79,  // status
+    kTextUpdateDiscarded = 80,  // status
+    kTextUpdateDone = 81,  // status; %1: the mirror name; %2, %3, %4: added, removed, resized
+    kTextUpdateCounts = 82,  // %1, %2, %3: added, removed, resized
+    kTextUpdateRecordNotWritten = 83,  // detail follows
 };
 
 // The texts a language file must set: those the program reads.
@@ -192,6 +201,15 @@ inline constexpr TextId kUsedTexts[] = {
     kTextRecordScanLine,
     kTextMirrorInfoNeedsMirror,
     kTextRecordNotSaved,
+    kTextNoMirrorToUpdate,
+    kTextUpdateRootMissing,
+    kTextUpdateFolderTitle,
+    kTextUpdateFailed,
+    kTextUpdateCancelled,
+    kTextUpdateDiscarded,
+    kTextUpdateDone,
+    kTextUpdateCounts,
+    kTextUpdateRecordNotWritten,
 };
 
 }  // namespace vdx

@@ -36,41 +36,52 @@ MaybeError InsertMirror(const std::filesystem::path& catalogue, LineReader& scra
     return inserted ? MaybeError() : MaybeError(inserted.error());
 }
 
-Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request, ScanStep* failedStep)
+Expected<ScanCounts> WalkIntoWorkFile(const std::filesystem::path& root, const WorkFile& scratchFile,
+                                      const FilePattern& pattern, const ScanProgress& progress,
+                                      const std::function<bool()>& cancelled)
 {
-    ScanStep ignored;
-    ScanStep& step = failedStep ? *failedStep : ignored;
-    step = ScanStep::Walk;
-    ChangeScope scope;  // a signal stops the walk too
-    std::filesystem::path workFolder = request.workFolder;
-    if (workFolder.empty()) {
-        Expected<std::filesystem::path> folder = PrivateWorkFolder();
-        if (!folder)
-            return folder.error();
-        workFolder = *folder;
-    }
-    Expected<WorkFile> created = WorkFile::Create(workFolder, "tfile.");
-    if (!created)
-        return created.error();
-    const WorkFile scratchFile = std::move(*created);
-
     LineWriter scratch;
     if (MaybeError error = scratch.attach(scratchFile.duplicate(), scratchFile.path()))
         return *error;
     struct stat info {};
     ::fstat(scratchFile.descriptor(), &info);
-    ExploreOptions options{request.pattern, request.progress, FileIdentity{info.st_dev, info.st_ino},
-                           request.cancelled};
-    Expected<ScanCounts> counts = DirExplorer(request.root, scratch, options);
+    ExploreOptions options{pattern, progress, FileIdentity{info.st_dev, info.st_ino}, cancelled};
+    Expected<ScanCounts> counts = DirExplorer(root, scratch, options);
     MaybeError closeError = scratch.close();
     if (!counts)
         return counts;
     if (closeError)
         return *closeError;
     // A cancel that came in with the walk's last progress call still counts.
-    if (!counts->cancelled && request.cancelled && request.cancelled())
+    if (!counts->cancelled && cancelled && cancelled())
         counts->cancelled = true;
-    if (counts->cancelled)
+    return counts;
+}
+
+Expected<std::filesystem::path> WorkFolderOr(const std::filesystem::path& workFolder)
+{
+    if (!workFolder.empty())
+        return workFolder;
+    return PrivateWorkFolder();
+}
+
+Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request, ScanStep* failedStep)
+{
+    ScanStep ignored;
+    ScanStep& step = failedStep ? *failedStep : ignored;
+    step = ScanStep::Walk;
+    ChangeScope scope;  // a signal stops the walk too
+    Expected<std::filesystem::path> workFolder = WorkFolderOr(request.workFolder);
+    if (!workFolder)
+        return workFolder.error();
+    Expected<WorkFile> created = WorkFile::Create(*workFolder, "tfile.");
+    if (!created)
+        return created.error();
+    const WorkFile scratchFile = std::move(*created);
+
+    Expected<ScanCounts> counts =
+        WalkIntoWorkFile(request.root, scratchFile, request.pattern, request.progress, request.cancelled);
+    if (!counts || counts->cancelled)
         return counts;  // the scratch file goes with scratchFile
 
     step = ScanStep::Insertion;
@@ -78,7 +89,7 @@ Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request, ScanStep* fai
     if (MaybeError error = lines.readFromStart(scratchFile.descriptor(), scratchFile.path()))
         return *error;
     ChangeSettings settings;
-    settings.workFolder = workFolder;
+    settings.workFolder = *workFolder;
     if (MaybeError error = InsertMirror(request.catalogue, lines, request.mirrorName, settings))
         return *error;
     return counts;

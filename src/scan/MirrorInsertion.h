@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "io/FileCommit.h"
+#include "io/WorkFiles.h"
 #include "scan/DirExplorer.h"
 #include "scan/FilePattern.h"
 
@@ -29,6 +30,17 @@ struct ScanRequest {
     // Asked during the walk and once after it (see ExploreOptions).
     std::function<bool()> cancelled = {};
 };
+
+// The walk of a scan: the tree below root into scratch, a work file the
+// walk leaves out of what it records. A cancel is asked during the walk and
+// once after it; the counts then come back marked cancelled.
+Expected<ScanCounts> WalkIntoWorkFile(const std::filesystem::path& root, const WorkFile& scratch,
+                                      const FilePattern& pattern, const ScanProgress& progress,
+                                      const std::function<bool()>& cancelled);
+
+// The folder for scratch files and backup copies: workFolder, or
+// PrivateWorkFolder() when it is empty.
+Expected<std::filesystem::path> WorkFolderOr(const std::filesystem::path& workFolder);
 
 // The two steps of a scan, so a failure can say which one broke off.
 enum class ScanStep {

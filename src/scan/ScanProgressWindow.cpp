@@ -80,20 +80,16 @@ void ScanProgressWindow::reject()
         DesignedForm::reject();
 }
 
-void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
+void ScanProgressWindow::beginWalk(const std::filesystem::path& root)
 {
-    if (!order.pattern.empty())
-        m_pattern = FilePattern(order.pattern);
-
     m_hooks.mainWindow->setEnabled(false);
-    wizard.hide();
     // A window of the main window is disabled with it; this one only shows.
     setEnabled(true);
     m_scanning = true;
     m_cancelRequested = false;
     m_cancelButton->setEnabled(true);
     m_lastRefresh = m_platform.clock.now() - kRefreshInterval;
-    showProgress(0, order.root.native());
+    showProgress(0, root.native());
     centreOnScreen();
     // Modal, so while the walk lets events run only Cancel and Escape here
     // take user input; no other window can start a command meanwhile.
@@ -101,6 +97,23 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
     show();
     raise();
     activateWindow();
+}
+
+void ScanProgressWindow::endWalk()
+{
+    m_scanning = false;
+    m_hooks.mainWindow->setEnabled(true);
+    hide();
+    setWindowModality(Qt::NonModal);
+}
+
+void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
+{
+    if (!order.pattern.empty())
+        m_pattern = FilePattern(order.pattern);
+
+    wizard.hide();
+    beginWalk(order.root);
 
     ScanStep failedStep = ScanStep::Walk;
     const Expected<ScanCounts> counts = [&] {
@@ -120,10 +133,7 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
         return result;
     }();
 
-    m_scanning = false;
-    m_hooks.mainWindow->setEnabled(true);
-    hide();
-    setWindowModality(Qt::NonModal);
+    endWalk();
     if (counts && counts->cancelled) {
         m_hooks.setStatusLine(m_state.texts.text(kTextStatusStart) + m_state.texts.text(kTextScanCancelled));
         return;
@@ -135,6 +145,22 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
         return;
     }
     reportSkipped(counts->skipped);
+}
+
+Expected<PreparedUpdate> ScanProgressWindow::PrepareUpdate(UpdateRequest request)
+{
+    beginWalk(request.root);
+    Expected<PreparedUpdate> update = [&] {
+        BusyPointer busy;
+        m_platform.events.processEventsWithoutUserInput();
+        request.progress = [this](uint64_t recordedSoFar, std::string_view folder) {
+            showProgress(recordedSoFar, folder);
+        };
+        request.cancelled = [this] { return m_cancelRequested; };
+        return PrepareMirrorUpdate(request);
+    }();
+    endWalk();
+    return update;
 }
 
 // Called by the walk at every folder and every few hundred files; the window

@@ -3,6 +3,7 @@
 #include "platform/DesignedForm.h"
 #include "platform/Platform.h"
 #include "scan/FilePattern.h"
+#include "scan/MirrorUpdate.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -51,10 +52,19 @@ public:
     // catalogue as it was.
     void Starta(const ScanOrder& order, QWidget& wizard);
 
+    // Walks a mirror's folder for an update with this window showing the
+    // progress, as for a scan, and compares it with the mirror's section;
+    // Cancel stops the walk and the update comes back cancelled. The
+    // catalogue is not changed.
+    Expected<PreparedUpdate> PrepareUpdate(UpdateRequest request);
+
     // Escape (and a close) asks the running scan to stop, as Cancel does.
     void reject() override;
 
 private:
+    // Shows this window, modal, with the main window disabled; and back.
+    void beginWalk(const std::filesystem::path& root);
+    void endWalk();
     void showProgress(uint64_t recordedSoFar, std::string_view folder);
     void reportSkipped(uint64_t skipped);
     void requestCancel();

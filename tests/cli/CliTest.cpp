@@ -76,6 +76,9 @@ TEST(Cli, UsageErrorsExitWith2AndShowTheUsage)
         {"convert", "a.bup"},
         {"scan", "c.bup", "E"},
         {"scan", "c.bup", "E", "--name"},
+        {"update", "c.bup"},
+        {"update", "c.bup", "M", "E", "F"},
+        {"update", "c.bup", "M", "--dry"},
     };
     for (const std::vector<std::string>& args : cases) {
         CliRun run = Invoke(args);
@@ -448,6 +451,55 @@ TEST_F(CliFileTest, ScanInsertsTheDriveAsTheNewestMirror)
     CliRun empty = Invoke({"scan", At("empty.bup"), At("E"), "--name", "New"});
     EXPECT_EQ(empty.exitCode, 1);
     EXPECT_EQ(ReadFile(m_dir / "empty.bup"), "");
+}
+
+// The middle mirror lost gone.txt and docs\b.txt grew; docs\old\c.txt is new.
+TEST_F(CliFileTest, UpdatePrintsTheChangesAndDryRunChangesNothing)
+{
+    testing::MakeScannerExample(m_dir / "E");
+    const std::string catalogue =
+        "/vdx11/\r\n<First>\r\n:\\x.txt/1\r\n<Middle>\r\n:\\a.txt/3\r\n"
+        ":\\docs\\b.txt/7\r\n:\\gone.txt/4\r\n<Last>\r\n:\\y.txt/2\r\n</end of file/>\r\n";
+    WriteFile(m_dir / "c.bup", catalogue);
+    const std::string changes = "+ :\\docs\\old\\c.txt 5\n~ :\\docs\\b.txt 7 10\n- :\\gone.txt 4\n";
+
+    CliRun dryRun = Invoke({"update", At("c.bup"), "Middle", At("E"), "--dry-run"});
+    EXPECT_EQ(dryRun.exitCode, 0) << dryRun.err;
+    EXPECT_EQ(dryRun.out,
+              changes + "1 added, 1 removed, 1 changed in size; nothing was changed (--dry-run)\n");
+    EXPECT_EQ(ReadFile(m_dir / "c.bup"), catalogue);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "c.bup.info"));
+
+    CliRun run = Invoke({"update", At("c.bup"), "Middle", At("E")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, changes + "1 added, 1 removed, 1 changed in size\n");
+    EXPECT_EQ(ReadFile(m_dir / "c.bup"),
+              "/vdx11/\r\n<First>\r\n:\\x.txt/1\r\n<Middle>\r\n:\\docs\\old\\c.txt/5\r\n"
+              ":\\docs\\b.txt/10\r\n:\\a.txt/3\r\n<Last>\r\n:\\y.txt/2\r\n</end of file/>\r\n");
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "c.bup.info"));
+
+    // The record now names the folder, so ROOT may be left out.
+    CliRun again = Invoke({"update", At("c.bup"), "Middle"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, "0 added, 0 removed, 0 changed in size\n");
+}
+
+TEST_F(CliFileTest, UpdateRefusesAnUnknownMirrorAndAFolderNotFound)
+{
+    WriteFile(m_dir / "c.bup", kWorkedExample);
+    CliRun unknown = Invoke({"update", At("c.bup"), "holiday", At("E")});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.err,
+              "The catalogue \"" + At("c.bup") +
+                  "\" has no mirror named exactly \"holiday\"; nothing was changed.\n");
+    CliRun noRecord = Invoke({"update", At("c.bup"), "Holiday"});
+    EXPECT_EQ(noRecord.exitCode, 1);
+    EXPECT_TRUE(Contains(noRecord.err, "cannot be found")) << noRecord.err;
+    CliRun noFolder = Invoke({"update", At("c.bup"), "Holiday", At("missing")});
+    EXPECT_EQ(noFolder.exitCode, 1);
+    EXPECT_TRUE(Contains(noFolder.err, At("missing"))) << noFolder.err;
+    EXPECT_EQ(ReadFile(m_dir / "c.bup"), kWorkedExample);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "c.bup.info"));
 }
 
 // A line break in a name would split the mirror's header line in two: the

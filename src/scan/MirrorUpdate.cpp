@@ -1,0 +1,400 @@
+#include "scan/MirrorUpdate.h"
+
+#include "catalogue/CatalogueFormat.h"
+#include "io/Interrupts.h"
+#include "io/LineBlock.h"
+#include "io/LineReader.h"
+#include "scan/MirrorInsertion.h"
+#include "scan/ScanRecord.h"
+#include "text/CodePage.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unordered_map>
+
+namespace vdx {
+
+namespace {
+
+std::string Quoted(const std::filesystem::path& file)
+{
+    return "\"" + file.string() + "\"";
+}
+
+// What a pass over a catalogue hands out around one mirror's section.
+struct SectionParts {
+    // Bytes before the header and after the section, terminators included.
+    // Without it the reading stops where the section ends.
+    std::function<void(std::string_view bytes)> outside;
+    std::function<void(std::string_view line)> header;
+    std::function<void(std::string_view line)> entry;  // each line of the section
+};
+
+// Reads a catalogue a block at a time: its section is the lines after the
+// first header line "<" & name & ">" before the end line, up to the end
+// line, the next header (first-field test) or the end of the file, as the
+// tree takes them. Returns whether the header was there.
+Expected<bool> PassSection(LineReader& reader, std::string_view header, const SectionParts& parts)
+{
+    enum class Place { Before, Inside, After };
+    Place place = Place::Before;
+    bool found = false;
+    std::string_view block;
+    while (reader.nextBlock(block)) {
+        size_t from = 0;  // the first byte not yet handed out
+        if (place == Place::Before) {
+            // Only a line that begins with "<" can be the header or the end line.
+            for (size_t at = 0; (at = NextLineBeginningWith(block, at, '<')) < block.size();) {
+                const size_t end = LineEndIn(block, at);
+                const std::string_view line = block.substr(at, end - at);
+                if (line == kEndLine) {
+                    place = Place::After;  // not listed, so not there
+                    break;
+                }
+                if (line == header) {
+                    if (parts.outside)
+                        parts.outside(block.substr(0, at));
+                    if (parts.header)
+                        parts.header(line);
+                    from = NextLineStart(block, end);
+                    place = Place::Inside;
+                    found = true;
+                    break;
+                }
+                at = NextLineStart(block, end);
+            }
+            if (!found && parts.outside)
+                parts.outside(block);
+            if (!found)
+                continue;
+        }
+        if (place == Place::Inside) {
+            while (from < block.size()) {
+                const size_t end = LineEndIn(block, from);
+                const std::string_view line = block.substr(from, end - from);
+                if (line == kEndLine || PassesWholeLineTest(FirstField(line))) {
+                    place = Place::After;
+                    break;
+                }
+                if (parts.entry)
+                    parts.entry(line);
+                from = NextLineStart(block, end);
+            }
+        }
+        if (place == Place::After) {
+            if (!parts.outside)
+                break;
+            parts.outside(block.substr(from));
+        }
+    }
+    if (reader.error())
+        return *reader.error();
+    return found;
+}
+
+// Entry lines held in one block, indexed by where each starts, so that a
+// mirror of many files costs two allocations that grow, not one per line.
+class EntryLines {
+public:
+    void addLine(std::string_view line)
+    {
+        if (line.empty())
+            return;
+        m_lines.push_back(Line{m_text.size(), uint32_t(FirstField(line).size()), uint32_t(line.size())});
+        m_text.append(line);
+    }
+
+    // Takes a block of whole lines as it is and indexes its lines.
+    void addBlock(std::string_view block)
+    {
+        const size_t base = m_text.size();
+        m_text.append(block);
+        for (size_t from = 0; from < block.size();) {
+            const size_t end = LineEndIn(block, from);
+            const std::string_view line = block.substr(from, end - from);
+            if (!line.empty())
+                m_lines.push_back(
+                    Line{base + from, uint32_t(FirstField(line).size()), uint32_t(line.size())});
+            from = NextLineStart(block, end);
+        }
+    }
+
+    void reserve(size_t bytes) { m_text.reserve(bytes); }
+
+    size_t size() const { return m_lines.size(); }
+    std::string_view path(size_t index) const { return path(m_lines[index]); }
+    std::string_view fileSize(size_t index) const
+    {
+        const Line& line = m_lines[index];
+        if (line.length == line.pathLength)
+            return {};
+        return std::string_view(m_text).substr(line.offset + line.pathLength + 1,
+                                               line.length - line.pathLength - 1);
+    }
+
+private:
+    struct Line {
+        uint64_t offset;
+        uint32_t pathLength;
+        uint32_t length;
+    };
+    std::string_view path(const Line& line) const
+    {
+        return std::string_view(m_text).substr(line.offset, line.pathLength);
+    }
+
+    std::string m_text;
+    std::vector<Line> m_lines;
+};
+
+Expected<EntryLines> ReadSection(const std::filesystem::path& catalogue, const std::string& mirrorName)
+{
+    LineReader reader;
+    if (MaybeError error = reader.open(catalogue))
+        return *error;
+    EntryLines lines;
+    SectionParts parts;
+    parts.entry = [&lines](std::string_view line) { lines.addLine(line); };
+    Expected<bool> found = PassSection(reader, HeaderOf(mirrorName), parts);
+    if (!found)
+        return found.error();
+    if (!*found) {
+        std::string name;
+        AppendCp1252AsUtf8(mirrorName, name);
+        return Error{"Cannot update the mirror \"" + name + "\" of " + Quoted(catalogue) +
+                         ": the catalogue has no mirror of that name",
+                     Error::Kind::NotFound};
+    }
+    return lines;
+}
+
+Expected<EntryLines> ReadScratch(const WorkFile& scratch)
+{
+    LineReader reader;
+    if (MaybeError error = reader.readFromStart(scratch.descriptor(), scratch.path()))
+        return *error;
+    EntryLines lines;
+    struct stat info {};
+    if (::fstat(scratch.descriptor(), &info) == 0)
+        lines.reserve(size_t(info.st_size));
+    std::string_view block;
+    while (reader.nextBlock(block))
+        lines.addBlock(block);
+    if (reader.error())
+        return *reader.error();
+    return lines;
+}
+
+}  // namespace
+
+std::string ChangeLine(const EntryChange& change)
+{
+    std::string line;
+    switch (change.kind) {
+    case ChangeKind::Added:
+        line.append("+ ").append(change.path).append(" ").append(change.newSize);
+        break;
+    case ChangeKind::Removed:
+        line.append("- ").append(change.path).append(" ").append(change.oldSize);
+        break;
+    case ChangeKind::Resized:
+        line.append("~ ")
+            .append(change.path)
+            .append(" ")
+            .append(change.oldSize)
+            .append(" ")
+            .append(change.newSize);
+        break;
+    }
+    return line;
+}
+
+EntryChange PreparedUpdate::change(size_t index) const
+{
+    const StoredChange& stored = m_changes[index];
+    const std::string_view texts(m_changeTexts);
+    const std::string_view path = texts.substr(stored.offset, stored.pathLength);
+    const std::string_view oldSize = texts.substr(stored.offset + stored.pathLength, stored.oldSizeLength);
+    const std::string_view newSize =
+        texts.substr(stored.offset + stored.pathLength + stored.oldSizeLength, stored.newSizeLength);
+    return {stored.kind, path, oldSize, newSize};
+}
+
+void PreparedUpdate::addChange(ChangeKind kind, std::string_view path, std::string_view oldSize,
+                               std::string_view newSize)
+{
+    m_changes.push_back(StoredChange{m_changeTexts.size(), uint32_t(path.size()), uint32_t(oldSize.size()),
+                                     uint32_t(newSize.size()), kind});
+    m_changeTexts.append(path).append(oldSize).append(newSize);
+}
+
+Expected<PreparedUpdate::FileState> PreparedUpdate::StateOf(const std::filesystem::path& file)
+{
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        return FileError("read", file.string(), errno);
+    return FileState{uint64_t(info.st_dev), uint64_t(info.st_ino), int64_t(info.st_size),
+                     int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+Expected<PreparedUpdate> PrepareMirrorUpdate(const UpdateRequest& request)
+{
+    ChangeScope scope;  // a signal stops the walk too
+    PreparedUpdate update;
+    update.m_catalogue = request.catalogue;
+    update.m_root = request.root;
+    update.m_mirrorName = request.mirrorName;
+    update.m_filePattern =
+        request.filePattern.trimmed().isEmpty() ? QStringLiteral("*.*") : request.filePattern;
+
+    // The section is read first: a name the catalogue lacks costs no walk,
+    // and any change of the catalogue after this read refuses the commit.
+    Expected<PreparedUpdate::FileState> before = PreparedUpdate::StateOf(request.catalogue);
+    if (!before)
+        return before.error();
+    Expected<EntryLines> section = ReadSection(request.catalogue, request.mirrorName);
+    if (!section)
+        return section.error();
+    Expected<PreparedUpdate::FileState> after = PreparedUpdate::StateOf(request.catalogue);
+    if (!after)
+        return after.error();
+    if (!(*after == *before))
+        return Error{"Cannot update a mirror of " + Quoted(request.catalogue) +
+                     ": the catalogue changed while it was read. Try again."};
+    update.m_catalogueState = *before;
+
+    Expected<std::filesystem::path> workFolder = WorkFolderOr(request.workFolder);
+    if (!workFolder)
+        return workFolder.error();
+    update.m_workFolder = *workFolder;
+    Expected<WorkFile> created = WorkFile::Create(*workFolder, "tfile.");
+    if (!created)
+        return created.error();
+    update.m_scratch = std::move(*created);
+
+    update.m_started = QDateTime::currentDateTimeUtc();
+    Expected<ScanCounts> counts =
+        WalkIntoWorkFile(request.root, update.m_scratch, FilePattern(EncodeCp1252(update.m_filePattern)),
+                         request.progress, request.cancelled);
+    update.m_ended = QDateTime::currentDateTimeUtc();
+    if (!counts)
+        return counts.error();  // the scratch file goes with update
+    update.m_counts = *counts;
+    if (counts->cancelled) {
+        update.discard();
+        return update;
+    }
+
+    Expected<EntryLines> walked = ReadScratch(update.m_scratch);
+    if (!walked)
+        return walked.error();
+    EntryLines& now = *walked;
+    EntryLines& was = *section;
+    // The old paths in a hash, each with its later namesakes chained behind
+    // it, so every walked path finds its match in one look.
+    constexpr uint32_t kNoMore = UINT32_MAX;
+    std::unordered_map<std::string_view, uint32_t> firstOf;
+    firstOf.reserve(was.size());
+    std::vector<uint32_t> nextOf(was.size(), kNoMore);
+    for (size_t i = was.size(); i-- > 0;) {
+        auto [at, added] = firstOf.try_emplace(was.path(i), uint32_t(i));
+        if (!added) {
+            nextOf[i] = at->second;
+            at->second = uint32_t(i);
+        }
+    }
+    std::vector<bool> matched(was.size(), false);
+    // Added and resized files in the walk's order, then the removed ones in
+    // the section's order.
+    for (size_t j = 0; j < now.size(); ++j) {
+        const auto at = firstOf.find(now.path(j));
+        if (at == firstOf.end() || at->second == kNoMore) {
+            update.addChange(ChangeKind::Added, now.path(j), {}, now.fileSize(j));
+            ++update.m_changeCounts.added;
+            continue;
+        }
+        const uint32_t i = at->second;
+        at->second = nextOf[i];
+        matched[i] = true;
+        if (was.fileSize(i) != now.fileSize(j)) {
+            update.addChange(ChangeKind::Resized, now.path(j), was.fileSize(i), now.fileSize(j));
+            ++update.m_changeCounts.resized;
+        }
+    }
+    for (size_t i = 0; i < was.size(); ++i) {
+        if (!matched[i]) {
+            update.addChange(ChangeKind::Removed, was.path(i), was.fileSize(i), {});
+            ++update.m_changeCounts.removed;
+        }
+    }
+    return update;
+}
+
+Expected<UpdateOutcome> PreparedUpdate::commit(const ChangeSettings& given)
+{
+    if (cancelled() || m_scratch.descriptor() < 0)
+        return Error{"Cannot update a mirror of " + Quoted(m_catalogue) + ": there is no walk to write"};
+    ChangeScope scope;
+    ChangeSettings settings = given;
+    if (settings.workFolder.empty())
+        settings.workFolder = m_workFolder;
+    FileChange change;
+    change.target = m_catalogue;
+    change.mustExist = true;
+    change.readsOldContent = true;
+    change.settings = settings;
+    // Under the change's lock: nothing else can change the file from here
+    // to the rename, so what was compared is what is replaced.
+    const DecideChange unchangedSincePrepared = [this](LineReader&) -> Expected<bool> {
+        Expected<FileState> now = StateOf(m_catalogue);
+        if (!now)
+            return now.error();
+        if (!(*now == m_catalogueState))
+            return Error{"Cannot update a mirror of " + Quoted(m_catalogue) +
+                         ": the catalogue changed after the mirror was compared with its folder. "
+                         "Update the mirror again"};
+        return true;
+    };
+    const std::string header = HeaderOf(m_mirrorName);
+    Expected<bool> written = CommitFileChange(
+        change,
+        [&](LineReader* oldContent, LineWriter& out) -> MaybeError {
+            LineReader scratchLines;
+            if (MaybeError error = scratchLines.readFromStart(m_scratch.descriptor(), m_scratch.path()))
+                return error;
+            SectionParts parts;
+            parts.outside = [&out](std::string_view bytes) { out.write(bytes); };
+            parts.header = [&](std::string_view line) {
+                out.writeLine(line);
+                // The walk wrote whole lines ending in CR LF, so they go as they are.
+                std::string_view block;
+                while (scratchLines.nextBlock(block))
+                    out.write(block);
+            };
+            Expected<bool> found = PassSection(*oldContent, header, parts);
+            if (!found)
+                return found.error();
+            if (scratchLines.error())
+                return scratchLines.error();
+            if (!*found)
+                return Error{"Cannot update a mirror of " + Quoted(m_catalogue) +
+                             ": the mirror is no longer in the catalogue"};
+            return std::nullopt;
+        },
+        unchangedSincePrepared);
+    m_scratch.remove();
+    if (!written)
+        return written.error();
+
+    UpdateOutcome outcome;
+    const ScanFacts facts{m_root, m_filePattern, m_started, m_ended, m_counts};
+    outcome.recordProblem = RecordScannedMirror(m_catalogue, m_mirrorName, facts, settings);
+    return outcome;
+}
+
+void PreparedUpdate::discard()
+{
+    m_scratch.remove();
+}
+
+}  // namespace vdx
