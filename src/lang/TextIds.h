@@ -68,6 +68,8 @@ enum TextId : int {
     kTextListWritten = 59,  // status; %1: the file
     kTextCatalogueConverted = 60,  // status; %1: the file
     kTextScanCancelled = 64,  // status
+    kTextRecordsNotChanged = 65,  // the catalogue changed, its companion file not; detail follows
+    kTextRecordsUnreadable = 66,  // the companion file is ignored; detail follows
 };
 
 // The texts a language file must set: those the program reads.
@@ -131,6 +133,8 @@ inline constexpr TextId kUsedTexts[] = {
     kTextListWritten,
     kTextCatalogueConverted,
     kTextScanCancelled,
+    kTextRecordsNotChanged,
+    kTextRecordsUnreadable,
 };
 
 }  // namespace vdx

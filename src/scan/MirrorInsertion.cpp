@@ -5,6 +5,8 @@
 #include "io/LineReader.h"
 #include "io/LineWriter.h"
 #include "io/WorkFiles.h"
+#include "scan/ScanRecord.h"
+#include "text/CodePage.h"
 
 #include <sys/stat.h>
 
@@ -36,8 +38,10 @@ MaybeError InsertMirror(const std::filesystem::path& catalogue, LineReader& scra
     return inserted ? MaybeError() : MaybeError(inserted.error());
 }
 
-Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request, ScanStep* failedStep)
+Expected<ScanResult> ScanIntoCatalogue(const ScanRequest& request, ScanStep* failedStep)
 {
+    ScanFacts facts;
+    facts.started = QDateTime::currentDateTimeUtc();
     ScanStep ignored;
     ScanStep& step = failedStep ? *failedStep : ignored;
     step = ScanStep::Walk;
@@ -64,14 +68,16 @@ Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request, ScanStep* fai
     Expected<ScanCounts> counts = DirExplorer(request.root, scratch, options);
     MaybeError closeError = scratch.close();
     if (!counts)
-        return counts;
+        return counts.error();
     if (closeError)
         return *closeError;
+    facts.ended = QDateTime::currentDateTimeUtc();
+    ScanResult result{*counts, std::nullopt};
     // A cancel that came in with the walk's last progress call still counts.
-    if (!counts->cancelled && request.cancelled && request.cancelled())
-        counts->cancelled = true;
-    if (counts->cancelled)
-        return counts;  // the scratch file goes with scratchFile
+    if (!result.cancelled && request.cancelled && request.cancelled())
+        result.cancelled = true;
+    if (result.cancelled)
+        return result;  // the scratch file goes with scratchFile
 
     step = ScanStep::Insertion;
     LineReader lines;
@@ -81,7 +87,13 @@ Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request, ScanStep* fai
     settings.workFolder = workFolder;
     if (MaybeError error = InsertMirror(request.catalogue, lines, request.mirrorName, settings))
         return *error;
-    return counts;
+
+    std::error_code noCurrentFolder;
+    facts.root = std::filesystem::absolute(request.root, noCurrentFolder).lexically_normal();
+    facts.filePattern = DecodeCp1252(request.pattern.text());
+    facts.counts = result;
+    result.recordProblem = RecordScannedMirror(request.catalogue, request.mirrorName, facts, settings);
+    return result;
 }
 
 }  // namespace vdx
