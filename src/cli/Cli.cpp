@@ -552,7 +552,7 @@ void PrintRecordsTabSeparated(std::ostream& out, const std::vector<std::string>&
 // For a person: a block per mirror, with only what is known.
 void PrintRecordBlocks(std::ostream& out, const std::vector<std::string>& names, const MirrorRecords& records)
 {
-    constexpr size_t kLabelWidth = 22;
+    constexpr size_t kLabelWidth = 24;  // the longest label and a blank
     for (size_t at = 0; at < names.size(); ++at) {
         if (at > 0)
             out << '\n';

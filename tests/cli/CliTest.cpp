@@ -532,10 +532,10 @@ TEST_F(CliRecordsTest, InfoOnATerminalPrintsABlockPerMirror)
               "  not recorded\n"
               "\n"
               "Music\n"
-              "  volume label:       MUSIC\n"
-              "  files recorded:     0\n"
-              "  note:               first\n"
-              "                      second\n");
+              "  volume label:         MUSIC\n"
+              "  files recorded:       0\n"
+              "  note:                 first\n"
+              "                        second\n");
 }
 
 // Names that occur twice are one mirror with one record; a name the
