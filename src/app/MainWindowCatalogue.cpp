@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/CatalogueFormat.h"
 #include "catalogue/MirrorListModel.h"
+#include "catalogue/MirrorRecords.h"
 #include "catalogue/MirrorRemoval.h"
 #include "common/AppState.h"
 #include "lang/MessageText.h"
@@ -111,6 +112,9 @@ void MainWindow::openCatalogue(const QString& path)
     setStatusLine(text(kTextStatusStart) + std::to_string(m_mirrorList->count()) +
                   text(kTextStatusMirrorsListed) +
                   ElapsedSecondsText(elapsed.count(), NumberLocale::System().decimalSeparator) + " s");
+    // The catalogue is open either way; the records are only extra.
+    if (const LoadedRecords records = LoadMirrorRecords(m_state.currentCatalogue); records.problem)
+        inform(MessageWithDetail(m_state.texts, kTextRecordsUnreadable, records.problem->message));
 }
 
 void MainWindow::closeCatalogue()
@@ -140,11 +144,11 @@ void MainWindow::removeCurrentMirror()
     if (!m_platform.messages.ask(this, DecodeCp1252(text(kTextRemoveQuestion) + " " + name + "?")))
         return;
 
-    MaybeError error;
+    Expected<MirrorRemoval> removal = Error{};
     {
         BusyPointer busy;
-        error = RemoveMirror(m_state.currentCatalogue, name);
-        if (!error) {
+        removal = RemoveMirrorAndRecord(m_state.currentCatalogue, name, false);
+        if (removal) {
             // Every section with that header has left the file, so every
             // entry of that name leaves the list.
             for (int at = m_mirrorList->count() - 1; at >= 0; --at)
@@ -154,10 +158,13 @@ void MainWindow::removeCurrentMirror()
             m_list->selectionModel()->clearCurrentIndex();
         }
     }
-    if (error)
-        inform(MessageWithDetail(m_state.texts, kTextCatalogueNotChanged, error->message));
-    else
-        refreshMountedMarks();
+    if (!removal) {
+        inform(MessageWithDetail(m_state.texts, kTextCatalogueNotChanged, removal.error().message));
+        return;
+    }
+    if (removal->recordProblem)
+        inform(MessageWithDetail(m_state.texts, kTextRecordsNotChanged, removal->recordProblem->message));
+    refreshMountedMarks();
 }
 
 void MainWindow::showCurrentMirrorInformation()

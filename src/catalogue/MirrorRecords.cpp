@@ -14,6 +14,9 @@ namespace {
 
 constexpr char kFormatName[] = "Vellumdex mirror records";
 constexpr int kFormatVersion = 1;
+// Records are a few hundred bytes a mirror: a larger file is not ours, and
+// reading it whole must not exhaust memory.
+constexpr qint64 kLargestCompanion = qint64(64) << 20;
 
 // The record's members and their JSON names: one table for both directions.
 struct TextMember {
@@ -79,12 +82,19 @@ MirrorRecord RecordFromJson(QJsonObject object)
     return record;
 }
 
-Error CompanionProblem(const std::filesystem::path& companion, const QString& reason)
+Error CompanionProblem(const std::filesystem::path& companion, const QString& reason,
+                       const char* action = "read")
 {
-    return {"Cannot read \"" + companion.string() + "\": " + reason.toStdString(), Error::Kind::Unreadable};
+    return {std::string("Cannot ") + action + " \"" + companion.string() + "\": " + reason.toStdString(),
+            Error::Kind::Unreadable};
 }
 
 }  // namespace
+
+bool MirrorRecord::empty() const
+{
+    return RecordToJson(*this).isEmpty();
+}
 
 std::filesystem::path CompanionPath(const std::filesystem::path& catalogue)
 {
@@ -105,7 +115,11 @@ QByteArray MirrorRecordsToJson(const MirrorRecords& records)
     return QJsonDocument(top).toJson(QJsonDocument::Indented);
 }
 
-Expected<MirrorRecords> MirrorRecordsFromJson(const QByteArray& json)
+namespace {
+
+// laterVersion (when given) tells a file of a later version, which is whole
+// but not this version's to rewrite.
+Expected<MirrorRecords> ParseRecords(const QByteArray& json, bool* laterVersion)
 {
     QJsonParseError parsing{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &parsing);
@@ -114,9 +128,11 @@ Expected<MirrorRecords> MirrorRecordsFromJson(const QByteArray& json)
     const QJsonObject top = document.object();
     if (!document.isObject() || top.value(QStringLiteral("format")).toString() != QLatin1String(kFormatName))
         return Error{"not a file of mirror records"};
-    if (top.value(QStringLiteral("version")).toInt() > kFormatVersion)
-        return Error{"written by a later version (format " +
-                     std::to_string(top.value(QStringLiteral("version")).toInt()) + ")"};
+    if (const int version = top.value(QStringLiteral("version")).toInt(); version > kFormatVersion) {
+        if (laterVersion)
+            *laterVersion = true;
+        return Error{"written by a later version (format " + std::to_string(version) + ")"};
+    }
     if (!top.value(QStringLiteral("mirrors")).isObject())
         return Error{"no \"mirrors\" object"};
     MirrorRecords records;
@@ -129,17 +145,28 @@ Expected<MirrorRecords> MirrorRecordsFromJson(const QByteArray& json)
     return records;
 }
 
+}  // namespace
+
+Expected<MirrorRecords> MirrorRecordsFromJson(const QByteArray& json)
+{
+    return ParseRecords(json, nullptr);
+}
+
 LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue)
 {
     const std::filesystem::path companion = CompanionPath(catalogue);
-    QFile file(QString::fromStdString(companion.string()));
+    QFile file(QFile::decodeName(companion.c_str()));
     if (!file.open(QIODevice::ReadOnly)) {
         std::error_code ignored;
         if (!std::filesystem::exists(companion, ignored))
             return {};
         return {{}, CompanionProblem(companion, file.errorString())};
     }
+    if (file.size() > kLargestCompanion)
+        return {{}, CompanionProblem(companion, QStringLiteral("larger than any file of mirror records"))};
     const QByteArray json = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {{}, CompanionProblem(companion, file.errorString())};
     Expected<MirrorRecords> records = MirrorRecordsFromJson(json);
     if (!records)
         return {{}, CompanionProblem(companion, QString::fromStdString(records.error().message))};
@@ -156,26 +183,40 @@ MaybeError ChangeMirrorRecords(const std::filesystem::path& catalogue,
     change.settings = settings;
     MirrorRecords records;
     bool edited = false;
-    // Under the change's lock: the old records, edited.
+    // Under the change's lock: the old records, edited. The file is left as
+    // it is when the edit changes nothing.
     auto decide = [&](LineReader& oldContent) -> Expected<bool> {
         QByteArray json;
         std::string_view block;
-        while (oldContent.nextBlock(block))
+        while (oldContent.nextBlock(block)) {
             json.append(block.data(), qsizetype(block.size()));
+            if (json.size() > kLargestCompanion)
+                break;
+        }
         if (oldContent.error())
             return *oldContent.error();
+        records.clear();
+        edited = true;
+        bool laterVersion = false;
+        Expected<MirrorRecords> old = ParseRecords(json, &laterVersion);
+        if (laterVersion)
+            return CompanionProblem(change.target, QString::fromStdString(old.error().message), "change");
         // One that cannot be parsed is replaced, as the user was told when
         // the catalogue was opened.
-        if (Expected<MirrorRecords> old = MirrorRecordsFromJson(json))
-            records = std::move(*old);
+        if (!old || json.size() > kLargestCompanion) {
+            edit(records);
+            return true;
+        }
+        records = std::move(*old);
+        const QByteArray before = MirrorRecordsToJson(records);
         edit(records);
-        edited = true;
-        return true;
+        return MirrorRecordsToJson(records) != before;
     };
     auto write = [&](LineReader*, LineWriter& out) -> MaybeError {
-        if (!edited)  // there was no companion file
+        if (!edited) {  // there was no companion file
+            records.clear();
             edit(records);
-        edited = true;
+        }
         out.write(MirrorRecordsToJson(records).toStdString());
         return std::nullopt;
     };

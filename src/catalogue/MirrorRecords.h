@@ -43,6 +43,8 @@ struct MirrorRecord {
     QJsonObject otherMembers;
 
     bool scanned() const { return !scanStarted.isEmpty(); }
+    // Nothing known: such a record is as good as none.
+    bool empty() const;
 };
 
 // The records of a catalogue, keyed by mirror name (code-page bytes, as in
@@ -64,8 +66,9 @@ LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue);
 // Reads the records, lets edit change them and writes them back, all or
 // nothing and one writer at a time (CommitFileChange on the companion
 // file). A companion file that cannot be parsed counts as no records and is
-// replaced. When the records end up empty and there was no companion
-// file, none is created. edit may run more than once, each time on the
+// replaced; one of a later version is refused and kept. The file is not
+// rewritten when edit changes nothing, and when the records end up empty
+// and there was no companion file, none is created. edit may run more than once, each time on the
 // records as read, so it must only change what it is given.
 MaybeError ChangeMirrorRecords(const std::filesystem::path& catalogue,
                                const std::function<void(MirrorRecords&)>& edit,

@@ -1,6 +1,7 @@
 #include "catalogue/MirrorRemoval.h"
 
 #include "catalogue/CatalogueFormat.h"
+#include "catalogue/MirrorRecords.h"
 #include "io/LineBlock.h"
 
 namespace vdx {
@@ -82,6 +83,22 @@ Expected<bool> RemoveListedMirror(const std::filesystem::path& catalogue, std::s
                                   const ChangeSettings& settings)
 {
     return Remove(catalogue, mirrorName, settings, true);
+}
+
+Expected<MirrorRemoval> RemoveMirrorAndRecord(const std::filesystem::path& catalogue,
+                                              std::string_view mirrorName, bool onlyIfListed,
+                                              const ChangeSettings& settings)
+{
+    Expected<bool> removed = Remove(catalogue, mirrorName, settings, onlyIfListed);
+    if (!removed)
+        return removed.error();
+    MirrorRemoval result;
+    result.removed = *removed;
+    if (result.removed)
+        result.recordProblem = ChangeMirrorRecords(
+            catalogue, [name = std::string(mirrorName)](MirrorRecords& records) { records.erase(name); },
+            settings);
+    return result;
 }
 
 }  // namespace vdx

@@ -22,4 +22,16 @@ MaybeError RemoveMirror(const std::filesystem::path& catalogue, std::string_view
 Expected<bool> RemoveListedMirror(const std::filesystem::path& catalogue, std::string_view mirrorName,
                                   const ChangeSettings& settings = {});
 
+// The removal as the user asks for it: RemoveMirror, or RemoveListedMirror
+// when onlyIfListed; once the catalogue has changed, the name's record
+// leaves the companion file too. The catalogue's change stands when that
+// fails: recordProblem says why, to be shown as a warning.
+struct MirrorRemoval {
+    bool removed = false;
+    MaybeError recordProblem;
+};
+Expected<MirrorRemoval> RemoveMirrorAndRecord(const std::filesystem::path& catalogue,
+                                              std::string_view mirrorName, bool onlyIfListed,
+                                              const ChangeSettings& settings = {});
+
 }  // namespace vdx

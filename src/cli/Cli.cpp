@@ -32,8 +32,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -62,6 +64,8 @@ TextTable FallbackTexts()
         {kTextInfoMirrors, "Mirrors: "},
         {kTextInfoFiles, "Files: "},
         {kTextInfoTotalSize, "Total size (GB): "},
+        {kTextRecordsNotChanged, "The catalogue was changed, but its mirror records could not be updated."},
+        {kTextRecordsUnreadable, "The catalogue's mirror records cannot be read and are left out."},
     };
     TextTable texts;
     for (const auto& [index, text] : kEnglish)
@@ -79,6 +83,7 @@ struct Invocation {
     std::ostream& err;
     const TextTable& texts;
     const DriveList& drives;
+    bool outIsTerminal = false;  // a person reads out, not a program
 
     // An operand that enters catalogue content (a mirror name, a pattern):
     // typed in UTF-8, stored in Windows-1252. Paths stay as given.
@@ -114,7 +119,15 @@ struct Invocation {
         return kRefused;
     }
     int refuseWithText(TextId index) const { return refuse(DecodeCp1252(texts.text(index)).toStdString()); }
+    // A problem that does not stop the command, with its detail.
+    void warn(TextId index, const std::string& detail) const
+    {
+        err << "vellumdex-cli: warning: " << DecodeCp1252(texts.text(index)).toStdString() << ' ' << detail
+            << '\n';
+    }
 };
+
+int UsageError(std::ostream& err, const std::string& message);
 
 // Catalogue text is Windows-1252; the terminal gets UTF-8.
 std::string ForTerminal(std::string_view catalogueText)
@@ -407,12 +420,14 @@ int RunRemove(const Invocation& call)
         return kRefused;
     WarnAboutLeftovers(call, call.operands[0]);
     // Refused, untouched, when the mirror list would not hold the name.
-    Expected<bool> removed = RemoveListedMirror(call.operands[0], call.catalogueText(1));
-    if (!removed)
-        return call.refuse(removed.error().message);
-    if (!*removed)
+    Expected<MirrorRemoval> removal = RemoveMirrorAndRecord(call.operands[0], call.catalogueText(1), true);
+    if (!removal)
+        return call.refuse(removal.error().message);
+    if (!removal->removed)
         return call.refuse("The catalogue \"" + call.operands[0] + "\" has no mirror named exactly \"" +
                            call.operands[1] + "\"; nothing was changed.");
+    if (removal->recordProblem)
+        call.warn(kTextRecordsNotChanged, removal->recordProblem->message);
     return kDone;
 }
 
@@ -453,7 +468,7 @@ int RunScan(const Invocation& call)
     if (!pattern.empty())
         request.pattern = FilePattern(pattern);
     WarnAboutLeftovers(call, request.catalogue);
-    Expected<ScanCounts> counts = ScanIntoCatalogue(request);
+    Expected<ScanResult> counts = ScanIntoCatalogue(request);
     if (!counts)
         return call.refuse(counts.error().message);
     if (name.text != typed)
@@ -462,6 +477,183 @@ int RunScan(const Invocation& call)
     if (counts->skipped > 0)
         call.out << Counted(counts->skipped, "folder or file", "folders or files")
                  << " skipped: they could not be read" << '\n';
+    if (counts->recordProblem)
+        call.warn(kTextRecordsNotChanged, counts->recordProblem->message);
+    return kDone;
+}
+
+// The mirror operand (index 1) as the catalogue holds it; refused when no
+// mirror has exactly that name.
+std::optional<std::string> ListedMirror(const Invocation& call, const std::vector<std::string>& names)
+{
+    std::string name = call.catalogueText(1);
+    if (std::find(names.begin(), names.end(), name) != names.end())
+        return name;
+    call.refuse("The catalogue \"" + call.operands[0] + "\" has no mirror named exactly \"" +
+                call.operands[1] + "\"");
+    return std::nullopt;
+}
+
+// The catalogue's records; an unreadable companion file is warned about and
+// counts as none.
+MirrorRecords LoadRecords(const Invocation& call)
+{
+    LoadedRecords loaded = LoadMirrorRecords(call.operands[0]);
+    if (loaded.problem)
+        call.warn(kTextRecordsUnreadable, loaded.problem->message);
+    return std::move(loaded.records);
+}
+
+QString KnownNumber(int64_t value)
+{
+    return value < 0 ? QString() : QString::number(value);
+}
+
+// The fields of a record as "info" prints them: the name of the tab-separated
+// column, the label on a terminal, the value (empty when not known).
+struct RecordField {
+    std::string_view column;
+    std::string_view label;
+    QString (*value)(const MirrorRecord&);
+};
+const RecordField kRecordFields[] = {
+    {"scanStarted", "scan started", [](const MirrorRecord& r) { return r.scanStarted; }},
+    {"scanEnded", "scan ended", [](const MirrorRecord& r) { return r.scanEnded; }},
+    {"scannedFolder", "scanned folder", [](const MirrorRecord& r) { return r.scannedFolder; }},
+    {"filePattern", "file types", [](const MirrorRecord& r) { return r.filePattern; }},
+    {"volumeLabel", "volume label", [](const MirrorRecord& r) { return r.volumeLabel; }},
+    {"volumeUuid", "volume UUID", [](const MirrorRecord& r) { return r.volumeUuid; }},
+    {"fileSystemType", "file system", [](const MirrorRecord& r) { return r.fileSystemType; }},
+    {"volumeTotalBytes", "volume size (bytes)",
+     [](const MirrorRecord& r) { return KnownNumber(r.volumeTotalBytes); }},
+    {"volumeFreeBytes", "volume free (bytes)",
+     [](const MirrorRecord& r) { return KnownNumber(r.volumeFreeBytes); }},
+    {"filesRecorded", "files recorded", [](const MirrorRecord& r) { return KnownNumber(r.filesRecorded); }},
+    {"bytesRecorded", "bytes recorded", [](const MirrorRecord& r) { return KnownNumber(r.bytesRecorded); }},
+    {"foldersSkipped", "folders skipped",
+     [](const MirrorRecord& r) { return KnownNumber(r.foldersSkipped); }},
+    {"filesSkipped", "files skipped", [](const MirrorRecord& r) { return KnownNumber(r.filesSkipped); }},
+    {"programVersion", "program version", [](const MirrorRecord& r) { return r.programVersion; }},
+    {"note", "note", [](const MirrorRecord& r) { return r.note; }},
+    {"location", "location", [](const MirrorRecord& r) { return r.location; }},
+};
+
+// A value in a tab-separated line: tabs, line breaks and backslashes escaped.
+std::string TsvField(std::string_view text)
+{
+    static constexpr std::pair<char, std::string_view> kEscapes[] = {
+        {'\t', "\\t"}, {'\n', "\\n"}, {'\r', "\\r"}, {'\\', "\\\\"}};
+    std::string field;
+    field.reserve(text.size());
+    for (char ch : text) {
+        const auto* escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                          [ch](const auto& entry) { return entry.first == ch; });
+        if (escape == std::end(kEscapes))
+            field += ch;
+        else
+            field += escape->second;
+    }
+    return field;
+}
+
+// For a program: a header line, then one line per mirror; a mirror without
+// a record has empty fields.
+void PrintRecordsTabSeparated(std::ostream& out, const std::vector<std::string>& names,
+                              const MirrorRecords& records)
+{
+    out << "mirror";
+    for (const RecordField& field : kRecordFields)
+        out << '\t' << field.column;
+    out << '\n';
+    const MirrorRecord none;
+    for (const std::string& name : names) {
+        const auto found = records.find(name);
+        const MirrorRecord& record = found == records.end() ? none : found->second;
+        out << TsvField(ForTerminal(name));
+        for (const RecordField& field : kRecordFields)
+            out << '\t' << TsvField(field.value(record).toStdString());
+        out << '\n';
+    }
+}
+
+// For a person: a block per mirror, with only what is known.
+void PrintRecordBlocks(std::ostream& out, const std::vector<std::string>& names, const MirrorRecords& records)
+{
+    constexpr size_t kLabelWidth = 24;  // the longest label and a blank
+    for (size_t at = 0; at < names.size(); ++at) {
+        if (at > 0)
+            out << '\n';
+        out << ForTerminal(names[at]) << '\n';
+        const auto found = records.find(names[at]);
+        if (found == records.end() || found->second.empty()) {
+            out << "  not recorded\n";
+            continue;
+        }
+        for (const RecordField& field : kRecordFields) {
+            const QString value = field.value(found->second);
+            if (value.isEmpty())
+                continue;
+            std::string label = "  " + std::string(field.label) + ":";
+            label.resize(std::max(label.size() + 1, kLabelWidth), ' ');
+            // Lines of a note after its first stand under the first.
+            std::string text = value.toStdString();
+            for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+                text.insert(at + 1, kLabelWidth, ' ');
+            out << label << text << '\n';
+        }
+    }
+}
+
+int RunInfo(const Invocation& call)
+{
+    std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
+    if (!names)
+        return kRefused;
+    if (call.operands.size() > 1) {
+        std::optional<std::string> name = ListedMirror(call, *names);
+        if (!name)
+            return kRefused;
+        *names = {*name};
+    }
+    SortMirrorNames(*names);
+    // Sections that share a name share its record: shown once.
+    std::set<std::string> shown;
+    names->erase(std::remove_if(names->begin(), names->end(),
+                                [&shown](const std::string& name) { return !shown.insert(name).second; }),
+                 names->end());
+    const MirrorRecords records = LoadRecords(call);
+    if (call.outIsTerminal)
+        PrintRecordBlocks(call.out, *names, records);
+    else
+        PrintRecordsTabSeparated(call.out, *names, records);
+    return kDone;
+}
+
+int RunNote(const Invocation& call)
+{
+    const std::optional<std::string> note = call.value("--note");
+    const std::optional<std::string> location = call.value("--location");
+    if (!note && !location)
+        return UsageError(call.err, "note needs --note or --location");
+    std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
+    if (!names)
+        return kRefused;
+    std::optional<std::string> name = ListedMirror(call, *names);
+    if (!name)
+        return kRefused;
+    LoadRecords(call);  // an unreadable companion file is replaced: say so first
+    WarnAboutLeftovers(call, CompanionPath(call.operands[0]));
+    MaybeError error = ChangeMirrorRecords(call.operands[0], [&](MirrorRecords& records) {
+        MirrorRecord& record = records[*name];
+        if (note)
+            record.note = QString::fromStdString(*note);
+        if (location)
+            record.location = QString::fromStdString(*location);
+        if (record.empty())
+            records.erase(*name);
+    });
+    if (error)
+        return call.refuse(error->message);
     return kDone;
 }
 
@@ -487,7 +679,7 @@ int RunUpdate(const Invocation& call)
     if (call.operands.size() > 2) {
         request.root = call.operands[2];
     } else {
-        const QString root = MirrorRootNow(record, QtDriveList().drives());
+        const QString root = MirrorRootNow(record, call.drives.drives());
         if (root.isEmpty())
             return call.refuse("The folder the mirror \"" + call.operands[1] +
                                "\" was scanned from cannot be found: its drive is not connected, or "
@@ -651,6 +843,29 @@ const Subcommand kSubcommands[] = {
      {},
      RunUpdate,
      1},
+    {"info",
+     "CATALOGUE [MIRROR]",
+     "Print what is recorded of each mirror, or only of MIRROR, in the order of\n"
+     "the main window's list: scan times, the folder, file types and volume\n"
+     "scanned, counts, note and location, from the catalogue's companion file\n"
+     "CATALOGUE.info. On a terminal a block per mirror (\"not recorded\" when\n"
+     "nothing is); otherwise a header line and one tab-separated line per mirror,\n"
+     "with tabs, line breaks and backslashes written as \\t, \\n and \\\\.",
+     1,
+     {},
+     {},
+     {},
+     RunInfo,
+     1},
+    {"note",
+     "CATALOGUE MIRROR [--note TEXT] [--location TEXT]",
+     "Set the mirror's note and the place its drive is kept (such as \"blue box,\n"
+     "shelf 3\"). An empty TEXT clears it. At least one option is needed.",
+     2,
+     {},
+     {"--note", "--location"},
+     {},
+     RunNote},
 };
 
 void PrintUsage(std::ostream& stream)
@@ -697,14 +912,14 @@ const Subcommand* FindSubcommand(std::string_view name)
 }  // namespace
 
 int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
-           const std::string& rememberedLanguage)
+           const std::string& rememberedLanguage, bool outIsTerminal)
 {
     const QtDriveList drives;
-    return RunCli(std::move(args), out, err, rememberedLanguage, drives);
+    return RunCli(std::move(args), out, err, rememberedLanguage, drives, outIsTerminal);
 }
 
 int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
-           const std::string& rememberedLanguage, const DriveList& drives)
+           const std::string& rememberedLanguage, const DriveList& drives, bool outIsTerminal)
 {
     // "--lang NAME" may stand anywhere; it picks the language of the messages.
     std::string language = rememberedLanguage;
@@ -737,7 +952,7 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
         return UsageError(err, "unknown command \"" + args[0] + "\"");
 
     const TextTable texts = LoadCliTexts(ProgramFolder(), language, FallbackTexts());
-    Invocation call{{}, {}, {}, out, err, texts, drives};
+    Invocation call{{}, {}, {}, out, err, texts, drives, outIsTerminal};
     bool optionsEnded = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];

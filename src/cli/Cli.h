@@ -13,10 +13,12 @@ namespace vdx {
 // Returns the exit code: 0 done, 1 refused (the reason on err), 2 a usage
 // error (the usage on err). Messages come from the language file named by
 // "--lang NAME", else from the remembered language, else from English.
+// outIsTerminal: out goes to a person, not to a program (some commands
+// print a readable layout then).
 int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
-           const std::string& rememberedLanguage = kEnglishLanguage);
+           const std::string& rememberedLanguage = kEnglishLanguage, bool outIsTerminal = false);
 // The same, with the mounted volumes taken from drives.
 int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
-           const std::string& rememberedLanguage, const DriveList& drives);
+           const std::string& rememberedLanguage, const DriveList& drives, bool outIsTerminal = false);
 
 }  // namespace vdx

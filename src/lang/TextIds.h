@@ -109,6 +109,8 @@ enum TextId : int {
     kTextUpdateDone = 81,  // status; %1: the mirror name; %2, %3, %4: added, removed, resized
     kTextUpdateCounts = 82,  // %1, %2, %3: added, removed, resized
     kTextUpdateRecordNotWritten = 83,  // detail follows
+    kTextRecordsNotChanged = 65,  // the catalogue changed, its companion file not; detail follows
+    kTextRecordsUnreadable = 66,  // the companion file is ignored; detail follows
 };
 
 // The texts a language file must set: those the program reads.
@@ -210,6 +212,8 @@ inline constexpr TextId kUsedTexts[] = {
     kTextUpdateDone,
     kTextUpdateCounts,
     kTextUpdateRecordNotWritten,
+    kTextRecordsNotChanged,
+    kTextRecordsUnreadable,
 };
 
 }  // namespace vdx

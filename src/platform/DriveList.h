@@ -33,7 +33,7 @@ struct Drive {
     QString displayName;  // the volume's label, or its root path
     bool ready = false;  // mounted and readable
     DriveKind kind = DriveKind::Volume;
-    VolumeFacts volume;  // of the volume that holds rootPath
+    VolumeFacts volume = {};  // of the volume that holds rootPath
 };
 
 class DriveList {

@@ -35,7 +35,7 @@ bool GlobMatches(std::string_view pattern, std::string_view name)
 
 }  // namespace
 
-FilePattern::FilePattern(std::string_view patterns)
+FilePattern::FilePattern(std::string_view patterns) : m_text(patterns)
 {
     for (;;) {
         size_t stop = patterns.find(';');

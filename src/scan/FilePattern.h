@@ -24,7 +24,11 @@ public:
 
     bool selectsEveryFile() const { return m_everyFile; }
 
+    // The patterns as typed (code-page bytes), for the mirror's record.
+    const std::string& text() const { return m_text; }
+
 private:
+    std::string m_text;
     std::vector<std::string> m_patterns;  // upper-cased
     bool m_everyFile = false;
 };

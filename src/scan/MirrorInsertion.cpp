@@ -5,6 +5,8 @@
 #include "io/LineReader.h"
 #include "io/LineWriter.h"
 #include "io/WorkFiles.h"
+#include "scan/ScanRecord.h"
+#include "text/CodePage.h"
 
 #include <sys/stat.h>
 
@@ -65,8 +67,10 @@ Expected<std::filesystem::path> WorkFolderOr(const std::filesystem::path& workFo
     return PrivateWorkFolder();
 }
 
-Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request, ScanStep* failedStep)
+Expected<ScanResult> ScanIntoCatalogue(const ScanRequest& request, ScanStep* failedStep)
 {
+    ScanFacts facts;
+    facts.started = QDateTime::currentDateTimeUtc();
     ScanStep ignored;
     ScanStep& step = failedStep ? *failedStep : ignored;
     step = ScanStep::Walk;
@@ -81,8 +85,12 @@ Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request, ScanStep* fai
 
     Expected<ScanCounts> counts =
         WalkIntoWorkFile(request.root, scratchFile, request.pattern, request.progress, request.cancelled);
-    if (!counts || counts->cancelled)
-        return counts;  // the scratch file goes with scratchFile
+    if (!counts)
+        return counts.error();
+    facts.ended = QDateTime::currentDateTimeUtc();
+    ScanResult result{*counts, std::nullopt};
+    if (result.cancelled)
+        return result;  // the scratch file goes with scratchFile
 
     step = ScanStep::Insertion;
     LineReader lines;
@@ -92,7 +100,13 @@ Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request, ScanStep* fai
     settings.workFolder = *workFolder;
     if (MaybeError error = InsertMirror(request.catalogue, lines, request.mirrorName, settings))
         return *error;
-    return counts;
+
+    std::error_code noCurrentFolder;
+    facts.root = std::filesystem::absolute(request.root, noCurrentFolder).lexically_normal();
+    facts.filePattern = DecodeCp1252(request.pattern.text());
+    facts.counts = result;
+    result.recordProblem = RecordScannedMirror(request.catalogue, request.mirrorName, facts, settings);
+    return result;
 }
 
 }  // namespace vdx

@@ -48,13 +48,21 @@ enum class ScanStep {
     Insertion,  // the rewrite of the catalogue, which keeps its old content
 };
 
+// What a scan did. The catalogue has the new mirror even when its record
+// could not be written: recordProblem says why, to be shown as a warning.
+struct ScanResult : ScanCounts {
+    MaybeError recordProblem;
+};
+
 // The file work of a scan: walks the root into a scratch file "tfile.XXXXXX"
 // of the work folder, inserts the new mirror first in the catalogue and
 // deletes the scratch file, also when something fails. A signal noted by
 // the interrupt handlers stops the walk and the insertion. A failure before the insertion
 // leaves the catalogue untouched. On failure, failedStep (when given) tells
 // which step it was. A cancel stops the walk and skips the insertion: the
-// counts come back marked cancelled and the catalogue is untouched.
-Expected<ScanCounts> ScanIntoCatalogue(const ScanRequest& request, ScanStep* failedStep = nullptr);
+// counts come back marked cancelled and the catalogue is untouched. After
+// the insertion the mirror's record (the scan's facts and its volume's) is
+// written into the companion file; a cancelled or failed scan writes none.
+Expected<ScanResult> ScanIntoCatalogue(const ScanRequest& request, ScanStep* failedStep = nullptr);
 
 }  // namespace vdx

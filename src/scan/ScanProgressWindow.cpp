@@ -116,7 +116,7 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
     beginWalk(order.root);
 
     ScanStep failedStep = ScanStep::Walk;
-    const Expected<ScanCounts> counts = [&] {
+    const Expected<ScanResult> counts = [&] {
         BusyPointer busy;
         m_platform.events.processEventsWithoutUserInput();
         const ScanRequest request{
@@ -127,7 +127,7 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
             {},
             [this](uint64_t recordedSoFar, std::string_view folder) { showProgress(recordedSoFar, folder); },
             [this] { return m_cancelRequested; }};
-        Expected<ScanCounts> result = ScanIntoCatalogue(request, &failedStep);
+        Expected<ScanResult> result = ScanIntoCatalogue(request, &failedStep);
         if (result && !result->cancelled)
             m_hooks.listScannedMirror(order.mirrorName);
         return result;
@@ -144,6 +144,11 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
                                    MessageWithDetail(m_state.texts, lead, counts.error().message));
         return;
     }
+    // The mirror is in the catalogue either way; only its record is missing.
+    if (counts->recordProblem)
+        m_platform.messages.inform(
+            m_hooks.mainWindow,
+            MessageWithDetail(m_state.texts, kTextRecordsNotChanged, counts->recordProblem->message));
     reportSkipped(counts->skipped);
 }
 

@@ -301,6 +301,38 @@ TEST_F(CatalogueCommandsTest, OpenOfAnUnreadableFileSaysWhyAndLeavesNoCatalogueO
     }
 }
 
+// The records beside the catalogue are extra: a companion file that cannot
+// be read is named with its reason, the catalogue opens all the same, and
+// the file stays as it is.
+TEST_F(CatalogueCommandsTest, OpenWithUnreadableRecordsSaysWhyAndOpens)
+{
+    state.texts.setText(kTextRecordsUnreadable, "text 66");
+    const auto catalogue = WriteWorkedExample(dir / "disks.bup");
+    const std::filesystem::path companion = dir / "disks.bup.info";
+    WriteBytes(companion, "{\"format\": broken");
+    doubles.messages.shown.clear();
+    open(catalogue);
+    ASSERT_EQ(doubles.messages.shown.size(), 1u);
+    const QString shown = doubles.messages.shown[0];
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("text 66\n\n"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(Q(companion))) << shown.toStdString();
+    EXPECT_TRUE(state.catalogueOpen());
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Holiday", "Music"}));
+    EXPECT_EQ(ReadBytes(companion), "{\"format\": broken");
+
+    // Records that can be read, or none at all, say nothing.
+    for (bool readable : {true, false}) {
+        if (readable)
+            WriteBytes(companion, R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {}})");
+        else
+            std::filesystem::remove(companion);
+        doubles.messages.shown.clear();
+        open(catalogue);
+        EXPECT_TRUE(doubles.messages.shown.empty()) << readable;
+        EXPECT_EQ(listed().size(), 2u);
+    }
+}
+
 TEST_F(CatalogueCommandsTest, CloseForgetsTheCatalogue)
 {
     open(WriteWorkedExample(dir / "x.bup"));

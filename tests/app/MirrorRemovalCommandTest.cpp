@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "catalogue/FileSizeLimit.h"
 #include "catalogue/MirrorListModel.h"
+#include "catalogue/MirrorRecords.h"
 #include "common/AppState.h"
 #include "lang/TextIds.h"
 #include "support/PlatformDoubles.h"
@@ -37,6 +38,7 @@ protected:
         state.texts.setText(kTextNoMirrorToRemove, "text 7");
         state.texts.setText(kTextRemoveQuestion, "Remove the mirror");
         state.texts.setText(kTextCatalogueNotChanged, "text 39");
+        state.texts.setText(kTextRecordsNotChanged, "text 65");
     }
 
     // Opens a catalogue of that content; with `current`, makes that row the
@@ -62,6 +64,38 @@ protected:
     ScriptedPlatform doubles;
     MainWindow window;
 };
+
+// The removed mirror's record leaves the companion file; when that fails,
+// the mirror is gone all the same and the message says what was not done.
+TEST_F(MirrorRemovalCommandTest, RemovalDropsTheRecordOrWarns)
+{
+    const std::filesystem::path companion = CompanionPath(catalogue);
+    open(kThreeMirrors, 1);
+    ASSERT_FALSE(ChangeMirrorRecords(catalogue, [](MirrorRecords& records) {
+        records["Music"].note = QStringLiteral("m");
+        records["Work"].note = QStringLiteral("w");
+    }));
+    doubles.messages.answers = {true};
+    remove();
+    EXPECT_EQ(doubles.messages.shown, std::vector<QString>{QStringLiteral("Remove the mirror Music?")});
+    MirrorRecords left = LoadMirrorRecords(catalogue).records;
+    EXPECT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.count("Work"), 1u);
+
+    const std::string later = R"({"format": "Vellumdex mirror records", "version": 2, "mirrors": {}})";
+    WriteBytes(companion, later);
+    open(kThreeMirrors, 2);
+    doubles.messages.answers = {true};
+    remove();
+    ASSERT_EQ(doubles.messages.shown.size(), 2u);
+    EXPECT_TRUE(doubles.messages.shown[1].startsWith(QStringLiteral("text 65\n\n")))
+        << doubles.messages.shown[1].toStdString();
+    EXPECT_TRUE(doubles.messages.shown[1].contains(QString::fromStdString(companion.string())));
+    EXPECT_EQ(window.mirrorList().names(), (std::vector<std::string>{"Holiday", "Music"}));
+    EXPECT_EQ(ReadBytes(catalogue),
+              "/vdx11/\r\n<Holiday>\r\n:\\a.jpg/1\r\n<Music>\r\n:\\b.mp3/2\r\n</end of file/>\r\n");
+    EXPECT_EQ(ReadBytes(companion), later);
+}
 
 TEST_F(MirrorRemovalCommandTest, YesRemovesOnlyTheCurrentEntryFromFileAndList)
 {

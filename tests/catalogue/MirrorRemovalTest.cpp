@@ -1,5 +1,7 @@
 #include "catalogue/MirrorRemoval.h"
 
+#include "catalogue/MirrorRecords.h"
+
 #include "io/LineReader.h"
 #include "support/TestFiles.h"
 
@@ -178,6 +180,71 @@ TEST_F(MirrorRemovalTest, NoBackupCopyMeansNoChange)
     ASSERT_TRUE(error);
     EXPECT_NE(error->message.find("was not changed"), std::string::npos) << error->message;
     EXPECT_EQ(ReadBytes(m_catalogue), content);
+}
+
+// The name's record leaves with its sections, whichever way the removal is
+// asked for; a name that stays, and the other names' records, keep theirs.
+TEST_F(MirrorRemovalTest, RemovalDropsTheNamesRecord)
+{
+    const std::string content =
+        Catalogue({"/vdx11/", "<A>", ":\\a/1", "<B>", ":\\b/1", "<A>", ":\\a2/1", "</end of file/>"});
+    const struct {
+        bool onlyIfListed;
+        const char* name;
+        bool removed;
+        std::vector<std::string> recordsLeft;
+    } cases[] = {
+        {false, "A", true, {"B", "C"}},
+        {true, "A", true, {"B", "C"}},
+        {true, "C", false, {"A", "B", "C"}},  // not listed: nothing changes
+        {true, "a", false, {"A", "B", "C"}},
+    };
+    for (const auto& [onlyIfListed, name, removed, recordsLeft] : cases) {
+        WriteBytes(m_catalogue, content);
+        ASSERT_FALSE(ChangeMirrorRecords(
+            m_catalogue,
+            [](MirrorRecords& records) {
+                records.clear();
+                for (const char* recorded : {"A", "B", "C"})
+                    records[recorded].note = QString::fromLatin1(recorded);
+            },
+            InWork(m_backups)));
+        Expected<MirrorRemoval> removal =
+            RemoveMirrorAndRecord(m_catalogue, name, onlyIfListed, InWork(m_backups));
+        ASSERT_TRUE(removal) << removal.error().message;
+        EXPECT_EQ(removal->removed, removed) << name;
+        EXPECT_FALSE(removal->recordProblem) << removal->recordProblem->message;
+        std::vector<std::string> left;
+        for (const auto& [recorded, record] : LoadMirrorRecords(m_catalogue).records)
+            left.push_back(recorded);
+        EXPECT_EQ(left, recordsLeft) << name << onlyIfListed;
+        EXPECT_TRUE(std::filesystem::is_empty(m_backups));
+    }
+}
+
+TEST_F(MirrorRemovalTest, ACatalogueWithoutRecordsGetsNoCompanion)
+{
+    WriteBytes(m_catalogue, Catalogue({"/vdx11/", "<A>", ":\\a/1", "</end of file/>"}));
+    Expected<MirrorRemoval> removal = RemoveMirrorAndRecord(m_catalogue, "A", true, InWork(m_backups));
+    ASSERT_TRUE(removal) << removal.error().message;
+    EXPECT_TRUE(removal->removed);
+    EXPECT_FALSE(removal->recordProblem);
+    EXPECT_FALSE(std::filesystem::exists(CompanionPath(m_catalogue)));
+}
+
+// The catalogue's change stands; the companion file's failure is a warning.
+TEST_F(MirrorRemovalTest, ARecordThatCannotBeDroppedIsAWarning)
+{
+    WriteBytes(m_catalogue, Catalogue({"/vdx11/", "<A>", ":\\a/1", "</end of file/>"}));
+    const std::string later = R"({"format": "Vellumdex mirror records", "version": 2, "mirrors": {"A": {}}})";
+    WriteBytes(CompanionPath(m_catalogue), later);
+    Expected<MirrorRemoval> removal = RemoveMirrorAndRecord(m_catalogue, "A", false, InWork(m_backups));
+    ASSERT_TRUE(removal) << removal.error().message;
+    EXPECT_TRUE(removal->removed);
+    ASSERT_TRUE(removal->recordProblem);
+    EXPECT_NE(removal->recordProblem->message.find(CompanionPath(m_catalogue).string()), std::string::npos);
+    EXPECT_EQ(ReadBytes(m_catalogue), Catalogue({"/vdx11/", "</end of file/>"}));
+    EXPECT_EQ(ReadBytes(CompanionPath(m_catalogue)), later);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "text/CodePage.h"
 
 #include "catalogue/CatalogueTestFiles.h"
+#include "catalogue/ExampleMirrorRecord.h"
 #include "scan/ScanTrees.h"
 #include "support/TestFiles.h"
 #include "support/VolumeRecords.h"
@@ -22,10 +23,10 @@ struct CliRun {
     std::string err;
 };
 
-CliRun Invoke(const std::vector<std::string>& args)
+CliRun Invoke(const std::vector<std::string>& args, bool outIsTerminal = false)
 {
     std::ostringstream out, err;
-    int exitCode = RunCli(args, out, err);
+    int exitCode = RunCli(args, out, err, kEnglishLanguage, outIsTerminal);
     return {exitCode, out.str(), err.str()};
 }
 
@@ -79,6 +80,11 @@ TEST(Cli, UsageErrorsExitWith2AndShowTheUsage)
         {"update", "c.bup"},
         {"update", "c.bup", "M", "E", "F"},
         {"update", "c.bup", "M", "--dry"},
+        {"info"},
+        {"info", "c.bup", "M", "N"},
+        {"note", "c.bup"},
+        {"note", "c.bup", "M"},  // neither --note nor --location
+        {"note", "c.bup", "M", "--note"},
     };
     for (const std::vector<std::string>& args : cases) {
         CliRun run = Invoke(args);
@@ -540,6 +546,191 @@ TEST_F(CliFileTest, LangPicksTheLanguageOfTheMessages)
     EXPECT_NE(withLang({"--lang=Svenska"}).err, Text(kTextScanCannotStart) + "\n");
     EXPECT_EQ(withLang({"--lang", "Klingon"}).err, Text(kTextScanCannotStart) + "\n");
     EXPECT_EQ(Invoke({"mirrors", At("c.bup"), "--lang"}).exitCode, 2);
+}
+
+const std::string kRecordsHeader =
+    "mirror\tscanStarted\tscanEnded\tscannedFolder\tfilePattern\tvolumeLabel\tvolumeUuid\tfileSystemType\t"
+    "volumeTotalBytes\tvolumeFreeBytes\tfilesRecorded\tbytesRecorded\tfoldersSkipped\tfilesSkipped\t"
+    "programVersion\tnote\tlocation\n";
+
+class CliRecordsTest : public CliFileTest {
+protected:
+    void SetUp() override
+    {
+        CliFileTest::SetUp();
+        m_catalogue = m_dir / "c.bup";
+        m_companion = m_dir / "c.bup.info";
+        WriteFile(m_catalogue, kWorkedExample);
+    }
+
+    void Record(const std::function<void(MirrorRecords&)>& edit)
+    {
+        ASSERT_FALSE(ChangeMirrorRecords(m_catalogue, edit));
+    }
+
+    // Set in SetUp, once the folder is known.
+    std::filesystem::path m_catalogue, m_companion;
+};
+
+// For a program: a header and a line per mirror in the list's order, with
+// what cannot stand in a tab-separated line escaped; unknown is empty.
+TEST_F(CliRecordsTest, InfoPrintsTabSeparatedLinesWithEscapes)
+{
+    Record([](MirrorRecords& records) {
+        records["Music"] = ExampleMirrorRecord();
+        records["Music"].scannedFolder = QStringLiteral("/media/Åsa\\disk");
+        records["Not in the catalogue"].note = QStringLiteral("never shown");
+    });
+    const std::string music =
+        "Music\t2026-12-16T09:10:28Z\t2026-12-16T09:11:02Z\t/media/Åsa\\\\disk\t*.mp3;*.flac\tHOLIDAY\t"
+        "1234-ABCD\tvfat\t1099511627776\t0\t3\t4194304\t1\t2\t1.2.3\t"
+        "Ålands bilder\\n\"two\" lines\\\\tab\\t\tblue box, shelf 3\n";
+    const std::string holiday = "Holiday" + std::string(16, '\t') + "\n";
+
+    CliRun all = Invoke({"info", At("c.bup")});
+    EXPECT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_EQ(all.err, "");
+    EXPECT_EQ(all.out, kRecordsHeader + holiday + music);
+
+    CliRun one = Invoke({"info", At("c.bup"), "Music"});
+    EXPECT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(one.out, kRecordsHeader + music);
+}
+
+// For a person: a block per mirror with what is known, or "not recorded".
+TEST_F(CliRecordsTest, InfoOnATerminalPrintsABlockPerMirror)
+{
+    Record([](MirrorRecords& records) {
+        records["Music"].volumeLabel = QStringLiteral("MUSIC");
+        records["Music"].filesRecorded = 0;
+        records["Music"].note = QStringLiteral("first\nsecond");
+    });
+    CliRun run = Invoke({"info", At("c.bup")}, true);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "Holiday\n"
+              "  not recorded\n"
+              "\n"
+              "Music\n"
+              "  volume label:         MUSIC\n"
+              "  files recorded:       0\n"
+              "  note:                 first\n"
+              "                        second\n");
+}
+
+// Names that occur twice are one mirror with one record; a name the
+// catalogue lacks is refused, as "remove" refuses it.
+TEST_F(CliRecordsTest, InfoListsANameOnceAndRefusesAnUnknownMirror)
+{
+    WriteFile(m_catalogue, "/vdx11/\r\n<B>\r\n<A>\r\n<B>\r\n</end of file/>\r\n");
+    CliRun run = Invoke({"info", At("c.bup")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, kRecordsHeader + "A" + std::string(16, '\t') + "\nB" + std::string(16, '\t') + "\n");
+
+    for (const char* unknown : {"b", "C"}) {
+        CliRun refused = Invoke({"info", At("c.bup"), unknown});
+        EXPECT_EQ(refused.exitCode, 1) << unknown;
+        EXPECT_EQ(refused.out, "");
+        EXPECT_TRUE(Contains(refused.err, std::string("no mirror named exactly \"") + unknown))
+            << refused.err;
+    }
+}
+
+// A malformed companion file is named with its reason; the catalogue is
+// read all the same and the file is left as it is.
+TEST_F(CliRecordsTest, InfoWarnsAboutAMalformedCompanionAndGoesOn)
+{
+    WriteFile(m_companion, "{\"mirrors\": 1");
+    for (bool onTerminal : {false, true}) {
+        CliRun run = Invoke({"info", At("c.bup")}, onTerminal);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(Contains(run.err, "vellumdex-cli: warning: " + Text(kTextRecordsUnreadable))) << run.err;
+        EXPECT_TRUE(Contains(run.err, m_companion.string())) << run.err;
+        EXPECT_EQ(run.out,
+                  onTerminal ? "Holiday\n  not recorded\n\nMusic\n  not recorded\n"
+                             : kRecordsHeader + "Holiday" + std::string(16, '\t') + "\nMusic" +
+                          std::string(16, '\t') + "\n");
+    }
+    EXPECT_EQ(ReadFile(m_companion), "{\"mirrors\": 1");
+}
+
+TEST_F(CliRecordsTest, NoteSetsAndClearsTheNoteAndTheLocation)
+{
+    CliRun run = Invoke({"note", At("c.bup"), "Music", "--note", "Åsa's\tmix", "--location=blue box"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    MirrorRecords records = LoadMirrorRecords(m_catalogue).records;
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records["Music"].note, QStringLiteral("Åsa's\tmix"));
+    EXPECT_EQ(records["Music"].location, QStringLiteral("blue box"));
+
+    ASSERT_EQ(Invoke({"note", At("c.bup"), "Music", "--note", ""}).exitCode, 0);
+    records = LoadMirrorRecords(m_catalogue).records;
+    EXPECT_EQ(records["Music"].note, QString());
+    EXPECT_EQ(records["Music"].location, QStringLiteral("blue box"));
+
+    // With nothing left, the mirror is not recorded again.
+    ASSERT_EQ(Invoke({"note", At("c.bup"), "Music", "--location", ""}).exitCode, 0);
+    EXPECT_TRUE(LoadMirrorRecords(m_catalogue).records.empty());
+    EXPECT_EQ(ReadFile(m_catalogue), kWorkedExample);
+}
+
+TEST_F(CliRecordsTest, NoteRefusesAnUnknownMirrorAndReplacesAMalformedCompanion)
+{
+    for (const char* unknown : {"music", "Nothing"}) {
+        CliRun refused = Invoke({"note", At("c.bup"), unknown, "--note", "x"});
+        EXPECT_EQ(refused.exitCode, 1) << unknown;
+        EXPECT_TRUE(Contains(refused.err, std::string("no mirror named exactly \"") + unknown))
+            << refused.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_companion));
+
+    WriteFile(m_companion, "not json");
+    CliRun run = Invoke({"note", At("c.bup"), "Holiday", "--location", "shelf 3"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.err, "vellumdex-cli: warning: " + Text(kTextRecordsUnreadable))) << run.err;
+    const LoadedRecords loaded = LoadMirrorRecords(m_catalogue);
+    ASSERT_FALSE(loaded.problem) << loaded.problem->message;
+    ASSERT_EQ(loaded.records.size(), 1u);
+    EXPECT_EQ(loaded.records.at("Holiday").location, QStringLiteral("shelf 3"));
+}
+
+// "scan" writes the record that "info" shows; "remove" drops it. When the
+// companion file cannot be changed, the catalogue's change stands, the
+// exit code says done and a warning says what is missing.
+TEST_F(CliRecordsTest, ScanRecordsAndRemoveDropsTheRecord)
+{
+    testing::MakeScannerExample(m_dir / "E");
+    CliRun scan = Invoke({"scan", At("c.bup"), At("E"), "--name", "Docs", "--pattern", "*.txt"});
+    EXPECT_EQ(scan.exitCode, 0) << scan.err;
+    EXPECT_EQ(scan.err, "");
+    CliRun info = Invoke({"info", At("c.bup"), "Docs"});
+    EXPECT_TRUE(Contains(info.out, "\t" + At("E") + "\t*.txt\t")) << info.out;
+    EXPECT_TRUE(Contains(info.out, "\t3\t18\t0\t0\t" VELLUMDEX_VERSION "\t\t\n")) << info.out;
+    ASSERT_EQ(Invoke({"note", At("c.bup"), "Music", "--note", "kept"}).exitCode, 0);
+
+    CliRun removed = Invoke({"remove", At("c.bup"), "Docs"});
+    EXPECT_EQ(removed.exitCode, 0) << removed.err;
+    EXPECT_EQ(removed.err, "");
+    MirrorRecords records = LoadMirrorRecords(m_catalogue).records;
+    EXPECT_EQ(records.count("Docs"), 0u);
+    EXPECT_EQ(records.count("Music"), 1u);
+
+    const std::string later = R"({"format": "Vellumdex mirror records", "version": 2, "mirrors": {}})";
+    WriteFile(m_companion, later);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"scan", At("c.bup"), At("E"), "--name", "New"},
+          std::vector<std::string>{"remove", At("c.bup"), "Music"}}) {
+        CliRun run = Invoke(args);
+        EXPECT_EQ(run.exitCode, 0) << args[0] << run.err;
+        EXPECT_TRUE(Contains(run.err, "vellumdex-cli: warning: " + Text(kTextRecordsNotChanged))) << run.err;
+        EXPECT_TRUE(Contains(run.err, m_companion.string())) << run.err;
+    }
+    EXPECT_EQ(ReadFile(m_catalogue),
+              "/vdx11/\r\n<New>\r\n:\\docs\\old\\c.txt/5\r\n:\\docs\\b.txt/10\r\n"
+              ":\\a.txt/3\r\n<Holiday>\r\n:\\img\\beach\\sun.jpg/48213\r\n"
+              ":\\img\\index.htm/1380\r\n:\\notes.txt/3\r\n</end of file/>\r\n");
+    EXPECT_EQ(ReadFile(m_companion), later);
 }
 
 }  // namespace

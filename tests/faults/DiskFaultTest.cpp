@@ -41,7 +41,7 @@ struct DiskCase {
     std::function<MaybeError(const Places&)> run;
 };
 
-MaybeError ErrorOf(const Expected<ScanCounts>& result)
+MaybeError ErrorOf(const Expected<ScanResult>& result)
 {
     if (result)
         return std::nullopt;

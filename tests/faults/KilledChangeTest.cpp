@@ -6,6 +6,7 @@
 // once with a message, the old content and no work files.
 
 #include "catalogue/CatalogueTestFiles.h"
+#include "catalogue/MirrorRecords.h"
 #include "catalogue/MirrorRemoval.h"
 #include "faults/ChildProcess.h"
 #include "io/FileCommit.h"
@@ -38,6 +39,7 @@ const std::string kRemoved = "Mirror3";  // the one in the middle
 const std::string kInserted = "New";
 const std::string kMagic = "/vdx11/\r\n";
 const std::string kEnd = "</end of file/>\r\n";
+const std::string kLaterRecords = R"({"format": "Vellumdex mirror records", "version": 2, "mirrors": {}})";
 
 std::string MirrorName(int number)
 {
@@ -217,6 +219,9 @@ protected:
     bool inPlace() const { return GetParam().way == Way::InPlace; }
 
     // The old catalogue again; for the in-place way with a second name.
+    // Beside it, mirror records of a later version, which a scan leaves
+    // alone: the steps counted here are the catalogue's alone (the records'
+    // own change goes through the same commit).
     void freshCatalogue()
     {
         std::filesystem::remove(m_catalogue);
@@ -224,12 +229,13 @@ protected:
         std::filesystem::copy_file(s_shared / "disks.bup", m_catalogue);
         if (inPlace())
             std::filesystem::create_hard_link(m_catalogue, m_secondName);
+        WriteFile(CompanionPath(m_catalogue), kLaterRecords);
     }
 
     std::vector<std::string> shelfNames() const
     {
-        return inPlace() ? std::vector<std::string>{"disks.bup", "second.bup"}
-                         : std::vector<std::string>{"disks.bup"};
+        return inPlace() ? std::vector<std::string>{"disks.bup", "disks.bup.info", "second.bup"}
+                         : std::vector<std::string>{"disks.bup", "disks.bup.info"};
     }
 
     ChangeSettings settings() const
@@ -243,7 +249,7 @@ protected:
     MaybeError change() const
     {
         if (GetParam().operation == Operation::Insertion) {
-            Expected<ScanCounts> scanned = ScanIntoCatalogue(
+            Expected<ScanResult> scanned = ScanIntoCatalogue(
                 ScanRequest{m_catalogue, s_shared / "drive", kInserted, FilePattern(), m_work, {}});
             return scanned ? MaybeError() : MaybeError(scanned.error());
         }

@@ -270,10 +270,14 @@ TEST_F(PlantedLinksTest, ChangesNeverWriteThroughPlantedLinks)
         settings.workFolder = work;
         MaybeError error;
         if (c.operation == Operation::Insertion) {
-            Expected<ScanCounts> scanned =
+            Expected<ScanResult> scanned =
                 ScanIntoCatalogue(ScanRequest{catalogue, drive, "New", FilePattern(), work, {}});
             if (!scanned)
                 error = scanned.error();
+            else
+                EXPECT_FALSE(scanned->recordProblem) << scanned->recordProblem->message;
+            // The scan's record, made by the same commit.
+            shelfFiles.insert(shelfFiles.begin() + 1, "disks.bup.info");
         } else {
             error = RemoveMirror(catalogue, "Music", settings);
         }

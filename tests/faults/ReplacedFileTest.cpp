@@ -55,7 +55,7 @@ struct Operation {
     std::function<MaybeError(const std::filesystem::path& target, const std::filesystem::path& work)> run;
 };
 
-MaybeError ErrorOf(const Expected<ScanCounts>& result)
+MaybeError ErrorOf(const Expected<ScanResult>& result)
 {
     if (result)
         return std::nullopt;

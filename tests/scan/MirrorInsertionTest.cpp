@@ -1,6 +1,8 @@
 #include "scan/MirrorInsertion.h"
 
 #include "catalogue/FileSizeLimit.h"
+#include "catalogue/MirrorRecords.h"
+#include "platform/DriveList.h"
 #include "scan/ScanTrees.h"
 #include "support/TestFiles.h"
 
@@ -31,7 +33,7 @@ protected:
         WriteLines(m_catalogue, {"/vdx11/", "</end of file/>"});
     }
 
-    Expected<ScanCounts> Scan(const std::string& name, const char* patterns = "*.*",
+    Expected<ScanResult> Scan(const std::string& name, const char* patterns = "*.*",
                               ScanStep* failedStep = nullptr)
     {
         return ScanIntoCatalogue({m_catalogue, m_drive, name, FilePattern(patterns), m_work, {}}, failedStep);
@@ -55,7 +57,7 @@ protected:
 
 TEST_F(MirrorInsertionTest, ANewCatalogueGetsMagicHeaderEntriesEnd)
 {
-    Expected<ScanCounts> counts = Scan("Docs");
+    Expected<ScanResult> counts = Scan("Docs");
     ASSERT_TRUE(counts) << counts.error().message;
     EXPECT_EQ(counts->recorded, 3u);
     EXPECT_EQ(ReadBytes(m_catalogue),
@@ -81,11 +83,12 @@ TEST_F(MirrorInsertionTest, AFailedWalkLeavesTheCatalogueUntouched)
     const std::string before = ReadBytes(m_catalogue);
     std::filesystem::remove_all(m_drive);
     ScanStep failedStep = ScanStep::Insertion;
-    Expected<ScanCounts> counts = Scan("New", "*.*", &failedStep);
+    Expected<ScanResult> counts = Scan("New", "*.*", &failedStep);
     ASSERT_FALSE(counts);
     EXPECT_EQ(failedStep, ScanStep::Walk);
     EXPECT_NE(counts.error().message.find(m_drive.string()), std::string::npos) << counts.error().message;
     EXPECT_EQ(ReadBytes(m_catalogue), before);
+    EXPECT_FALSE(std::filesystem::exists(CompanionPath(m_catalogue)));
     EXPECT_TRUE(FilesIn(m_work).empty());
 }
 
@@ -102,12 +105,13 @@ TEST_F(MirrorInsertionTest, ACancelledScanLeavesTheCatalogueUntouched)
         request.progress = [&](uint64_t, std::string_view) { ++calls; };
         // The walk asks once after each progress call; a further ask comes after it.
         request.cancelled = [&] { return ++asks > calls || !afterTheWalk; };
-        Expected<ScanCounts> counts = ScanIntoCatalogue(request);
+        Expected<ScanResult> counts = ScanIntoCatalogue(request);
         ASSERT_TRUE(counts) << counts.error().message;
         EXPECT_TRUE(counts->cancelled) << afterTheWalk;
         EXPECT_EQ(calls, afterTheWalk ? 4 : 1);  // four folders
         EXPECT_EQ(ReadBytes(m_catalogue), before) << afterTheWalk;
         EXPECT_TRUE(FilesIn(m_work).empty()) << afterTheWalk;
+        EXPECT_FALSE(std::filesystem::exists(CompanionPath(m_catalogue))) << afterTheWalk;
     }
 }
 
@@ -155,10 +159,11 @@ TEST_F(MirrorInsertionTest, AFailedInsertionSaysSo)
 {
     std::filesystem::remove(m_catalogue);
     ScanStep failedStep = ScanStep::Walk;
-    Expected<ScanCounts> counts = Scan("New", "*.*", &failedStep);
+    Expected<ScanResult> counts = Scan("New", "*.*", &failedStep);
     ASSERT_FALSE(counts);
     EXPECT_EQ(failedStep, ScanStep::Insertion);
     EXPECT_FALSE(std::filesystem::exists(m_catalogue));
+    EXPECT_FALSE(std::filesystem::exists(CompanionPath(m_catalogue)));
     EXPECT_TRUE(FilesIn(m_work).empty());
 }
 
@@ -169,6 +174,81 @@ TEST_F(MirrorInsertionTest, AMissingScratchFileChangesNothing)
     ASSERT_TRUE(error);
     EXPECT_NE(error->message.find("tfile"), std::string::npos) << error->message;
     EXPECT_EQ(ReadBytes(m_catalogue), before);
+}
+
+// The record says what was scanned, when, from which volume, and what the
+// walk found; the volume's facts are whatever the system reports for the
+// test folder (label and UUID may be unknown there).
+TEST_F(MirrorInsertionTest, AScanWritesTheMirrorsRecord)
+{
+    std::filesystem::create_directories(m_dir / "sub");
+    const std::filesystem::path roundabout = m_dir / "sub" / ".." / "E";
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    Expected<ScanResult> result =
+        ScanIntoCatalogue({m_catalogue, roundabout, "Caf\xE9", FilePattern(" *.TXT; c.* "), m_work, {}});
+    const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_FALSE(result->recordProblem) << result->recordProblem->message;
+
+    const LoadedRecords loaded = LoadMirrorRecords(m_catalogue);
+    ASSERT_FALSE(loaded.problem) << loaded.problem->message;
+    ASSERT_EQ(loaded.records.count("Caf\xE9"), 1u);
+    const MirrorRecord& record = loaded.records.at("Caf\xE9");
+    const QDateTime started = QDateTime::fromString(record.scanStarted, Qt::ISODate);
+    const QDateTime ended = QDateTime::fromString(record.scanEnded, Qt::ISODate);
+    EXPECT_TRUE(record.scanStarted.endsWith(QLatin1Char('Z'))) << record.scanStarted.toStdString();
+    EXPECT_TRUE(before <= started && started <= ended && ended <= after) << record.scanStarted.toStdString();
+    EXPECT_EQ(record.scannedFolder.toStdString(), m_drive.string());
+    EXPECT_EQ(record.filePattern, QStringLiteral(" *.TXT; c.* "));
+    EXPECT_EQ(record.filesRecorded, 3);
+    EXPECT_EQ(record.bytesRecorded, 18);
+    EXPECT_EQ(record.foldersSkipped, 0);
+    EXPECT_EQ(record.filesSkipped, 0);
+    EXPECT_EQ(record.programVersion, QStringLiteral(VELLUMDEX_VERSION));
+
+    const VolumeFacts volume = VolumeFactsOf(QString::fromStdString(m_drive.string()));
+    EXPECT_EQ(record.volumeMountPoint, volume.mountPoint);
+    EXPECT_EQ(record.volumeLabel, volume.label);
+    EXPECT_EQ(record.volumeUuid, volume.uuid);
+    EXPECT_EQ(record.fileSystemType, volume.fileSystemType);
+    EXPECT_FALSE(record.volumeMountPoint.isEmpty());
+    EXPECT_GT(record.volumeTotalBytes, 0);
+    EXPECT_GE(record.volumeFreeBytes, 0);
+    EXPECT_TRUE(FilesIn(m_work).empty());
+}
+
+// The user's note and location stay with the name; another mirror's record
+// is left alone.
+TEST_F(MirrorInsertionTest, AScanKeepsTheNamesNoteAndTheOtherRecords)
+{
+    ASSERT_FALSE(ChangeMirrorRecords(m_catalogue, [](MirrorRecords& records) {
+        records["Docs"].note = QStringLiteral("old note");
+        records["Docs"].location = QStringLiteral("shelf 3");
+        records["Other"].note = QStringLiteral("other");
+    }));
+    ASSERT_TRUE(Scan("Docs"));
+    const LoadedRecords loaded = LoadMirrorRecords(m_catalogue);
+    ASSERT_EQ(loaded.records.size(), 2u);
+    EXPECT_TRUE(loaded.records.at("Docs").scanned());
+    EXPECT_EQ(loaded.records.at("Docs").note, QStringLiteral("old note"));
+    EXPECT_EQ(loaded.records.at("Docs").location, QStringLiteral("shelf 3"));
+    EXPECT_EQ(loaded.records.at("Other").note, QStringLiteral("other"));
+}
+
+// Once the catalogue has the mirror, a companion file that cannot be
+// written is a warning, not a failed scan.
+TEST_F(MirrorInsertionTest, ARecordThatCannotBeWrittenIsAWarning)
+{
+    const std::string later = R"({"format": "Vellumdex mirror records", "version": 2, "mirrors": {}})";
+    testing::WriteBytes(CompanionPath(m_catalogue), later);
+    Expected<ScanResult> result = Scan("Docs");
+    ASSERT_TRUE(result) << result.error().message;
+    ASSERT_TRUE(result->recordProblem);
+    EXPECT_NE(result->recordProblem->message.find(CompanionPath(m_catalogue).string()), std::string::npos)
+        << result->recordProblem->message;
+    EXPECT_EQ(result->recorded, 3u);
+    EXPECT_NE(ReadBytes(m_catalogue).find("<Docs>"), std::string::npos);
+    EXPECT_EQ(ReadBytes(CompanionPath(m_catalogue)), later);
 }
 
 }  // namespace

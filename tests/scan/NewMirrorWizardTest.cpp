@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "catalogue/MirrorListModel.h"
+#include "catalogue/MirrorRecords.h"
 #include "lang/TextIds.h"
 #include "platform/NativePath.h"
 #include "scan/ScanProgressWindow.h"
@@ -39,6 +40,7 @@ using testing::MakeScannerExample;
 using testing::ReadBytes;
 using testing::ScriptedPlatform;
 using testing::TempDir;
+using testing::WriteBytes;
 using testing::WriteLines;
 
 const std::filesystem::path kProgramFolder = VELLUMDEX_PROGRAM_DIR;
@@ -535,6 +537,33 @@ TEST_F(NewMirrorWizardTest, AFailedScanSaysWhyAndLeavesTheCatalogueAsItWas)
     }
 }
 
+// A scan writes the mirror's record beside the catalogue. When that cannot
+// be done, the mirror is in the catalogue and the list all the same, and a
+// message says what is missing.
+TEST_F(NewMirrorWizardTest, AScanRecordsTheMirrorOrWarnsWhenItCannot)
+{
+    scan(QStringLiteral("Docs"), QStringLiteral("*.txt"));
+    EXPECT_TRUE(doubles.messages.shown.empty());
+    LoadedRecords loaded = LoadMirrorRecords(m_catalogue);
+    ASSERT_EQ(loaded.records.count("Docs"), 1u);
+    EXPECT_EQ(loaded.records.at("Docs").filePattern, QStringLiteral("*.txt"));
+    EXPECT_EQ(loaded.records.at("Docs").scannedFolder, Q(m_drive));
+    EXPECT_EQ(loaded.records.at("Docs").filesRecorded, 3);
+
+    const std::string later = R"({"format": "Vellumdex mirror records", "version": 2, "mirrors": {}})";
+    WriteBytes(CompanionPath(m_catalogue), later);
+    scan(QStringLiteral("More"), QStringLiteral("*.*"));
+    ASSERT_EQ(doubles.messages.shown.size(), 1u);
+    const QString message = doubles.messages.shown[0];
+    EXPECT_TRUE(message.startsWith(DecodeCp1252(text(kTextRecordsNotChanged)) + QStringLiteral("\n\n")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(Q(CompanionPath(m_catalogue)))) << message.toStdString();
+    EXPECT_EQ(main().mirrorList().names(), (std::vector<std::string>{"Docs", "More"}));
+    EXPECT_NE(ReadBytes(m_catalogue).find("<More>"), std::string::npos);
+    EXPECT_EQ(ReadBytes(CompanionPath(m_catalogue)), later);
+    EXPECT_EQ(status(), QStringLiteral("Status: ready"));
+}
+
 // Root reads every folder, so the scan runs as "nobody" for a while.
 class ActingAsNobody {
 public:
@@ -569,6 +598,10 @@ TEST_F(NewMirrorWizardTest, TheStatusLineCountsWhatWasSkipped)
     std::filesystem::remove_all(m_state / "vellumdex");
     ::chmod(m_state.c_str(), 0777);
     ::chmod(m_catalogue.c_str(), 0666);
+    // Its records too, which nobody could not make in this folder.
+    WriteBytes(CompanionPath(m_catalogue),
+               R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {}})");
+    ::chmod(CompanionPath(m_catalogue).c_str(), 0666);
     {
         ActingAsNobody nobody;
         if (nobody.failed())
