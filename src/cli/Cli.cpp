@@ -7,6 +7,7 @@
 #include "catalogue/MirrorRecords.h"
 #include "catalogue/MirrorRemoval.h"
 #include "catalogue/MountedMirrors.h"
+#include "cli/CliOutput.h"
 #include "cli/CliTexts.h"
 #include "common/AppFolder.h"
 #include "convert/LegacyConverter.h"
@@ -537,24 +538,6 @@ const RecordField kRecordFields[] = {
     {"note", "note", [](const MirrorRecord& r) { return r.note; }},
     {"location", "location", [](const MirrorRecord& r) { return r.location; }},
 };
-
-// A value in a tab-separated line: tabs, line breaks and backslashes escaped.
-std::string TsvField(std::string_view text)
-{
-    static constexpr std::pair<char, std::string_view> kEscapes[] = {
-        {'\t', "\\t"}, {'\n', "\\n"}, {'\r', "\\r"}, {'\\', "\\\\"}};
-    std::string field;
-    field.reserve(text.size());
-    for (char ch : text) {
-        const auto* escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
-                                          [ch](const auto& entry) { return entry.first == ch; });
-        if (escape == std::end(kEscapes))
-            field += ch;
-        else
-            field += escape->second;
-    }
-    return field;
-}
 
 // For a program: a header line, then one line per mirror; a mirror without
 // a record has empty fields.

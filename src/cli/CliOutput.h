@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vdx {
+
+// How a command prints its rows: for a person (the command's own layout),
+// tab-separated with a header line, or as one JSON array of objects.
+enum class OutputFormat { Text, Tsv, Json };
+
+// "text", "tsv", "json"; nothing for anything else.
+std::optional<OutputFormat> ParseOutputFormat(std::string_view name);
+
+// A value in a tab-separated line: tabs, line breaks, other control
+// characters and backslashes escaped ("\t", "\n", "\r", "\\", "\x1b").
+std::string TsvField(std::string_view utf8);
+
+// A JSON string literal, quotes included; the text must be UTF-8.
+std::string JsonString(std::string_view utf8);
+
+// Control characters as "?", for text meant for a terminal.
+std::string WithoutControls(std::string_view utf8);
+
+// One column of a table: its name in the header line and JSON member, and
+// whether its values are numbers (written bare in JSON).
+struct OutputColumn {
+    std::string_view name;
+    bool number = false;
+};
+
+// Writes rows of UTF-8 values as tsv or json, streaming: nothing is held
+// but the current row. For OutputFormat::Text the caller prints its own
+// layout and does not use this.
+class TableOutput {
+public:
+    TableOutput(std::ostream& out, OutputFormat format, std::vector<OutputColumn> columns);
+    ~TableOutput();  // ends the JSON array
+    TableOutput(const TableOutput&) = delete;
+    TableOutput& operator=(const TableOutput&) = delete;
+
+    void row(const std::vector<std::string>& values);
+    void finish();
+
+private:
+    std::ostream& m_out;
+    OutputFormat m_format;
+    std::vector<OutputColumn> m_columns;
+    bool m_first = true;
+    bool m_finished = false;
+};
+
+}  // namespace vdx
