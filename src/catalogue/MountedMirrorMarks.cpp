@@ -3,6 +3,7 @@
 #include "catalogue/MirrorListModel.h"
 
 #include <QApplication>
+#include <QPixmap>
 #include <QStyle>
 #include <QTextDocument>
 
@@ -14,6 +15,10 @@ MountedMirrorMarks::MountedMirrorMarks(MirrorListModel& list, std::function<QStr
       m_icon(QIcon::fromTheme(QStringLiteral("drive-removable-media"),
                               QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon)))
 {
+    const int side = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+    QPixmap blank(side, side);
+    blank.fill(Qt::transparent);
+    m_blank = QIcon(blank);
     setSourceModel(&list);
 }
 
@@ -44,6 +49,9 @@ QVariant MountedMirrorMarks::data(const QModelIndex& index, int role) const
             // A path may hold "<" or "&"; the view reads a tip as rich text.
             return Qt::convertFromPlainText(m_tipFor(*mountPoint), Qt::WhiteSpaceNormal);
         }
+        // Names of unmarked mirrors stand in line with the marked ones.
+        if (role == Qt::DecorationRole && !m_mountPoints.empty())
+            return m_blank;
     }
     return QIdentityProxyModel::data(index, role);
 }

@@ -37,6 +37,7 @@ private:
     std::function<QString(const QString&)> m_tipFor;
     std::map<std::string, QString> m_mountPoints;
     QIcon m_icon;
+    QIcon m_blank;  // the room of an icon, for unmarked rows beside marked ones
 };
 
 }  // namespace vdx

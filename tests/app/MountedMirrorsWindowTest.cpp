@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -87,6 +89,18 @@ protected:
     QTimer* driveWatch() { return window.findChild<QTimer*>(QStringLiteral("DriveWatch")); }
     QString status() { return window.findChild<QLineEdit*>(QStringLiteral("Text1"))->text(); }
 
+    // Whether a row's decoration draws anything: unmarked rows beside marked
+    // ones get a blank icon that only keeps their names in line.
+    static bool DrawsIcon(const QVariant& decoration)
+    {
+        const QImage image = decoration.value<QIcon>().pixmap(16).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) != 0)
+                    return true;
+        return false;
+    }
+
     // Each listed name with its tool tip, "" where it has none; icons must
     // come exactly with tips.
     std::vector<std::string> marks()
@@ -96,7 +110,7 @@ protected:
         for (int row = 0; row < model->rowCount(); ++row) {
             const QModelIndex entry = model->index(row, 0);
             const QVariant tip = entry.data(Qt::ToolTipRole);
-            EXPECT_EQ(tip.isValid(), entry.data(Qt::DecorationRole).isValid()) << row;
+            EXPECT_EQ(tip.isValid(), DrawsIcon(entry.data(Qt::DecorationRole))) << row;
             shown.push_back(entry.data().toString().toStdString() +
                             (tip.isValid() ? " | " + tip.toString().toStdString() : ""));
         }
@@ -153,11 +167,20 @@ TEST_F(MountedMirrorsWindowTest, TheListMarksTheMirrorsWhoseVolumeIsHere)
     EXPECT_EQ(
         marks(),
         (std::vector<std::string>{"Holiday | " + tip("sdb 1"), "Loose", "Music | " + tip("sdc1"), "Work"}));
-    // Unmarked rows show what they showed before.
+    // Unmarked rows show what they showed before, their names in line
+    // with the marked ones.
     const QModelIndex loose = list()->model()->index(1, 0);
     const QModelIndex source = window.mirrorList().index(1, 0);
-    for (int role : {Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole, Qt::FontRole, Qt::ForegroundRole})
+    for (int role : {Qt::DisplayRole, Qt::ToolTipRole, Qt::FontRole, Qt::ForegroundRole})
         EXPECT_EQ(loose.data(role), source.data(role)) << role;
+    EXPECT_EQ(loose.data(Qt::DecorationRole).value<QIcon>().actualSize(QSize(64, 64)),
+              list()->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().actualSize(QSize(64, 64)));
+
+    // With no mirror here, no row has room for an icon.
+    doubles.drives.fixed = {};
+    window.checkMountedVolumes();
+    for (int row = 0; row < list()->model()->rowCount(); ++row)
+        EXPECT_FALSE(list()->model()->index(row, 0).data(Qt::DecorationRole).isValid()) << row;
 }
 
 TEST_F(MountedMirrorsWindowTest, AMountPointWithMarkupShowsAsItIs)
