@@ -18,6 +18,7 @@
 #include "scan/NewMirrorWizard.h"
 #include "scan/ScanProgressWindow.h"
 #include "scan/UpdateSummaryDialog.h"
+#include "search/DuplicatesDialog.h"
 #include "search/SearchDialog.h"
 #include "text/CodePage.h"
 
@@ -103,6 +104,16 @@ void Application::makeDialogs()
                           [this, owner] { return new CatalogueInfoDialog(m_state, m_platform, owner); });
     m_windows->setFactory(FormNumber::MirrorInfo,
                           [this, owner] { return new MirrorInfoDialog(m_state, m_platform, owner); });
+    m_windows->setFactory(FormNumber::Duplicates, [this, owner] {
+        auto* duplicates = new DuplicatesDialog(m_state, m_platform, owner);
+        DuplicatesDialogHooks hooks;
+        hooks.mirrorList = [this] { return m_mainWindow->mirrorListItems(); };
+        hooks.showMirrorTree = [this](const std::string& mirrorName, const std::string& nodeKey) {
+            m_mainWindow->showMirrorTree(mirrorName, nodeKey);
+        };
+        duplicates->setHooks(std::move(hooks));
+        return duplicates;
+    });
 }
 
 void Application::connectCommands()
@@ -125,12 +136,16 @@ void Application::connectCommands()
     hooks.catalogueReplaced = [this] {
         if (auto* search = qobject_cast<SearchDialog*>(m_windows->existingWindow(FormNumber::Search)))
             search->forgetHits();
+        if (auto* duplicates =
+                qobject_cast<DuplicatesDialog*>(m_windows->existingWindow(FormNumber::Duplicates)))
+            duplicates->forget();
     };
     hooks.showSearch = [this] {
         if (SearchDialog* search = window<SearchDialog>())
             search->returnAboveOwner();
         showModeless(FormNumber::Search);
     };
+    hooks.showDuplicates = [this] { showModeless(FormNumber::Duplicates); };
     hooks.showSettings = [this] {
         showModal(FormNumber::Settings);
         if (SettingsDialog* settings = window<SettingsDialog>())
