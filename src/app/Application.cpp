@@ -41,6 +41,17 @@ Application::Application(Platform platform, AppState initialState)
 
 Application::~Application() = default;
 
+// The mirror list and the tree, for the windows that list entries of mirrors.
+SearchDialogHooks Application::mainWindowHooksForHits()
+{
+    SearchDialogHooks hooks;
+    hooks.mirrorList = [this] { return m_mainWindow->mirrorListItems(); };
+    hooks.showMirrorTree = [this](const std::string& mirrorName, const std::string& nodeKey) {
+        m_mainWindow->showMirrorTree(mirrorName, nodeKey);
+    };
+    return hooks;
+}
+
 // Each dialog is made the first time the language loader needs it, which is
 // at start-up; its constructor runs its Load handler.
 void Application::makeDialogs()
@@ -49,12 +60,7 @@ void Application::makeDialogs()
     m_windows->setFactory(FormNumber::About, [owner] { return new AboutBox(owner); });
     m_windows->setFactory(FormNumber::Search, [this, owner] {
         auto* search = new SearchDialog(m_state, m_platform, owner);
-        SearchDialogHooks hooks;
-        hooks.mirrorList = [this] { return m_mainWindow->mirrorListItems(); };
-        hooks.showMirrorTree = [this](const std::string& mirrorName, const std::string& nodeKey) {
-            m_mainWindow->showMirrorTree(mirrorName, nodeKey);
-        };
-        search->setHooks(std::move(hooks));
+        search->setHooks(mainWindowHooksForHits());
         return search;
     });
     m_windows->setFactory(FormNumber::ScanProgress, [this, owner] {
@@ -106,12 +112,7 @@ void Application::makeDialogs()
                           [this, owner] { return new MirrorInfoDialog(m_state, m_platform, owner); });
     m_windows->setFactory(FormNumber::Duplicates, [this, owner] {
         auto* duplicates = new DuplicatesDialog(m_state, m_platform, owner);
-        DuplicatesDialogHooks hooks;
-        hooks.mirrorList = [this] { return m_mainWindow->mirrorListItems(); };
-        hooks.showMirrorTree = [this](const std::string& mirrorName, const std::string& nodeKey) {
-            m_mainWindow->showMirrorTree(mirrorName, nodeKey);
-        };
-        duplicates->setHooks(std::move(hooks));
+        duplicates->setHooks(mainWindowHooksForHits());
         return duplicates;
     });
 }

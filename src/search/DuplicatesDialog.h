@@ -3,10 +3,8 @@
 #include "platform/DesignedForm.h"
 #include "platform/Platform.h"
 #include "search/Duplicates.h"
-#include "search/MirrorScope.h"
+#include "search/SearchDialog.h"
 
-#include <functional>
-#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -21,13 +19,8 @@ namespace vdx {
 
 struct AppState;
 
-// What the duplicates window asks of the main window. Texts are code-page bytes.
-struct DuplicatesDialogHooks {
-    // The main window's mirror list as it is at this moment.
-    std::function<std::vector<MirrorListItem>()> mirrorList;
-    // ShowMirrorTree with a mirror name and the key of the node to select.
-    std::function<void(const std::string& mirrorName, const std::string& nodeKey)> showMirrorTree;
-};
+// The duplicates window asks the main window what the search asks.
+using DuplicatesDialogHooks = SearchDialogHooks;
 
 // Form12: files of the open catalogue that have the same name, without
 // regard to case, and the same size, in every mirror or in those selected
