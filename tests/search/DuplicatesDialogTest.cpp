@@ -126,8 +126,8 @@ TEST_F(DuplicatesDialogTest, ReadsOnlyTheSelectedMirrorsWhenAsked)
 
 TEST_F(DuplicatesDialogTest, ASizeThatIsNoneIsRefused)
 {
-    find("0");
-    EXPECT_EQ(find("lots"), Listed{});
+    const Listed before = find("0");
+    EXPECT_EQ(find("lots"), before);  // nothing is read: the earlier list stays
     ASSERT_EQ(doubles.messages.shown.size(), 1u);
     EXPECT_EQ(doubles.messages.shown[0], QStringLiteral("Not a size."));
 }
@@ -136,9 +136,9 @@ TEST_F(DuplicatesDialogTest, DoubleClickOnAnEntryShowsItInItsTree)
 {
     find("0");
     QTreeWidget* groups = dialog->groups();
-    emit groups->itemDoubleClicked(groups->topLevelItem(0), 0);  // a group: nothing to show
+    Q_EMIT groups->itemDoubleClicked(groups->topLevelItem(0), 0);  // a group: nothing to show
     EXPECT_TRUE(selectedNode().isEmpty());
-    emit groups->itemDoubleClicked(groups->topLevelItem(0)->child(1), 0);
+    Q_EMIT groups->itemDoubleClicked(groups->topLevelItem(0)->child(1), 0);
     EXPECT_EQ(selectedNode(), QStringLiteral("CD2\\back\\åsa.mp3"));
     EXPECT_TRUE(doubles.messages.shown.empty());
 }
