@@ -26,6 +26,8 @@ OPERATIONS = [
      "`remove` of that mirror, then a fresh `scan` of the tree", 1.0),
     ("tree-count", "`tree --count` of a 1,000,000-entry mirror (2-mirror, 2,000,000-entry catalogue)",
      "`LC_ALL=C grep -c -i -F mp3` on that catalogue", 3.0),
+    ("dupes", "`dupes CAT` (files of 1 MiB and more)", "`LC_ALL=C sort CAT >/dev/null`", 1.0),
+    ("dupes-all", "`dupes CAT --min-size 0` (every size)", "`LC_ALL=C sort CAT >/dev/null`", 1.0),
 ]
 
 NOTES = [
@@ -47,6 +49,7 @@ NOTES = [
 
 MEMORY_LIMIT_KB = 32 * 1024
 TREE_LIMIT_KB = 250 * 1024
+DUPES_LIMIT_KB = 200 * 1024
 
 
 def read_tsv(path):
@@ -165,7 +168,8 @@ def main():
     w("| operation | catalogue | peak memory | limit | met |")
     w("|---|---|---|---|---|")
     for name, sizes in by_name.items():
-        limit = TREE_LIMIT_KB if name.startswith("tree") else MEMORY_LIMIT_KB
+        limit = (TREE_LIMIT_KB if name.startswith("tree") else
+                 DUPES_LIMIT_KB if name.startswith("dupes") else MEMORY_LIMIT_KB)
         for size, kb in sizes.items():
             w(f"| {name} | {size} | {kb / 1024:.1f} MB | {limit // 1024} MB | "
               f"{'yes' if kb <= limit else '**no**'} |")

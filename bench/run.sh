@@ -111,6 +111,8 @@ compare update null "$CLI update $WORK/update.bup Tree $TREE" \
     "sh -c '$CLI remove $WORK/update.bup Tree && $CLI scan $WORK/update.bup $TREE --name Tree'" \
     "sh -c 'cp $WORK/update-base.bup $WORK/update.bup; rm -f $WORK/update.bup.info; sync'"
 compare tree-count pipe "$CLI tree --count $CAT2 \"$TREE_MIRROR\"" "env LC_ALL=C grep -c -i -F mp3 $CAT2"
+compare dupes pipe "$CLI dupes $CAT" "env LC_ALL=C sort $CAT"
+compare dupes-all pipe "$CLI dupes $CAT --min-size 0" "env LC_ALL=C sort $CAT"
 
 echo "== Peak memory"
 # memory NAME CATALOGUE-SIZE COMMAND...: the maximum resident set, in KB.
@@ -139,6 +141,8 @@ done
 "$CLI" new "$WORK/scan.bup" --force >/dev/null
 memory "scan of 200,000 files" "empty" "$CLI" scan "$WORK/scan.bup" "$TREE" --name Bench
 memory "tree --count, 1,000,000 entries" "2-mirror" "$CLI" tree --count "$CAT2" "$TREE_MIRROR"
+memory dupes 1x "$CLI" dupes "$CAT"
+memory "dupes --min-size 0" 1x "$CLI" dupes "$CAT" --min-size 0
 rm -f "$WORK"/*.bup "$WORK"/*.bup.info "$WORK"/*.htm
 
 echo "== Window"

@@ -18,6 +18,7 @@
 #include "scan/NewMirrorWizard.h"
 #include "scan/ScanProgressWindow.h"
 #include "scan/UpdateSummaryDialog.h"
+#include "search/DuplicatesDialog.h"
 #include "search/SearchDialog.h"
 #include "text/CodePage.h"
 
@@ -40,6 +41,17 @@ Application::Application(Platform platform, AppState initialState)
 
 Application::~Application() = default;
 
+// The mirror list and the tree, for the windows that list entries of mirrors.
+SearchDialogHooks Application::mainWindowHooksForHits()
+{
+    SearchDialogHooks hooks;
+    hooks.mirrorList = [this] { return m_mainWindow->mirrorListItems(); };
+    hooks.showMirrorTree = [this](const std::string& mirrorName, const std::string& nodeKey) {
+        m_mainWindow->showMirrorTree(mirrorName, nodeKey);
+    };
+    return hooks;
+}
+
 // Each dialog is made the first time the language loader needs it, which is
 // at start-up; its constructor runs its Load handler.
 void Application::makeDialogs()
@@ -48,12 +60,7 @@ void Application::makeDialogs()
     m_windows->setFactory(FormNumber::About, [owner] { return new AboutBox(owner); });
     m_windows->setFactory(FormNumber::Search, [this, owner] {
         auto* search = new SearchDialog(m_state, m_platform, owner);
-        SearchDialogHooks hooks;
-        hooks.mirrorList = [this] { return m_mainWindow->mirrorListItems(); };
-        hooks.showMirrorTree = [this](const std::string& mirrorName, const std::string& nodeKey) {
-            m_mainWindow->showMirrorTree(mirrorName, nodeKey);
-        };
-        search->setHooks(std::move(hooks));
+        search->setHooks(mainWindowHooksForHits());
         return search;
     });
     m_windows->setFactory(FormNumber::ScanProgress, [this, owner] {
@@ -103,6 +110,11 @@ void Application::makeDialogs()
                           [this, owner] { return new CatalogueInfoDialog(m_state, m_platform, owner); });
     m_windows->setFactory(FormNumber::MirrorInfo,
                           [this, owner] { return new MirrorInfoDialog(m_state, m_platform, owner); });
+    m_windows->setFactory(FormNumber::Duplicates, [this, owner] {
+        auto* duplicates = new DuplicatesDialog(m_state, m_platform, owner);
+        duplicates->setHooks(mainWindowHooksForHits());
+        return duplicates;
+    });
 }
 
 void Application::connectCommands()
@@ -125,12 +137,16 @@ void Application::connectCommands()
     hooks.catalogueReplaced = [this] {
         if (auto* search = qobject_cast<SearchDialog*>(m_windows->existingWindow(FormNumber::Search)))
             search->forgetHits();
+        if (auto* duplicates =
+                qobject_cast<DuplicatesDialog*>(m_windows->existingWindow(FormNumber::Duplicates)))
+            duplicates->forget();
     };
     hooks.showSearch = [this] {
         if (SearchDialog* search = window<SearchDialog>())
             search->returnAboveOwner();
         showModeless(FormNumber::Search);
     };
+    hooks.showDuplicates = [this] { showModeless(FormNumber::Duplicates); };
     hooks.showSettings = [this] {
         showModal(FormNumber::Settings);
         if (SettingsDialog* settings = window<SettingsDialog>())

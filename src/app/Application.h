@@ -14,6 +14,7 @@ namespace vdx {
 
 class HelpViewer;
 class MainWindow;
+struct SearchDialogHooks;
 
 // The whole program: the shared state, the main window, the eight dialogs
 // made by the first language load, and the commands that join them.
@@ -49,6 +50,7 @@ public:
 private:
     void showWindow(FormNumber form, Qt::WindowModality modality);
     void makeDialogs();
+    SearchDialogHooks mainWindowHooksForHits();
     void connectCommands();
     void loadStartupLanguage(const std::string& relativePath);
     void showHelp();

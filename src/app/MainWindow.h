@@ -52,6 +52,7 @@ struct MainWindowHooks {
     // The record, note and location of the list's current mirror.
     std::function<void(const std::string& mirrorName)> showMirrorInformation;  // Form11, modal
     std::function<void()> showSearch;  // Form3, modeless
+    std::function<void()> showDuplicates;  // Form12, modeless
     std::function<void()> showSettings;  // Form6, modal
     std::function<void()> showHelp;
     std::function<void()> showAbout;  // Form2, modal

@@ -20,8 +20,10 @@
 #include "scan/CheckMirrorName.h"
 #include "scan/MirrorInsertion.h"
 #include "scan/MirrorUpdate.h"
+#include "search/Duplicates.h"
 #include "search/MirrorScope.h"
 #include "search/SearchCatalogue.h"
+#include "text/ByteSize.h"
 #include "text/CaseFold.h"
 #include "text/CodePage.h"
 #include "text/NumberText.h"
@@ -587,6 +589,55 @@ void PrintRecordBlocks(std::ostream& out, const std::vector<std::string>& names,
     }
 }
 
+int RunDupes(const Invocation& call)
+{
+    const std::optional<OutputFormat> format = ParseOutputFormat(call.value("--format").value_or("text"));
+    if (!format)
+        return UsageError(call.err, "--format takes text, tsv or json");
+    DuplicateQuery query;
+    if (std::optional<std::string> typed = call.value("--min-size")) {
+        const std::optional<uint64_t> minimum = ParseByteSize(*typed);
+        if (!minimum)
+            return UsageError(call.err,
+                              "--min-size takes a size such as 700K, 1M or 4G, not \"" + *typed + "\"");
+        query.minimumSize = *minimum;
+    }
+    query.acrossMirrors = call.has("--across");
+    std::optional<ListScope> scope = OpenWithScope(call);
+    if (!scope)
+        return kRefused;
+    MirrorReadingHooks hooks;
+    hooks.mirrorInScope = *scope;
+    const Expected<DuplicateResult> found = FindDuplicates(call.operands[0], query, hooks);
+    if (!found)
+        return call.refuse(found.error().message);
+    if (*format == OutputFormat::Text) {
+        const QLocale locale = QLocale::c();
+        for (const DuplicateGroup& group : found->groups) {
+            call.out << WithoutControls(
+                            locale
+                                .formattedDataSize(qint64(group.size), 1, QLocale::DataSizeTraditionalFormat)
+                                .toStdString())
+                     << " \u00d7 " << group.entries.size() << ' ' << WithoutControls(ForTerminal(group.name))
+                     << '\n';
+            for (const DuplicateEntry& entry : group.entries)
+                call.out << "    " << WithoutControls(ForTerminal(entry.mirrorName + entry.path)) << '\n';
+        }
+        return kDone;
+    }
+    TableOutput table(call.out, *format,
+                      {{"group", true}, {"name", false}, {"size", true}, {"mirror", false}, {"path", false}});
+    size_t number = 0;
+    for (const DuplicateGroup& group : found->groups) {
+        ++number;
+        for (const DuplicateEntry& entry : group.entries)
+            table.row({std::to_string(number), ForTerminal(group.name), std::to_string(group.size),
+                       ForTerminal(entry.mirrorName), ForTerminal(entry.path)});
+    }
+    table.finish();
+    return kDone;
+}
+
 int RunInfo(const Invocation& call)
 {
     std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
@@ -764,6 +815,19 @@ const Subcommand kSubcommands[] = {
      {"--mirror"},
      {},
      RunSearch},
+    {"dupes",
+     "CATALOGUE [--mirror NAME]... [--min-size SIZE] [--across] [--format text|tsv|json]",
+     "Print groups of files with the same name, without regard to case, and the\n"
+     "same size, largest total first: a line \"SIZE \u00d7 COUNT NAME\" per group, then\n"
+     "its entries (mirror and path) indented. --min-size leaves out smaller files\n"
+     "(default 1M; 0 keeps all); --across keeps only groups on more than one\n"
+     "mirror; --mirror reads only the named mirrors. tsv and json give a row per\n"
+     "entry: group number, name, size, mirror, path.",
+     1,
+     {"--across"},
+     {"--mirror", "--min-size", "--format"},
+     {},
+     RunDupes},
     {"export",
      "CATALOGUE TARGET --filter F [--filter F]... [--mirror NAME]... [--sorted] "
      "[--templates DIR]",

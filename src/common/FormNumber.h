@@ -19,23 +19,23 @@ enum class FormNumber : int {
     CatalogueInfo = 9,  // statistics of the open catalogue
     MirrorInfo = 10,  // the record of one mirror, its note and location
     UpdateSummary = 11,  // what an update of a mirror changes, to apply or discard
+    Duplicates = 12,  // files of the same name and size
 };
 
-inline constexpr int kFormCount = 11;
+inline constexpr int kFormCount = 12;
 
 // The dialogs, in number order.
 inline constexpr FormNumber kDialogForms[] = {
-    FormNumber::About,      FormNumber::Search,        FormNumber::ScanProgress,
-    FormNumber::NewMirror,  FormNumber::Settings,      FormNumber::Converter,
-    FormNumber::ListExport, FormNumber::CatalogueInfo, FormNumber::MirrorInfo,
-    FormNumber::UpdateSummary,
+    FormNumber::About,      FormNumber::Search,        FormNumber::ScanProgress, FormNumber::NewMirror,
+    FormNumber::Settings,   FormNumber::Converter,     FormNumber::ListExport,   FormNumber::CatalogueInfo,
+    FormNumber::MirrorInfo, FormNumber::UpdateSummary, FormNumber::Duplicates,
 };
 
 // Every window: the main window, then the dialogs.
 inline constexpr FormNumber kAllForms[] = {
-    FormNumber::Main,          FormNumber::About,      FormNumber::Search,    FormNumber::ScanProgress,
-    FormNumber::NewMirror,     FormNumber::Settings,   FormNumber::Converter, FormNumber::ListExport,
-    FormNumber::CatalogueInfo, FormNumber::MirrorInfo, FormNumber::UpdateSummary,
+    FormNumber::Main,          FormNumber::About,      FormNumber::Search,        FormNumber::ScanProgress,
+    FormNumber::NewMirror,     FormNumber::Settings,   FormNumber::Converter,     FormNumber::ListExport,
+    FormNumber::CatalogueInfo, FormNumber::MirrorInfo, FormNumber::UpdateSummary, FormNumber::Duplicates,
 };
 static_assert(sizeof(kAllForms) / sizeof(kAllForms[0]) == kFormCount);
 static_assert(sizeof(kDialogForms) / sizeof(kDialogForms[0]) == kFormCount - 1);

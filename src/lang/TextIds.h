@@ -111,6 +111,13 @@ enum TextId : int {
     kTextUpdateRecordNotWritten = 83,  // detail follows
     kTextRecordsNotChanged = 65,  // the catalogue changed, its companion file not; detail follows
     kTextRecordsUnreadable = 66,  // the companion file is ignored; detail follows
+    kTextDupesNeedCatalogue = 160,
+    kTextDupesNotASize = 161,  // the smallest size typed is none
+    kTextDupesColumnName = 162,
+    kTextDupesColumnSize = 163,
+    kTextDupesColumnCopies = 164,
+    kTextDupesColumnWasted = 165,
+    kTextDupesSummary = 166,  // %1: groups; %2: the space the extra copies take
 };
 
 // The texts a language file must set: those the program reads.
@@ -214,6 +221,13 @@ inline constexpr TextId kUsedTexts[] = {
     kTextUpdateRecordNotWritten,
     kTextRecordsNotChanged,
     kTextRecordsUnreadable,
+    kTextDupesNeedCatalogue,
+    kTextDupesNotASize,
+    kTextDupesColumnName,
+    kTextDupesColumnSize,
+    kTextDupesColumnCopies,
+    kTextDupesColumnWasted,
+    kTextDupesSummary,
 };
 
 }  // namespace vdx

@@ -113,7 +113,8 @@ TEST_F(MainWindowTest, OrdersTheMenus)
     };
     EXPECT_EQ(names(window.menuBar()->actions()), QStringLiteral("Men0 Men5 Men13 Men8 Men10"));
     EXPECT_EQ(names(child<QMenu>("Men0")->actions()), QStringLiteral("Men1 Men2 Men3 Men4"));
-    EXPECT_EQ(names(child<QMenu>("Men5")->actions()), QStringLiteral("Men6 Men7 Men18 Men15 Men14 Men16 Men17"));
+    EXPECT_EQ(names(child<QMenu>("Men5")->actions()),
+              QStringLiteral("Men6 Men7 Men18 Men15 Men14 Men16 Men17 Men19"));
     EXPECT_EQ(names(child<QMenu>("Men8")->actions()), QStringLiteral("Men9"));
     EXPECT_EQ(names(child<QMenu>("Men10")->actions()), QStringLiteral("Men11 Men12"));
 }
@@ -181,13 +182,14 @@ class MenuDispatchTest : public MainWindowTest {
 protected:
     MenuDispatchTest()
     {
-        for (int index : {4, 6, 7, 20, 35})
+        for (int index : {4, 6, 7, 20, 35, 160})
             state.texts.setText(index, "text " + std::to_string(index));
         hooks.showNewMirrorWizard = [this] { shown.push_back("wizard"); };
         hooks.showListExport = [this] { shown.push_back("export"); };
         hooks.showConverter = [this] { shown.push_back("converter"); };
         hooks.showStatistics = [this] { shown.push_back("statistics"); };
         hooks.showSearch = [this] { shown.push_back("search"); };
+        hooks.showDuplicates = [this] { shown.push_back("duplicates"); };
         hooks.showSettings = [this] { shown.push_back("settings"); };
         hooks.showHelp = [this] { shown.push_back("help"); };
         hooks.showAbout = [this] { shown.push_back("about"); };
@@ -207,10 +209,9 @@ TEST_F(MenuDispatchTest, RefusesCommandsThatNeedACatalogue)
         const char* refusal;
         const char* window;
     } const cases[] = {
-        {"Men13", "text 4", "search"},
-        {"Men15", "text 20", "export"},
-        {"Men16", "text 35", "statistics"},
-        {"Men6", "text 6", "wizard"},
+        {"Men13", "text 4", "search"},       {"Men15", "text 20", "export"},
+        {"Men16", "text 35", "statistics"},  {"Men6", "text 6", "wizard"},
+        {"Men19", "text 160", "duplicates"},
     };
     for (const Case& c : cases) {
         state.currentCatalogue.clear();

@@ -10,6 +10,10 @@
 #include "support/TestFiles.h"
 #include "support/VolumeRecords.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -85,6 +89,9 @@ TEST(Cli, UsageErrorsExitWith2AndShowTheUsage)
         {"note", "c.bup"},
         {"note", "c.bup", "M"},  // neither --note nor --location
         {"note", "c.bup", "M", "--note"},
+        {"dupes"},
+        {"dupes", "c.bup", "--min-size", "lots"},
+        {"dupes", "c.bup", "--format", "xml"},
     };
     for (const std::vector<std::string>& args : cases) {
         CliRun run = Invoke(args);
@@ -266,6 +273,69 @@ TEST_F(CliFileTest, SearchPrintsHitsOfTheChosenMirrors)
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_TRUE(Contains(unknown.err, "has no mirror named \"music\"")) << unknown.err;
     EXPECT_EQ(unknown.out, "");
+}
+
+TEST_F(CliFileTest, DupesPrintsGroupsLargestTotalFirst)
+{
+    WriteFile(m_dir / "c.bup",
+              "/vdx11/\r\n<Holiday>\r\n:\\a\\\xC5SA.MP3/2000000\r\n:\\x.txt/5\r\n:\\y\\X.TXT/5\r\n"
+              "<Music>\r\n:\\\xE5sa.mp3/2000000\r\n:\\tab\tname.bin/7\r\n<Old>\r\n:\\tab\tname.bin/7\r\n"
+              "</end of file/>\r\n");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"dupes", At("c.bup")},
+         "1.9 MB \u00d7 2 \xC3\x85SA.MP3\n    Holiday:\\a\\\xC3\x85SA.MP3\n    Music:\\\xC3\xA5sa.mp3\n"},
+        {{"dupes", At("c.bup"), "--min-size", "0", "--across"},
+         "1.9 MB \u00d7 2 \xC3\x85SA.MP3\n    Holiday:\\a\\\xC3\x85SA.MP3\n    Music:\\\xC3\xA5sa.mp3\n"
+         "7 bytes \u00d7 2 tab?name.bin\n    Music:\\tab?name.bin\n    Old:\\tab?name.bin\n"},
+        {{"dupes", At("c.bup"), "--min-size=0", "--mirror", "Holiday"},
+         "5 bytes \u00d7 2 x.txt\n    Holiday:\\x.txt\n    Holiday:\\y\\X.TXT\n"},
+        {{"dupes", At("c.bup"), "--min-size", "2M"}, ""},
+        {{"dupes", At("c.bup"), "--format", "tsv", "--mirror", "Music", "--mirror", "Old", "--min-size", "1"},
+         "group\tname\tsize\tmirror\tpath\n1\ttab\\tname.bin\t7\tMusic\t:\\\\tab\\tname.bin\n"
+         "1\ttab\\tname.bin\t7\tOld\t:\\\\tab\\tname.bin\n"},
+    };
+    for (const auto& [args, expected] : cases) {
+        CliRun run = Invoke(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, expected) << args.size();
+    }
+    CliRun unknown = Invoke({"dupes", At("c.bup"), "--mirror", "music"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(Contains(unknown.err, "has no mirror named \"music\"")) << unknown.err;
+}
+
+TEST_F(CliFileTest, DupesAsJsonIsOneArrayOfEntries)
+{
+    WriteFile(m_dir / "c.bup",
+              "/vdx11/\r\n<A>\r\n:\\q\"\\big.iso/4294967296\r\n<B>\r\n:\\BIG.ISO/4294967296\r\n"
+              ":\\\xE5.bin/3\r\n:\\x\\\xC5.BIN/3\r\n</end of file/>\r\n");
+    CliRun run = Invoke({"dupes", At("c.bup"), "--min-size", "0", "--format", "json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << run.out;
+    const QJsonArray rows = json.array();
+    ASSERT_EQ(rows.size(), 4);
+    struct Row {
+        int group;
+        const char* name;
+        double size;
+        const char* mirror;
+        const char* path;
+    } const expected[] = {
+        {1, "big.iso", 4294967296.0, "A", ":\\q\"\\big.iso"},
+        {1, "big.iso", 4294967296.0, "B", ":\\BIG.ISO"},
+        {2, "\xC3\xA5.bin", 3, "B", ":\\\xC3\xA5.bin"},
+        {2, "\xC3\xA5.bin", 3, "B", ":\\x\\\xC3\x85.BIN"},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const QJsonObject row = rows[i].toObject();
+        EXPECT_EQ(row["group"].toInt(), expected[i].group) << i;
+        EXPECT_EQ(row["name"].toString(), QString::fromUtf8(expected[i].name)) << i;
+        EXPECT_EQ(row["size"].toDouble(), expected[i].size) << i;
+        EXPECT_EQ(row["mirror"].toString(), QString::fromUtf8(expected[i].mirror)) << i;
+        EXPECT_EQ(row["path"].toString(), QString::fromUtf8(expected[i].path)) << i;
+    }
 }
 
 TEST_F(CliFileTest, ExportWritesThePageThroughTheTemplates)
