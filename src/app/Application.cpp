@@ -18,6 +18,7 @@
 #include "scan/NewMirrorWizard.h"
 #include "scan/ScanProgressWindow.h"
 #include "scan/UpdateSummaryDialog.h"
+#include "search/CompareDialog.h"
 #include "search/SearchDialog.h"
 #include "text/CodePage.h"
 
@@ -99,6 +100,16 @@ void Application::makeDialogs()
         hooks.setStatusLine = [this](const std::string& text) { m_mainWindow->setStatusLine(text); };
         return new UpdateSummaryDialog(m_state, m_platform, std::move(hooks), owner);
     });
+    m_windows->setFactory(FormNumber::Compare, [this, owner] {
+        auto* compare = new CompareDialog(m_state, m_platform, owner);
+        CompareDialogHooks hooks;
+        hooks.mirrorList = [this] { return m_mainWindow->mirrorListItems(); };
+        hooks.showMirrorTree = [this](const std::string& mirrorName, const std::string& nodeKey) {
+            m_mainWindow->showMirrorTree(mirrorName, nodeKey);
+        };
+        compare->setHooks(std::move(hooks));
+        return compare;
+    });
     m_windows->setFactory(FormNumber::CatalogueInfo,
                           [this, owner] { return new CatalogueInfoDialog(m_state, m_platform, owner); });
     m_windows->setFactory(FormNumber::MirrorInfo,
@@ -125,11 +136,19 @@ void Application::connectCommands()
     hooks.catalogueReplaced = [this] {
         if (auto* search = qobject_cast<SearchDialog*>(m_windows->existingWindow(FormNumber::Search)))
             search->forgetHits();
+        if (auto* compare = qobject_cast<CompareDialog*>(m_windows->existingWindow(FormNumber::Compare))) {
+            compare->forget();
+            compare->hide();
+        }
     };
     hooks.showSearch = [this] {
         if (SearchDialog* search = window<SearchDialog>())
             search->returnAboveOwner();
         showModeless(FormNumber::Search);
+    };
+    hooks.showComparison = [this] {
+        if (CompareDialog* compare = window<CompareDialog>(); compare && compare->start())
+            showModeless(FormNumber::Compare);
     };
     hooks.showSettings = [this] {
         showModal(FormNumber::Settings);

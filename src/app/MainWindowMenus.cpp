@@ -53,6 +53,7 @@ void MainWindow::createMenus()
     AddCommand(m_toolsMenu, "Men14", QStringLiteral("Men14(konvertera)"));
     AddCommand(m_toolsMenu, "Men16", QStringLiteral("Men16(Databas info)"));
     AddCommand(m_toolsMenu, "Men17", QStringLiteral("Men17(Information om spegling)"));
+    AddCommand(m_toolsMenu, "Men20", QStringLiteral("Men20(Jämför speglingar)"));
 
     AddCommand(bar, "Men13", QStringLiteral("Men13(Sök)"));
 
@@ -89,6 +90,7 @@ void MainWindow::connectMenuCommands()
         {"Men14", kNoPrecondition, ChangesCatalogue, [this] { CallHook(m_hooks.showConverter); }},
         {"Men16", kTextInfoNeedsCatalogue, Reads, [this] { CallHook(m_hooks.showStatistics); }},
         {"Men17", kNoPrecondition, Reads, [this] { showCurrentMirrorInformation(); }},
+        {"Men20", kTextCompareNeedsCatalogue, Reads, [this] { CallHook(m_hooks.showComparison); }},
         {"Men13", kTextSearchNeedsCatalogue, Reads, [this] { CallHook(m_hooks.showSearch); }},
         {"Men9", kNoPrecondition, Reads, [this] { CallHook(m_hooks.showSettings); }},
         {"Men11", kNoPrecondition, Reads, [this] { CallHook(m_hooks.showHelp); }},

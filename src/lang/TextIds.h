@@ -111,6 +111,12 @@ enum TextId : int {
     kTextUpdateRecordNotWritten = 83,  // detail follows
     kTextRecordsNotChanged = 65,  // the catalogue changed, its companion file not; detail follows
     kTextRecordsUnreadable = 66,  // the companion file is ignored; detail follows
+    // Comparing two mirrors.
+    kTextCompareNeedsCatalogue = 180,
+    kTextCompareNeedsTwo = 181,  // not exactly two mirrors selected
+    kTextCompareFailed = 182,  // detail follows
+    kTextCompareMirrors = 183,  // %1: mirror A; %2: mirror B
+    kTextCompareCounts = 184,  // %1: only in A; %2: only in B; %3: with another size
 };
 
 // The texts a language file must set: those the program reads.
@@ -214,6 +220,11 @@ inline constexpr TextId kUsedTexts[] = {
     kTextUpdateRecordNotWritten,
     kTextRecordsNotChanged,
     kTextRecordsUnreadable,
+    kTextCompareNeedsCatalogue,
+    kTextCompareNeedsTwo,
+    kTextCompareFailed,
+    kTextCompareMirrors,
+    kTextCompareCounts,
 };
 
 }  // namespace vdx
