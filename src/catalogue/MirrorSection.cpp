@@ -89,7 +89,8 @@ std::string_view EntryLines::fileSize(size_t index) const
     const Line& line = m_lines[index];
     if (line.length == line.pathLength)
         return {};
-    return std::string_view(m_text).substr(line.offset + line.pathLength + 1, line.length - line.pathLength - 1);
+    return std::string_view(m_text).substr(line.offset + line.pathLength + 1,
+                                           line.length - line.pathLength - 1);
 }
 
 Expected<bool> ReadSectionLines(const std::filesystem::path& catalogue, std::string_view mirrorName,

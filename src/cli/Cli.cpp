@@ -723,8 +723,8 @@ int RunDiff(const Invocation& call)
         TableOutput table(call.out, *format, {{"kind"}, {"path"}, {"sizeA", true}, {"sizeB", true}});
         for (size_t i = 0; i < compared->size(); ++i) {
             const MirrorDifference difference = compared->difference(i);
-            table.row({kKinds[int(difference.kind)], ForTerminal(difference.path), std::string(difference.sizeA),
-                       std::string(difference.sizeB)});
+            table.row({kKinds[int(difference.kind)], ForTerminal(difference.path),
+                       std::string(difference.sizeA), std::string(difference.sizeB)});
         }
         return kDone;
     }

@@ -32,16 +32,15 @@ inline constexpr int kFormCount = NumberOf(FormNumber::Compare);
 
 // The dialogs, in number order.
 inline constexpr FormNumber kDialogForms[] = {
-    FormNumber::About,      FormNumber::Search,        FormNumber::ScanProgress,
-    FormNumber::NewMirror,  FormNumber::Settings,      FormNumber::Converter,
-    FormNumber::ListExport, FormNumber::CatalogueInfo, FormNumber::MirrorInfo,
-    FormNumber::UpdateSummary, FormNumber::Compare,
+    FormNumber::About,      FormNumber::Search,        FormNumber::ScanProgress, FormNumber::NewMirror,
+    FormNumber::Settings,   FormNumber::Converter,     FormNumber::ListExport,   FormNumber::CatalogueInfo,
+    FormNumber::MirrorInfo, FormNumber::UpdateSummary, FormNumber::Compare,
 };
 
 // Every window: the main window, then the dialogs.
 inline constexpr FormNumber kAllForms[] = {
-    FormNumber::Main,          FormNumber::About,      FormNumber::Search,    FormNumber::ScanProgress,
-    FormNumber::NewMirror,     FormNumber::Settings,   FormNumber::Converter, FormNumber::ListExport,
+    FormNumber::Main,          FormNumber::About,      FormNumber::Search,        FormNumber::ScanProgress,
+    FormNumber::NewMirror,     FormNumber::Settings,   FormNumber::Converter,     FormNumber::ListExport,
     FormNumber::CatalogueInfo, FormNumber::MirrorInfo, FormNumber::UpdateSummary, FormNumber::Compare,
 };
 static_assert(sizeof(kAllForms) / sizeof(kAllForms[0]) == kFormCount);

@@ -118,8 +118,9 @@ bool CompareDialog::compare()
     }();
     if (!compared) {
         forget();
-        m_platform.messages.inform(isVisible() ? this : parentWidget(),
-                                   MessageWithDetail(m_state.texts, kTextCompareFailed, compared.error().message));
+        m_platform.messages.inform(
+            isVisible() ? this : parentWidget(),
+            MessageWithDetail(m_state.texts, kTextCompareFailed, compared.error().message));
         return false;
     }
     m_comparison = std::move(*compared);

@@ -16,13 +16,19 @@ namespace {
 
 // "Disk" and its backup "Copy": one file moved, one changed in size, one
 // lost; names with an "ö" (Windows-1252 0xF6) and a tab.
-const std::string kDisks = "/vdx11/\r\n<Disk>\r\n:\\docs\\a.txt/10\r\n:\\docs\\b\xf6.txt/20\r\n"
-                           ":\\music\\song.mp3/4000\r\n:\\lost\tx.txt/5\r\n<Copy>\r\n:\\docs\\b\xf6.txt/21\r\n"
-                           ":\\archive\\song.mp3/4000\r\n:\\docs\\a.txt/10\r\n</end of file/>\r\n";
+const std::string kDisks =
+    "/vdx11/\r\n<Disk>\r\n:\\docs\\a.txt/10\r\n:\\docs\\b\xf6.txt/20\r\n"
+    ":\\music\\song.mp3/4000\r\n:\\lost\tx.txt/5\r\n<Copy>\r\n:\\docs\\b\xf6.txt/21\r\n"
+    ":\\archive\\song.mp3/4000\r\n:\\docs\\a.txt/10\r\n</end of file/>\r\n";
 
 class CliDiffTest : public TempFolderTest {
 protected:
-    CliDiffTest() { testing::WriteBytes(m_catalogue, kDisks); }
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        m_catalogue = m_dir / "disks.bup";
+        testing::WriteBytes(m_catalogue, kDisks);
+    }
 
     struct Run {
         int exitCode;
@@ -37,7 +43,7 @@ protected:
         return {exitCode, out.str(), err.str()};
     }
 
-    std::filesystem::path m_catalogue = m_dir / "disks.bup";
+    std::filesystem::path m_catalogue;
 };
 
 TEST_F(CliDiffTest, TextLinesAndSummary)
@@ -56,7 +62,9 @@ TEST_F(CliDiffTest, TextLinesAndSummary)
          true,
          "< :\\docs\\b\xc3\xb6.txt 20\n< :\\lost?x.txt 5\n> :\\docs\\b\xc3\xb6.txt 21\n"
          "2 only in \"Disk\", 1 only in \"Copy\", 0 with another size\n"},
-        {{"Copy", "Copy", "--format", "text"}, false, "0 only in \"Copy\", 0 only in \"Copy\", 0 with another size\n"},
+        {{"Copy", "Copy", "--format", "text"},
+         false,
+         "0 only in \"Copy\", 0 only in \"Copy\", 0 with another size\n"},
     };
     for (const Case& c : cases) {
         const Run run = diff(c.args, c.terminal);
@@ -89,8 +97,9 @@ TEST_F(CliDiffTest, TsvEscapesAndHasAHeader)
 {
     const Run run = diff({"Disk", "Copy", "--format", "tsv", "--by-name"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "kind\tpath\tsizeA\tsizeB\n<\t:\\\\docs\\\\b\xc3\xb6.txt\t20\t\n"
-                       "<\t:\\\\lost\\tx.txt\t5\t\n>\t:\\\\docs\\\\b\xc3\xb6.txt\t\t21\n");
+    EXPECT_EQ(run.out,
+              "kind\tpath\tsizeA\tsizeB\n<\t:\\\\docs\\\\b\xc3\xb6.txt\t20\t\n"
+              "<\t:\\\\lost\\tx.txt\t5\t\n>\t:\\\\docs\\\\b\xc3\xb6.txt\t\t21\n");
 }
 
 TEST_F(CliDiffTest, RefusesUnknownMirrorsAndFormats)

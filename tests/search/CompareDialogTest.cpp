@@ -40,10 +40,11 @@ public:
         state.texts.setText(kTextCompareFailed, "Cannot compare.");
         state.texts.setText(kTextCompareMirrors, "< %1, > %2");
         state.texts.setText(kTextCompareCounts, "%1 < %2 > %3 ~");
-        catalogue = WriteLines(dir / "disks.bup",
-                               {"/vdx11/", "<Disk>", ":\\docs\\a.txt/10", ":\\docs\\b.txt/20",
-                                ":\\music\\song.mp3/4000", "<Backup>", ":\\docs\\b.txt/21",
-                                ":\\archive\\song.mp3/4000", ":\\docs\\a.txt/10", "<Other>", "</end of file/>"});
+        catalogue =
+            WriteLines(dir / "disks.bup",
+                       {"/vdx11/", "<Disk>", ":\\docs\\a.txt/10", ":\\docs\\b.txt/20",
+                        ":\\music\\song.mp3/4000", "<Backup>", ":\\docs\\b.txt/21",
+                        ":\\archive\\song.mp3/4000", ":\\docs\\a.txt/10", "<Other>", "</end of file/>"});
         main().openCatalogue(DisplayPath(catalogue));
         main().show();
     }
@@ -102,7 +103,8 @@ TEST_F(CompareDialogTest, ComparesTheTwoSelectedMirrorsByPathOrByName)
     QAbstractItemModelTester tester(control<QListView>("List1")->model(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(control<QLabel>("Label1")->text(), QStringLiteral("< Backup, > Disk"));
-    EXPECT_EQ(listed(), (Rows{"~ :\\docs\\b.txt 21 20", "< :\\archive\\song.mp3 4000", "> :\\music\\song.mp3 4000"}));
+    EXPECT_EQ(listed(),
+              (Rows{"~ :\\docs\\b.txt 21 20", "< :\\archive\\song.mp3 4000", "> :\\music\\song.mp3 4000"}));
     EXPECT_EQ(control<QLabel>("Label2")->text(), QStringLiteral("1 < 1 > 1 ~"));
 
     control<QCheckBox>("Check1")->setChecked(true);
@@ -120,7 +122,8 @@ TEST_F(CompareDialogTest, RefusesUnlessExactlyTwoAreSelected)
         doubles.messages.shown.clear();
         selectMirrors(rows);
         chooseCompare();
-        EXPECT_EQ(doubles.messages.shown, std::vector<QString>{QStringLiteral("Select two mirrors.")}) << rows.size();
+        EXPECT_EQ(doubles.messages.shown, std::vector<QString>{QStringLiteral("Select two mirrors.")})
+            << rows.size();
         EXPECT_FALSE(dialog()->isVisible()) << rows.size();
     }
 }

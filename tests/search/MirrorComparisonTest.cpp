@@ -28,10 +28,10 @@ class MirrorComparisonTest : public ::testing::Test {
 protected:
     TempDir dir;
     std::filesystem::path catalogue =
-        WriteLines(dir / "c.bup", {"/vdx11/", "<Old>", ":\\docs\\a.txt/10", ":\\docs\\b.txt/20",
-                                   ":\\music\\song.mp3/4000", ":\\lost.txt/5", "<Backup>",
-                                   ":\\docs\\b.txt/21", ":\\archive\\song.mp3/4000", ":\\docs\\a.txt/10",
-                                   ":\\new.txt/7", "<Old>", ":\\hidden.txt/1", "</end of file/>"});
+        WriteLines(dir / "c.bup",
+                   {"/vdx11/", "<Old>", ":\\docs\\a.txt/10", ":\\docs\\b.txt/20", ":\\music\\song.mp3/4000",
+                    ":\\lost.txt/5", "<Backup>", ":\\docs\\b.txt/21", ":\\archive\\song.mp3/4000",
+                    ":\\docs\\a.txt/10", ":\\new.txt/7", "<Old>", ":\\hidden.txt/1", "</end of file/>"});
 };
 
 TEST_F(MirrorComparisonTest, ByPathListsEachSideAndResizedFiles)
@@ -39,8 +39,8 @@ TEST_F(MirrorComparisonTest, ByPathListsEachSideAndResizedFiles)
     Expected<MirrorComparison> compared = CompareMirrors(catalogue, "Old", "Backup", MatchBy::Path);
     ASSERT_TRUE(compared) << compared.error().message;
     EXPECT_EQ(LinesOf(*compared),
-              (std::vector<std::string>{"~ :\\docs\\b.txt 20 21", "< :\\music\\song.mp3 4000", "< :\\lost.txt 5",
-                                        "> :\\archive\\song.mp3 4000", "> :\\new.txt 7"}));
+              (std::vector<std::string>{"~ :\\docs\\b.txt 20 21", "< :\\music\\song.mp3 4000",
+                                        "< :\\lost.txt 5", "> :\\archive\\song.mp3 4000", "> :\\new.txt 7"}));
     EXPECT_EQ(compared->counts().onlyInA, 2u);
     EXPECT_EQ(compared->counts().onlyInB, 2u);
     EXPECT_EQ(compared->counts().resized, 1u);
@@ -51,25 +51,29 @@ TEST_F(MirrorComparisonTest, ByNameFindsMovedFilesWhereverTheySit)
     Expected<MirrorComparison> compared = CompareMirrors(catalogue, "Old", "Backup", MatchBy::NameAndSize);
     ASSERT_TRUE(compared) << compared.error().message;
     // The moved song pairs up; a changed size is no partner by name.
-    EXPECT_EQ(LinesOf(*compared), (std::vector<std::string>{"< :\\docs\\b.txt 20", "< :\\lost.txt 5",
-                                                            "> :\\docs\\b.txt 21", "> :\\new.txt 7"}));
+    EXPECT_EQ(LinesOf(*compared),
+              (std::vector<std::string>{"< :\\docs\\b.txt 20", "< :\\lost.txt 5", "> :\\docs\\b.txt 21",
+                                        "> :\\new.txt 7"}));
     EXPECT_EQ(compared->counts().resized, 0u);
 }
 
 TEST(MirrorComparison, DuplicatesPairOneToOne)
 {
     TempDir dir;
-    const auto catalogue = WriteLines(
-        dir / "c.bup", {"/vdx11/", "<A>", ":\\x\\same.bin/9", ":\\y\\same.bin/9", ":\\z\\same.bin/9", "<B>",
-                        ":\\copy\\same.bin/9", ":\\twice.txt/1", ":\\twice.txt/1", "<C>", "</end of file/>"});
+    const auto catalogue =
+        WriteLines(dir / "c.bup",
+                   {"/vdx11/", "<A>", ":\\x\\same.bin/9", ":\\y\\same.bin/9", ":\\z\\same.bin/9", "<B>",
+                    ":\\copy\\same.bin/9", ":\\twice.txt/1", ":\\twice.txt/1", "<C>", "</end of file/>"});
     struct Case {
         const char* a;
         const char* b;
         MatchBy by;
         std::vector<std::string> lines;
     } cases[] = {
-        {"A", "B", MatchBy::NameAndSize, {"< :\\y\\same.bin 9", "< :\\z\\same.bin 9", "> :\\twice.txt 1",
-                                          "> :\\twice.txt 1"}},
+        {"A",
+         "B",
+         MatchBy::NameAndSize,
+         {"< :\\y\\same.bin 9", "< :\\z\\same.bin 9", "> :\\twice.txt 1", "> :\\twice.txt 1"}},
         {"B", "B", MatchBy::Path, {}},
         {"B", "B", MatchBy::NameAndSize, {}},
         {"C", "B", MatchBy::Path, {"> :\\copy\\same.bin 9", "> :\\twice.txt 1", "> :\\twice.txt 1"}},
