@@ -24,6 +24,8 @@ OPERATIONS = [
      "`find ROOT -printf '%P/%s\\n' >/dev/null`", 1.0),
     ("update", "`update` of a 200,000-file mirror inside CAT (2,000,000 entries)",
      "`remove` of that mirror, then a fresh `scan` of the tree", 1.0),
+    ("diff", "`diff CAT A B` of two 40,000-entry mirrors", "`LC_ALL=C sort CAT >/dev/null`", 1.0),
+    ("diff-by-name", "`diff CAT A B --by-name`", "`LC_ALL=C sort CAT >/dev/null`", 1.0),
     ("tree-count", "`tree --count` of a 1,000,000-entry mirror (2-mirror, 2,000,000-entry catalogue)",
      "`LC_ALL=C grep -c -i -F mp3` on that catalogue", 3.0),
     ("dupes", "`dupes CAT` (files of 1 MiB and more)", "`LC_ALL=C sort CAT >/dev/null`", 1.0),

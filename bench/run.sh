@@ -55,6 +55,7 @@ CAT2=$DATA/cat2m.bup
 TREE=$DATA/tree200k
 SMALL_TREE=$DATA/tree2k
 MIDDLE="Disk 25"  # a mirror in the middle of cat.bup
+NEIGHBOUR="Disk 24"  # the one before it
 TEMPLATES=$ROOT/bench/templates  # the worked example's list templates
 TREE_MIRROR="Disk 01"  # the second of cat2m.bup's two mirrors: the whole file is read
 
@@ -110,6 +111,9 @@ cp "$CAT" "$WORK/update-base.bup"
 compare update null "$CLI update $WORK/update.bup Tree $TREE" \
     "sh -c '$CLI remove $WORK/update.bup Tree && $CLI scan $WORK/update.bup $TREE --name Tree'" \
     "sh -c 'cp $WORK/update-base.bup $WORK/update.bup; rm -f $WORK/update.bup.info; sync'"
+# Two of cat.bup's 40,000-entry mirrors compared, beside a sort of the file.
+compare diff pipe "$CLI diff $CAT \"$NEIGHBOUR\" \"$MIDDLE\"" "env LC_ALL=C sort $CAT"
+compare diff-by-name pipe "$CLI diff $CAT \"$NEIGHBOUR\" \"$MIDDLE\" --by-name" "env LC_ALL=C sort $CAT"
 compare tree-count pipe "$CLI tree --count $CAT2 \"$TREE_MIRROR\"" "env LC_ALL=C grep -c -i -F mp3 $CAT2"
 compare dupes pipe "$CLI dupes $CAT" "env LC_ALL=C sort $CAT"
 compare dupes-all pipe "$CLI dupes $CAT --min-size 0" "env LC_ALL=C sort $CAT"
@@ -132,6 +136,7 @@ for size in 1x 4x; do
     memory mirrors "$size" "$CLI" mirrors "$catalogue"
     memory "search --count" "$size" "$CLI" search --count "$catalogue" MP3
     memory stats "$size" "$CLI" stats "$catalogue"
+    memory diff "$size" "$CLI" diff "$catalogue" "$NEIGHBOUR" "$MIDDLE" --by-name
     memory export "$size" "$CLI" export "$catalogue" "$WORK/list.htm" --filter '*.mp3' --templates "$TEMPLATES"
     cp "$catalogue" "$WORK/remove.bup"
     memory remove "$size" "$CLI" remove "$WORK/remove.bup" "$MIDDLE"

@@ -19,6 +19,7 @@
 #include "scan/ScanProgressWindow.h"
 #include "scan/UpdateSummaryDialog.h"
 #include "search/DuplicatesDialog.h"
+#include "search/CompareDialog.h"
 #include "search/SearchDialog.h"
 #include "text/CodePage.h"
 
@@ -106,6 +107,16 @@ void Application::makeDialogs()
         hooks.setStatusLine = [this](const std::string& text) { m_mainWindow->setStatusLine(text); };
         return new UpdateSummaryDialog(m_state, m_platform, std::move(hooks), owner);
     });
+    m_windows->setFactory(FormNumber::Compare, [this, owner] {
+        auto* compare = new CompareDialog(m_state, m_platform, owner);
+        CompareDialogHooks hooks;
+        hooks.mirrorList = [this] { return m_mainWindow->mirrorListItems(); };
+        hooks.showMirrorTree = [this](const std::string& mirrorName, const std::string& nodeKey) {
+            m_mainWindow->showMirrorTree(mirrorName, nodeKey);
+        };
+        compare->setHooks(std::move(hooks));
+        return compare;
+    });
     m_windows->setFactory(FormNumber::CatalogueInfo,
                           [this, owner] { return new CatalogueInfoDialog(m_state, m_platform, owner); });
     m_windows->setFactory(FormNumber::MirrorInfo,
@@ -140,6 +151,10 @@ void Application::connectCommands()
         if (auto* duplicates =
                 qobject_cast<DuplicatesDialog*>(m_windows->existingWindow(FormNumber::Duplicates)))
             duplicates->forget();
+        if (auto* compare = qobject_cast<CompareDialog*>(m_windows->existingWindow(FormNumber::Compare))) {
+            compare->forget();
+            compare->hide();
+        }
     };
     hooks.showSearch = [this] {
         if (SearchDialog* search = window<SearchDialog>())
@@ -147,6 +162,10 @@ void Application::connectCommands()
         showModeless(FormNumber::Search);
     };
     hooks.showDuplicates = [this] { showModeless(FormNumber::Duplicates); };
+    hooks.showComparison = [this] {
+        if (CompareDialog* compare = window<CompareDialog>(); compare && compare->start())
+            showModeless(FormNumber::Compare);
+    };
     hooks.showSettings = [this] {
         showModal(FormNumber::Settings);
         if (SettingsDialog* settings = window<SettingsDialog>())

@@ -53,6 +53,8 @@ struct MainWindowHooks {
     std::function<void(const std::string& mirrorName)> showMirrorInformation;  // Form11, modal
     std::function<void()> showSearch;  // Form3, modeless
     std::function<void()> showDuplicates;  // Form12, modeless
+    // The two mirrors selected in the list, compared.
+    std::function<void()> showComparison;  // Form13, modeless
     std::function<void()> showSettings;  // Form6, modal
     std::function<void()> showHelp;
     std::function<void()> showAbout;  // Form2, modal
@@ -71,7 +73,7 @@ void CallHook(const Hook& hook, Args&&... args)
 // Form1: the mirror list, the splitter, the tree of one mirror, the status
 // line and the menus that start every command. Language files address its
 // widgets and menu entries by object name (List1, Image1, Tree1, Text1,
-// Men0 to Men18).
+// Men0 to Men20).
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 

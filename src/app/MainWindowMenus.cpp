@@ -54,6 +54,7 @@ void MainWindow::createMenus()
     AddCommand(m_toolsMenu, "Men16", QStringLiteral("Men16(Databas info)"));
     AddCommand(m_toolsMenu, "Men17", QStringLiteral("Men17(Information om spegling)"));
     AddCommand(m_toolsMenu, "Men19", QStringLiteral("Men19(Hitta dubbletter)"));
+    AddCommand(m_toolsMenu, "Men20", QStringLiteral("Men20(Jämför speglingar)"));
 
     AddCommand(bar, "Men13", QStringLiteral("Men13(Sök)"));
 
@@ -91,6 +92,7 @@ void MainWindow::connectMenuCommands()
         {"Men16", kTextInfoNeedsCatalogue, Reads, [this] { CallHook(m_hooks.showStatistics); }},
         {"Men17", kNoPrecondition, Reads, [this] { showCurrentMirrorInformation(); }},
         {"Men19", kTextDupesNeedCatalogue, Reads, [this] { CallHook(m_hooks.showDuplicates); }},
+        {"Men20", kTextCompareNeedsCatalogue, Reads, [this] { CallHook(m_hooks.showComparison); }},
         {"Men13", kTextSearchNeedsCatalogue, Reads, [this] { CallHook(m_hooks.showSearch); }},
         {"Men9", kNoPrecondition, Reads, [this] { CallHook(m_hooks.showSettings); }},
         {"Men11", kNoPrecondition, Reads, [this] { CallHook(m_hooks.showHelp); }},

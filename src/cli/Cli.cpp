@@ -21,6 +21,7 @@
 #include "scan/MirrorInsertion.h"
 #include "scan/MirrorUpdate.h"
 #include "search/Duplicates.h"
+#include "search/MirrorComparison.h"
 #include "search/MirrorScope.h"
 #include "search/SearchCatalogue.h"
 #include "text/ByteSize.h"
@@ -153,6 +154,12 @@ public:
     LineOutput& text(std::string_view catalogueText)
     {
         AppendCp1252AsUtf8(catalogueText, m_buffer);
+        return *this;
+    }
+    // Appends text that already is UTF-8.
+    LineOutput& utf8(std::string_view text)
+    {
+        m_buffer.append(text);
         return *this;
     }
     void endLine()
@@ -750,6 +757,41 @@ int RunUpdate(const Invocation& call)
     return kDone;
 }
 
+int RunDiff(const Invocation& call)
+{
+    const std::optional<OutputFormat> format = ParseOutputFormat(call.value("--format").value_or("text"));
+    if (!format)
+        return UsageError(call.err, "--format takes text, tsv or json");
+    if (!OpenCatalogue(call, call.operands[0], 0))
+        return kRefused;
+    const MatchBy matchBy = call.has("--by-name") ? MatchBy::NameAndSize : MatchBy::Path;
+    Expected<MirrorComparison> compared =
+        CompareMirrors(call.operands[0], call.catalogueText(1), call.catalogueText(2), matchBy);
+    if (!compared)
+        return call.refuse(compared.error().message);
+    if (*format != OutputFormat::Text) {
+        static const char* const kKinds[] = {"<", ">", "~"};
+        TableOutput table(call.out, *format, {{"kind"}, {"path"}, {"sizeA", true}, {"sizeB", true}});
+        for (size_t i = 0; i < compared->size(); ++i) {
+            const MirrorDifference difference = compared->difference(i);
+            table.row({kKinds[int(difference.kind)], ForTerminal(difference.path),
+                       std::string(difference.sizeA), std::string(difference.sizeB)});
+        }
+        return kDone;
+    }
+    {
+        LineOutput out(call.out);
+        for (size_t i = 0; i < compared->size(); ++i) {
+            const std::string line = ForTerminal(DifferenceLine(compared->difference(i)));
+            out.utf8(call.outIsTerminal ? WithoutControls(line) : line).endLine();
+        }
+    }
+    const DifferenceCounts& counts = compared->counts();
+    call.out << counts.onlyInA << " only in \"" << call.operands[1] << "\", " << counts.onlyInB
+             << " only in \"" << call.operands[2] << "\", " << counts.resized << " with another size" << '\n';
+    return kDone;
+}
+
 struct Subcommand {
     std::string_view name;
     std::string_view arguments;  // as the usage shows them
@@ -890,6 +932,18 @@ const Subcommand kSubcommands[] = {
      {},
      RunUpdate,
      1},
+    {"diff",
+     "CATALOGUE MIRROR_A MIRROR_B [--by-name] [--format text|tsv|json]",
+     "Compare two mirrors file by file: \"< PATH SIZE\" is only in MIRROR_A,\n"
+     "\"> PATH SIZE\" only in MIRROR_B, \"~ PATH SIZE_A SIZE_B\" in both with\n"
+     "another size; then a line of counts. --by-name pairs files by name and\n"
+     "size wherever they sit, so files moved to other folders are no difference.\n"
+     "--format tsv or json prints rows of kind, path, sizeA and sizeB instead.",
+     3,
+     {"--by-name"},
+     {"--format"},
+     {},
+     RunDiff},
     {"info",
      "CATALOGUE [MIRROR]",
      "Print what is recorded of each mirror, or only of MIRROR, in the order of\n"

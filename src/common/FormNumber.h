@@ -20,15 +20,22 @@ enum class FormNumber : int {
     MirrorInfo = 10,  // the record of one mirror, its note and location
     UpdateSummary = 11,  // what an update of a mirror changes, to apply or discard
     Duplicates = 12,  // files of the same name and size
+    Compare = 13,  // the files two mirrors hold differently
 };
 
-inline constexpr int kFormCount = 12;
+constexpr int NumberOf(FormNumber form)
+{
+    return static_cast<int>(form);
+}
+
+// The last window has the highest number.
+inline constexpr int kFormCount = NumberOf(FormNumber::Compare);
 
 // The dialogs, in number order.
 inline constexpr FormNumber kDialogForms[] = {
     FormNumber::About,      FormNumber::Search,        FormNumber::ScanProgress, FormNumber::NewMirror,
     FormNumber::Settings,   FormNumber::Converter,     FormNumber::ListExport,   FormNumber::CatalogueInfo,
-    FormNumber::MirrorInfo, FormNumber::UpdateSummary, FormNumber::Duplicates,
+    FormNumber::MirrorInfo, FormNumber::UpdateSummary, FormNumber::Duplicates, FormNumber::Compare,
 };
 
 // Every window: the main window, then the dialogs.
@@ -36,14 +43,10 @@ inline constexpr FormNumber kAllForms[] = {
     FormNumber::Main,          FormNumber::About,      FormNumber::Search,        FormNumber::ScanProgress,
     FormNumber::NewMirror,     FormNumber::Settings,   FormNumber::Converter,     FormNumber::ListExport,
     FormNumber::CatalogueInfo, FormNumber::MirrorInfo, FormNumber::UpdateSummary, FormNumber::Duplicates,
+    FormNumber::Compare,
 };
 static_assert(sizeof(kAllForms) / sizeof(kAllForms[0]) == kFormCount);
 static_assert(sizeof(kDialogForms) / sizeof(kDialogForms[0]) == kFormCount - 1);
-
-constexpr int NumberOf(FormNumber form)
-{
-    return static_cast<int>(form);
-}
 
 // The window a number read from a language file names; nothing for a
 // number that names no window.

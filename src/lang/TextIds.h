@@ -118,6 +118,12 @@ enum TextId : int {
     kTextDupesColumnCopies = 164,
     kTextDupesColumnWasted = 165,
     kTextDupesSummary = 166,  // %1: groups; %2: the space the extra copies take
+    // Comparing two mirrors.
+    kTextCompareNeedsCatalogue = 180,
+    kTextCompareNeedsTwo = 181,  // not exactly two mirrors selected
+    kTextCompareFailed = 182,  // detail follows
+    kTextCompareMirrors = 183,  // %1: mirror A; %2: mirror B
+    kTextCompareCounts = 184,  // %1: only in A; %2: only in B; %3: with another size
 };
 
 // The texts a language file must set: those the program reads.
@@ -228,6 +234,11 @@ inline constexpr TextId kUsedTexts[] = {
     kTextDupesColumnCopies,
     kTextDupesColumnWasted,
     kTextDupesSummary,
+    kTextCompareNeedsCatalogue,
+    kTextCompareNeedsTwo,
+    kTextCompareFailed,
+    kTextCompareMirrors,
+    kTextCompareCounts,
 };
 
 }  // namespace vdx

@@ -1,6 +1,7 @@
 #include "scan/MirrorUpdate.h"
 
 #include "catalogue/CatalogueFormat.h"
+#include "catalogue/MirrorSection.h"
 #include "io/Interrupts.h"
 #include "io/LineBlock.h"
 #include "io/LineReader.h"
@@ -21,141 +22,10 @@ std::string Quoted(const std::filesystem::path& file)
     return "\"" + file.string() + "\"";
 }
 
-// What a pass over a catalogue hands out around one mirror's section.
-struct SectionParts {
-    // Bytes before the header and after the section, terminators included.
-    // Without it the reading stops where the section ends.
-    std::function<void(std::string_view bytes)> outside;
-    std::function<void(std::string_view line)> header;
-    std::function<void(std::string_view line)> entry;  // each line of the section
-};
-
-// Reads a catalogue a block at a time: its section is the lines after the
-// first header line "<" & name & ">" before the end line, up to the end
-// line, the next header (first-field test) or the end of the file, as the
-// tree takes them. Returns whether the header was there.
-Expected<bool> PassSection(LineReader& reader, std::string_view header, const SectionParts& parts)
-{
-    enum class Place { Before, Inside, After };
-    Place place = Place::Before;
-    bool found = false;
-    std::string_view block;
-    while (reader.nextBlock(block)) {
-        size_t from = 0;  // the first byte not yet handed out
-        if (place == Place::Before) {
-            // Only a line that begins with "<" can be the header or the end line.
-            for (size_t at = 0; (at = NextLineBeginningWith(block, at, '<')) < block.size();) {
-                const size_t end = LineEndIn(block, at);
-                const std::string_view line = block.substr(at, end - at);
-                if (line == kEndLine) {
-                    place = Place::After;  // not listed, so not there
-                    break;
-                }
-                if (line == header) {
-                    if (parts.outside)
-                        parts.outside(block.substr(0, at));
-                    if (parts.header)
-                        parts.header(line);
-                    from = NextLineStart(block, end);
-                    place = Place::Inside;
-                    found = true;
-                    break;
-                }
-                at = NextLineStart(block, end);
-            }
-            if (!found && parts.outside)
-                parts.outside(block);
-            if (!found)
-                continue;
-        }
-        if (place == Place::Inside) {
-            while (from < block.size()) {
-                const size_t end = LineEndIn(block, from);
-                const std::string_view line = block.substr(from, end - from);
-                if (line == kEndLine || PassesWholeLineTest(FirstField(line))) {
-                    place = Place::After;
-                    break;
-                }
-                if (parts.entry)
-                    parts.entry(line);
-                from = NextLineStart(block, end);
-            }
-        }
-        if (place == Place::After) {
-            if (!parts.outside)
-                break;
-            parts.outside(block.substr(from));
-        }
-    }
-    if (reader.error())
-        return *reader.error();
-    return found;
-}
-
-// Entry lines held in one block, indexed by where each starts, so that a
-// mirror of many files costs two allocations that grow, not one per line.
-class EntryLines {
-public:
-    void addLine(std::string_view line)
-    {
-        if (line.empty())
-            return;
-        m_lines.push_back(Line{m_text.size(), uint32_t(FirstField(line).size()), uint32_t(line.size())});
-        m_text.append(line);
-    }
-
-    // Takes a block of whole lines as it is and indexes its lines.
-    void addBlock(std::string_view block)
-    {
-        const size_t base = m_text.size();
-        m_text.append(block);
-        for (size_t from = 0; from < block.size();) {
-            const size_t end = LineEndIn(block, from);
-            const std::string_view line = block.substr(from, end - from);
-            if (!line.empty())
-                m_lines.push_back(
-                    Line{base + from, uint32_t(FirstField(line).size()), uint32_t(line.size())});
-            from = NextLineStart(block, end);
-        }
-    }
-
-    void reserve(size_t bytes) { m_text.reserve(bytes); }
-
-    size_t size() const { return m_lines.size(); }
-    std::string_view path(size_t index) const { return path(m_lines[index]); }
-    std::string_view fileSize(size_t index) const
-    {
-        const Line& line = m_lines[index];
-        if (line.length == line.pathLength)
-            return {};
-        return std::string_view(m_text).substr(line.offset + line.pathLength + 1,
-                                               line.length - line.pathLength - 1);
-    }
-
-private:
-    struct Line {
-        uint64_t offset;
-        uint32_t pathLength;
-        uint32_t length;
-    };
-    std::string_view path(const Line& line) const
-    {
-        return std::string_view(m_text).substr(line.offset, line.pathLength);
-    }
-
-    std::string m_text;
-    std::vector<Line> m_lines;
-};
-
 Expected<EntryLines> ReadSection(const std::filesystem::path& catalogue, const std::string& mirrorName)
 {
-    LineReader reader;
-    if (MaybeError error = reader.open(catalogue))
-        return *error;
     EntryLines lines;
-    SectionParts parts;
-    parts.entry = [&lines](std::string_view line) { lines.addLine(line); };
-    Expected<bool> found = PassSection(reader, HeaderOf(mirrorName), parts);
+    Expected<bool> found = ReadSectionLines(catalogue, mirrorName, lines);
     if (!found)
         return found.error();
     if (!*found) {

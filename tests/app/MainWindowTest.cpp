@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, OrdersTheMenus)
     EXPECT_EQ(names(window.menuBar()->actions()), QStringLiteral("Men0 Men5 Men13 Men8 Men10"));
     EXPECT_EQ(names(child<QMenu>("Men0")->actions()), QStringLiteral("Men1 Men2 Men3 Men4"));
     EXPECT_EQ(names(child<QMenu>("Men5")->actions()),
-              QStringLiteral("Men6 Men7 Men18 Men15 Men14 Men16 Men17 Men19"));
+              QStringLiteral("Men6 Men7 Men18 Men15 Men14 Men16 Men17 Men19 Men20"));
     EXPECT_EQ(names(child<QMenu>("Men8")->actions()), QStringLiteral("Men9"));
     EXPECT_EQ(names(child<QMenu>("Men10")->actions()), QStringLiteral("Men11 Men12"));
 }
