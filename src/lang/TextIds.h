@@ -111,6 +111,12 @@ enum TextId : int {
     kTextUpdateRecordNotWritten = 83,  // detail follows
     kTextRecordsNotChanged = 65,  // the catalogue changed, its companion file not; detail follows
     kTextRecordsUnreadable = 66,  // the companion file is ignored; detail follows
+    kTextSizeUnitBytes = 145,  // the search dialog's size units
+    kTextSizeUnitKb = 146,
+    kTextSizeUnitMb = 147,
+    kTextSizeUnitGb = 148,
+    kTextSizeInvalid = 149,  // %1: what the size box holds
+    kTextSizeRangeCrossed = 150,  // "at least" above "at most"
 };
 
 // The texts a language file must set: those the program reads.
@@ -214,6 +220,12 @@ inline constexpr TextId kUsedTexts[] = {
     kTextUpdateRecordNotWritten,
     kTextRecordsNotChanged,
     kTextRecordsUnreadable,
+    kTextSizeUnitBytes,
+    kTextSizeUnitKb,
+    kTextSizeUnitMb,
+    kTextSizeUnitGb,
+    kTextSizeInvalid,
+    kTextSizeRangeCrossed,
 };
 
 }  // namespace vdx
