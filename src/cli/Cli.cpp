@@ -284,8 +284,7 @@ int RunTree(const Invocation& call)
     if (call.format != OutputFormat::Text) {
         if (call.value("--select"))
             return UsageError(call.err, "--select prints only with --format text");
-        TableOutput table(call.out, call.format,
-                          {{"key"}, {"text"}, {"picture", true}, {"parent"}});
+        TableOutput table(call.out, call.format, {{"key"}, {"text"}, {"picture", true}, {"parent"}});
         for (MirrorTree::NodeId node = 0; node < tree->nodeCount(); ++node) {
             const MirrorTree::NodeId parent = tree->parent(node);
             table.row({ForTerminal(tree->key(node)), ForTerminal(tree->text(node)),
@@ -360,16 +359,17 @@ int RunSearch(const Invocation& call)
                            "\" is invalid: " + valid.error().message);
     SearchHooks hooks;
     hooks.mirrorInScope = *scope;
-    const std::pair<std::string_view, std::optional<uint64_t>*> bounds[] = {{"--min-size", &hooks.sizes.atLeast},
-                                                                            {"--max-size", &hooks.sizes.atMost}};
+    const std::pair<std::string_view, std::optional<uint64_t>*> bounds[] = {
+        {"--min-size", &hooks.sizes.atLeast}, {"--max-size", &hooks.sizes.atMost}};
     for (const auto& [option, bound] : bounds) {
         const std::optional<std::string> typed = call.value(option);
         if (!typed)
             continue;
         *bound = ParseByteSize(*typed);
         if (!*bound)
-            return UsageError(call.err, std::string(option) + ": \"" + *typed +
-                                            "\" is not a size (such as 123, 700K, 700M or 4G)");
+            return UsageError(call.err,
+                              std::string(option) + ": \"" + *typed +
+                                  "\" is not a size (such as 123, 700K, 700M or 4G)");
     }
     if (!hooks.sizes.valid())
         return UsageError(call.err, "--min-size is larger than --max-size");
@@ -470,7 +470,8 @@ int RunStats(const Invocation& call)
         const std::vector<OutputColumn> columns = {
             {"catalogue"}, {"mirrors", true}, {"files", true}, {"bytes", true}};
         const std::vector<std::string> values = {call.operands[0], std::to_string(info->mirrorCount),
-                                                 std::to_string(info->fileCount), std::to_string(info->totalBytes)};
+                                                 std::to_string(info->fileCount),
+                                                 std::to_string(info->totalBytes)};
         if (call.format == OutputFormat::Json)
             call.out << JsonObject(columns, values) << '\n';
         else
@@ -611,11 +612,14 @@ const RecordField kRecordFields[] = {
      [](const MirrorRecord& r) { return KnownNumber(r.volumeTotalBytes); }, true},
     {"volumeFreeBytes", "volume free (bytes)",
      [](const MirrorRecord& r) { return KnownNumber(r.volumeFreeBytes); }, true},
-    {"filesRecorded", "files recorded", [](const MirrorRecord& r) { return KnownNumber(r.filesRecorded); }, true},
-    {"bytesRecorded", "bytes recorded", [](const MirrorRecord& r) { return KnownNumber(r.bytesRecorded); }, true},
-    {"foldersSkipped", "folders skipped",
-     [](const MirrorRecord& r) { return KnownNumber(r.foldersSkipped); }, true},
-    {"filesSkipped", "files skipped", [](const MirrorRecord& r) { return KnownNumber(r.filesSkipped); }, true},
+    {"filesRecorded", "files recorded", [](const MirrorRecord& r) { return KnownNumber(r.filesRecorded); },
+     true},
+    {"bytesRecorded", "bytes recorded", [](const MirrorRecord& r) { return KnownNumber(r.bytesRecorded); },
+     true},
+    {"foldersSkipped", "folders skipped", [](const MirrorRecord& r) { return KnownNumber(r.foldersSkipped); },
+     true},
+    {"filesSkipped", "files skipped", [](const MirrorRecord& r) { return KnownNumber(r.filesSkipped); },
+     true},
     {"programVersion", "program version", [](const MirrorRecord& r) { return r.programVersion; }},
     {"note", "note", [](const MirrorRecord& r) { return r.note; }},
     {"location", "location", [](const MirrorRecord& r) { return r.location; }},
@@ -691,8 +695,8 @@ int RunInfo(const Invocation& call)
     if (call.format == OutputFormat::Text && call.outIsTerminal)
         PrintRecordBlocks(call.out, *names, records);
     else
-        PrintRecordsTable(call.out, call.format == OutputFormat::Text ? OutputFormat::Tsv : call.format, *names,
-                          records);
+        PrintRecordsTable(call.out, call.format == OutputFormat::Text ? OutputFormat::Tsv : call.format,
+                          *names, records);
     return kDone;
 }
 
@@ -730,7 +734,8 @@ int RunDu(const Invocation& call)
     }
     TableOutput table(call.out, call.format, {{"path"}, {"bytes", true}, {"files", true}});
     for (const FolderTotal& total : *totals)
-        table.row({ForTerminal(*name + total.path), std::to_string(total.bytes), std::to_string(total.files)});
+        table.row(
+            {ForTerminal(*name + total.path), std::to_string(total.bytes), std::to_string(total.files)});
     return kDone;
 }
 

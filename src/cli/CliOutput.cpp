@@ -98,7 +98,8 @@ std::string WithoutControls(std::string_view utf8)
     for (size_t at = 0; at < utf8.size(); ++at) {
         const auto ch = static_cast<unsigned char>(utf8[at]);
         // C1 controls are 0xC2 0x80 to 0xC2 0x9F in UTF-8.
-        const bool c1 = ch == 0xC2 && at + 1 < utf8.size() && static_cast<unsigned char>(utf8[at + 1]) < 0xA0 &&
+        const bool c1 = ch == 0xC2 && at + 1 < utf8.size() &&
+            static_cast<unsigned char>(utf8[at + 1]) < 0xA0 &&
             static_cast<unsigned char>(utf8[at + 1]) >= 0x80;
         if (c1)
             ++at;

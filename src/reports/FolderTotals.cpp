@@ -116,8 +116,8 @@ Expected<std::vector<FolderTotal>> MirrorFolderTotals(const std::filesystem::pat
     if (reader.error())
         return *reader.error();
     if (!found)
-        return Error{"The mirror \"" + DecodeCp1252(mirrorName).toStdString() + "\" in \"" + catalogue.string() +
-                     "\" has no folder \"" + DecodeCp1252(folder).toStdString() + "\""};
+        return Error{"The mirror \"" + DecodeCp1252(mirrorName).toStdString() + "\" in \"" +
+                     catalogue.string() + "\" has no folder \"" + DecodeCp1252(folder).toStdString() + "\""};
 
     // Children before parents: a folder is done once all its children are.
     std::vector<Folder>& folders = index.folders();
@@ -138,8 +138,8 @@ Expected<std::vector<FolderTotal>> MirrorFolderTotals(const std::filesystem::pat
             folders[done.parent].bytes += done.bytes;
             folders[done.parent].files += done.files;
         }
-        totals.push_back({done.path == ":" ? std::string(":\\") : std::move(done.path), done.bytes, done.files,
-                          done.depth});
+        totals.push_back({done.path == ":" ? std::string(":\\") : std::move(done.path), done.bytes,
+                          done.files, done.depth});
         stack.pop_back();
     }
     return totals;

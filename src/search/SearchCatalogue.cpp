@@ -119,8 +119,9 @@ Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::stri
         });
 }
 
-Expected<bool> SearchCatalogueWithSizes(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
-                                        const SearchHooks& hooks, const SizedHitSink& onHit)
+Expected<bool> SearchCatalogueWithSizes(const std::filesystem::path& catalogue,
+                                        std::string_view wrappedPattern, const SearchHooks& hooks,
+                                        const SizedHitSink& onHit)
 {
     return ReadMatches(
         catalogue, wrappedPattern, hooks,

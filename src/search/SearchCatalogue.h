@@ -87,8 +87,9 @@ Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::stri
 // size field is no whole number.
 using SizedHitSink =
     std::function<void(std::string_view mirrorName, std::string_view path, std::optional<uint64_t> size)>;
-Expected<bool> SearchCatalogueWithSizes(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
-                                        const SearchHooks& hooks, const SizedHitSink& onHit);
+Expected<bool> SearchCatalogueWithSizes(const std::filesystem::path& catalogue,
+                                        std::string_view wrappedPattern, const SearchHooks& hooks,
+                                        const SizedHitSink& onHit);
 
 // A hit split into its mirror (the text before the first ":\") and the tree
 // key of its file (the hit with that ":" removed). 'A:B:\x.txt' gives 'A:B'

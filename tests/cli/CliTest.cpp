@@ -830,7 +830,8 @@ TEST_F(CliFileTest, SearchKeepsTheSizesWithinTheBounds)
 {
     WriteFile(m_dir / "c.bup", kWorkedExample);
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"--min-size", "1380", "--max-size", "48213"}, "Holiday:\\img\\beach\\sun.jpg\nHoliday:\\img\\index.htm\n"},
+        {{"--min-size", "1380", "--max-size", "48213"},
+         "Holiday:\\img\\beach\\sun.jpg\nHoliday:\\img\\index.htm\n"},
         {{"--min-size", "1381", "--max-size=48212"}, ""},
         {{"--min-size", "48214"}, "Music:\\rock\\song.mp3\n"},
         {{"--min-size", "4M"}, "Music:\\rock\\song.mp3\n"},
@@ -875,13 +876,14 @@ TEST_F(CliFileTest, SizesAndFormatsThatAreNoneAreUsageErrors)
 
 TEST_F(CliFileTest, DuTotalsFoldersChildrenFirstOrLargestFirst)
 {
-    WriteFile(m_dir / "c.bup", "/vdx11/\r\n<Holiday>\r\n"
-                               ":\\img\\beach\\sun.jpg/48213\r\n"
-                               ":\\img\\index.htm/1380\r\n"
-                               ":\\notes.txt/3\r\n"
-                               ":\\docs\\a\\big.pdf/90000\r\n"
-                               "<Music>\r\n:\\rock\\song.mp3/4194304\r\n"
-                               "</end of file/>\r\n");
+    WriteFile(m_dir / "c.bup",
+              "/vdx11/\r\n<Holiday>\r\n"
+              ":\\img\\beach\\sun.jpg/48213\r\n"
+              ":\\img\\index.htm/1380\r\n"
+              ":\\notes.txt/3\r\n"
+              ":\\docs\\a\\big.pdf/90000\r\n"
+              "<Music>\r\n:\\rock\\song.mp3/4194304\r\n"
+              "</end of file/>\r\n");
     const std::string img = "48213\tHoliday:\\img\\beach\n49593\tHoliday:\\img\n";
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{}, "90000\tHoliday:\\docs\\a\n90000\tHoliday:\\docs\n" + img + "139596\tHoliday:\\\n"},
@@ -935,10 +937,11 @@ TEST_F(CliFileTest, FormatsEscapeWhatCannotStandInTheirLines)
     EXPECT_EQ(hit["size"].toInteger(), 12);
 
     CliRun tree = Invoke({"tree", At("c.bup"), "A\tB", "--format", "tsv"});
-    EXPECT_EQ(tree.out, "key\ttext\tpicture\tparent\n"
-                        "A\\tB\tA\\tB\t1\t\n"
-                        "A\\tB\\\\x\tx\t2\tA\\tB\n"
-                        "A\\tB\\\\x\\\\tab\\there\\x01.txt\ttab\\there\\x01.txt\t3\tA\\tB\\\\x\n");
+    EXPECT_EQ(tree.out,
+              "key\ttext\tpicture\tparent\n"
+              "A\\tB\tA\\tB\t1\t\n"
+              "A\\tB\\\\x\tx\t2\tA\\tB\n"
+              "A\\tB\\\\x\\\\tab\\there\\x01.txt\ttab\\there\\x01.txt\t3\tA\\tB\\\\x\n");
     CliRun du = Invoke({"du", At("c.bup"), "A\tB", "--format", "tsv"});
     EXPECT_EQ(du.out, "path\tbytes\tfiles\nA\\tB:\\\\x\t12\t1\nA\\tB:\\\\\t12\t1\n");
 }

@@ -49,10 +49,9 @@ TEST(MirrorFolderPath, TakesTheFolderAsTyped)
 
 TEST_F(FolderTotalsTest, TotalsTheWorkedExampleChildrenBeforeParents)
 {
-    EXPECT_EQ(Totals(kWorkedExample, "Holiday", ""),
-              (std::vector<Total>{{":\\img\\beach", 48213, 1, 2},
-                                  {":\\img", 49593, 2, 1},
-                                  {":\\", 49596, 3, 0}}));
+    EXPECT_EQ(
+        Totals(kWorkedExample, "Holiday", ""),
+        (std::vector<Total>{{":\\img\\beach", 48213, 1, 2}, {":\\img", 49593, 2, 1}, {":\\", 49596, 3, 0}}));
     EXPECT_EQ(Totals(kWorkedExample, "Music", ""),
               (std::vector<Total>{{":\\rock", 4194304, 1, 1}, {":\\", 4194304, 1, 0}}));
     EXPECT_EQ(Totals(kWorkedExample, "Holiday", "img"),
@@ -70,14 +69,15 @@ TEST_F(FolderTotalsTest, FoldersOfTheSameNameStayApart)
                                   ":\\a\\odd/none\r\n"
                                   "<M>\r\n:\\second\\section/100\r\n"
                                   "</end of file/>\r\n";
-    EXPECT_EQ(Totals(catalogue, "M", ""), (std::vector<Total>{{":\\a\\empty", 0, 0, 2},
-                                                              {":\\a\\x\\y", 4, 1, 3},
-                                                              {":\\a\\x", 5, 2, 2},
-                                                              {":\\a\\x-y", 8, 1, 2},
-                                                              {":\\a", 13, 4, 1},
-                                                              {":\\b\\x", 2, 1, 2},
-                                                              {":\\b", 2, 1, 1},
-                                                              {":\\", 15, 5, 0}}));
+    EXPECT_EQ(Totals(catalogue, "M", ""),
+              (std::vector<Total>{{":\\a\\empty", 0, 0, 2},
+                                  {":\\a\\x\\y", 4, 1, 3},
+                                  {":\\a\\x", 5, 2, 2},
+                                  {":\\a\\x-y", 8, 1, 2},
+                                  {":\\a", 13, 4, 1},
+                                  {":\\b\\x", 2, 1, 2},
+                                  {":\\b", 2, 1, 1},
+                                  {":\\", 15, 5, 0}}));
     // A folder's name that begins another's takes nothing of it.
     EXPECT_EQ(Totals(catalogue, "M", "a\\x"),
               (std::vector<Total>{{":\\a\\x\\y", 4, 1, 1}, {":\\a\\x", 5, 2, 0}}));

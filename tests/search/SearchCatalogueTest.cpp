@@ -115,17 +115,17 @@ TEST_F(SearchTest, SizeBoundsAreInclusive)
 
 TEST_F(SearchTest, AnEntryWithoutANumberForItsSizePassesOnlyWithoutBounds)
 {
-    m_catalogue = WriteLines(m_dir / "odd.bup", {"/vdx11/", "<A>", ":\\nosize", ":\\word/big", ":\\neg/-1",
-                                                  ":\\ok/7/more", "</end of file/>"});
+    m_catalogue = WriteLines(
+        m_dir / "odd.bup",
+        {"/vdx11/", "<A>", ":\\nosize", ":\\word/big", ":\\neg/-1", ":\\ok/7/more", "</end of file/>"});
     EXPECT_EQ(Search("", Hooks()).size(), 4u);
     SearchHooks hooks = Hooks();
     hooks.sizes.atMost = uint64_t(1) << 62;
     EXPECT_EQ(Search("", hooks), (std::vector<std::string>{"A:\\ok"}));
     std::vector<std::optional<uint64_t>> sizes;
     ASSERT_TRUE(SearchCatalogueWithSizes(m_catalogue, "**", Hooks(),
-                                         [&sizes](std::string_view, std::string_view, std::optional<uint64_t> size) {
-                                             sizes.push_back(size);
-                                         }));
+                                         [&sizes](std::string_view, std::string_view,
+                                                  std::optional<uint64_t> size) { sizes.push_back(size); }));
     EXPECT_EQ(sizes, (std::vector<std::optional<uint64_t>>{std::nullopt, std::nullopt, std::nullopt, 7}));
 }
 
