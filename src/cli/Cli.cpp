@@ -577,6 +577,15 @@ std::optional<std::string> ListedMirror(const Invocation& call, const std::vecto
     return std::nullopt;
 }
 
+// Opens the catalogue and takes the mirror operand as ListedMirror does.
+std::optional<std::string> OpenAtMirror(const Invocation& call)
+{
+    std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
+    if (!names)
+        return std::nullopt;
+    return ListedMirror(call, *names);
+}
+
 // The catalogue's records; an unreadable companion file is warned about and
 // counts as none.
 MirrorRecords LoadRecords(const Invocation& call)
@@ -702,10 +711,7 @@ int RunInfo(const Invocation& call)
 
 int RunDu(const Invocation& call)
 {
-    std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
-    if (!names)
-        return kRefused;
-    std::optional<std::string> name = ListedMirror(call, *names);
+    const std::optional<std::string> name = OpenAtMirror(call);
     if (!name)
         return kRefused;
     int depth = INT_MAX;
@@ -745,10 +751,7 @@ int RunNote(const Invocation& call)
     const std::optional<std::string> location = call.value("--location");
     if (!note && !location)
         return UsageError(call.err, "note needs --note or --location");
-    std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
-    if (!names)
-        return kRefused;
-    std::optional<std::string> name = ListedMirror(call, *names);
+    const std::optional<std::string> name = OpenAtMirror(call);
     if (!name)
         return kRefused;
     LoadRecords(call);  // an unreadable companion file is replaced: say so first
