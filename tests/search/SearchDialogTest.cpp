@@ -219,7 +219,7 @@ TEST_F(SearchDialogTest, SizeBoxesWithoutASizeOrCrossedAreRefused)
     } const cases[] = {
         {"big", "", "big is not a size."},
         {"", "-1", "-1 is not a size."},
-        {"1", "2K", "2K is not a size."},  // the unit is chosen beside the boxes
+        {"1", "1.2.3", "1.2.3 is not a size."},
         {"5", "4", "The bounds cross."},
     };
     for (const Case& c : cases) {
