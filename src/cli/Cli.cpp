@@ -16,6 +16,7 @@
 #include "lang/TextIds.h"
 #include "lang/TextTable.h"
 #include "reports/CatalogueInfo.h"
+#include "reports/FolderTotals.h"
 #include "reports/HtmlListExport.h"
 #include "scan/CheckMirrorName.h"
 #include "scan/MirrorInsertion.h"
@@ -34,6 +35,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
@@ -88,6 +91,7 @@ struct Invocation {
     const TextTable& texts;
     const DriveList& drives;
     bool outIsTerminal = false;  // a person reads out, not a program
+    OutputFormat format = OutputFormat::Text;
 
     // An operand that enters catalogue content (a mirror name, a pattern):
     // typed in UTF-8, stored in Windows-1252. Paths stay as given.
@@ -141,11 +145,21 @@ std::string ForTerminal(std::string_view catalogueText)
     return text;
 }
 
+// Catalogue text as a person sees it: a control character in a name must
+// not move the cursor or command the terminal.
+std::string Shown(const Invocation& call, std::string_view catalogueText)
+{
+    return call.outIsTerminal ? WithoutControls(ForTerminal(catalogueText)) : ForTerminal(catalogueText);
+}
+
 // Lines for the terminal gathered into large writes: a list of a million
 // hits costs a few hundred writes, not a million.
 class LineOutput {
 public:
-    explicit LineOutput(std::ostream& out) : m_out(out) { m_buffer.reserve(kFlushAt + 4096); }
+    explicit LineOutput(std::ostream& out, bool toTerminal = false) : m_out(out), m_toTerminal(toTerminal)
+    {
+        m_buffer.reserve(kFlushAt + 4096);
+    }
     LineOutput(const LineOutput&) = delete;
     LineOutput& operator=(const LineOutput&) = delete;
     ~LineOutput() { flush(); }
@@ -153,7 +167,12 @@ public:
     // Appends catalogue text, turned into UTF-8.
     LineOutput& text(std::string_view catalogueText)
     {
+        const size_t from = m_buffer.size();
         AppendCp1252AsUtf8(catalogueText, m_buffer);
+        if (m_toTerminal) {
+            const std::string shown = WithoutControls(std::string_view(m_buffer).substr(from));
+            m_buffer.replace(from, std::string::npos, shown);
+        }
         return *this;
     }
     // Appends text that already is UTF-8.
@@ -177,6 +196,7 @@ public:
 private:
     static constexpr size_t kFlushAt = size_t(1) << 20;
     std::ostream& m_out;
+    bool m_toTerminal;
     std::string m_buffer;
 };
 
@@ -269,15 +289,27 @@ int RunTree(const Invocation& call)
         call.out << tree->nodeCount() << '\n';
         return kDone;
     }
+    if (call.format != OutputFormat::Text) {
+        if (call.value("--select"))
+            return UsageError(call.err, "--select prints only with --format text");
+        TableOutput table(call.out, call.format, {{"key"}, {"text"}, {"picture", true}, {"parent"}});
+        for (MirrorTree::NodeId node = 0; node < tree->nodeCount(); ++node) {
+            const MirrorTree::NodeId parent = tree->parent(node);
+            table.row({ForTerminal(tree->key(node)), ForTerminal(tree->text(node)),
+                       std::to_string(int(tree->picture(node))),
+                       parent == MirrorTree::kNone ? std::string() : ForTerminal(tree->key(parent))});
+        }
+        return kDone;
+    }
     for (MirrorTree::NodeId node = 0; node < tree->nodeCount(); ++node) {
         MirrorTree::NodeId parent = tree->parent(node);
-        call.out << ForTerminal(tree->key(node)) << '\t' << ForTerminal(tree->text(node)) << '\t'
+        call.out << Shown(call, tree->key(node)) << '\t' << Shown(call, tree->text(node)) << '\t'
                  << int(tree->picture(node)) << '\t'
-                 << (parent == MirrorTree::kNone ? std::string() : ForTerminal(tree->key(parent))) << '\n';
+                 << (parent == MirrorTree::kNone ? std::string() : Shown(call, tree->key(parent))) << '\n';
     }
     if (std::optional<std::string> select = call.value("--select")) {
         const std::string key = Invocation::ToCatalogueText(*select);
-        call.out << "selected: " << (tree->find(key) == MirrorTree::kNone ? "none" : ForTerminal(key))
+        call.out << "selected: " << (tree->find(key) == MirrorTree::kNone ? "none" : Shown(call, key))
                  << '\n';
     }
     return kDone;
@@ -335,6 +367,20 @@ int RunSearch(const Invocation& call)
                            "\" is invalid: " + valid.error().message);
     SearchHooks hooks;
     hooks.mirrorInScope = *scope;
+    const std::pair<std::string_view, std::optional<uint64_t>*> bounds[] = {
+        {"--min-size", &hooks.sizes.atLeast}, {"--max-size", &hooks.sizes.atMost}};
+    for (const auto& [option, bound] : bounds) {
+        const std::optional<std::string> typed = call.value(option);
+        if (!typed)
+            continue;
+        *bound = ParseByteSize(*typed);
+        if (!*bound)
+            return UsageError(call.err,
+                              std::string(option) + ": \"" + *typed +
+                                  "\" is not a size (such as 123, 700K, 700M or 4G)");
+    }
+    if (!hooks.sizes.valid())
+        return UsageError(call.err, "--min-size is larger than --max-size");
     if (call.has("--count")) {
         uint64_t count = 0;
         Expected<bool> searched = SearchCatalogue(call.operands[0], pattern, hooks,
@@ -344,9 +390,21 @@ int RunSearch(const Invocation& call)
         call.out << count << '\n';
         return kDone;
     }
+    if (call.format != OutputFormat::Text) {
+        TableOutput table(call.out, call.format, {{"mirror"}, {"path"}, {"size", true}});
+        Expected<bool> searched = SearchCatalogueWithSizes(
+            call.operands[0], pattern, hooks,
+            [&table](std::string_view mirrorName, std::string_view path, std::optional<uint64_t> size) {
+                table.row({ForTerminal(mirrorName), ForTerminal(path), size ? std::to_string(*size) : ""});
+            });
+        table.finish();
+        if (!searched)
+            return call.refuse(searched.error().message);
+        return kDone;
+    }
     // Hits are printed as they are found; a read error part-way ends the
     // list with its message.
-    LineOutput out(call.out);
+    LineOutput out(call.out, call.outIsTerminal);
     Expected<bool> searched = SearchCatalogue(call.operands[0], pattern, hooks,
                                               [&out](std::string_view mirrorName, std::string_view path) {
                                                   out.text(mirrorName).text(path).endLine();
@@ -416,10 +474,33 @@ int RunStats(const Invocation& call)
     LoadedRecords records = LoadMirrorRecords(call.operands[0]);
     if (records.problem)
         call.err << "vellumdex-cli: warning: " << records.problem->message << "; its records are left out.\n";
+    if (call.format != OutputFormat::Text) {
+        const std::vector<OutputColumn> columns = {
+            {"catalogue"}, {"mirrors", true}, {"files", true}, {"bytes", true}};
+        const std::vector<std::string> values = {call.operands[0], std::to_string(info->mirrorCount),
+                                                 std::to_string(info->fileCount),
+                                                 std::to_string(info->totalBytes)};
+        if (call.format == OutputFormat::Json)
+            call.out << JsonObject(columns, values) << '\n';
+        else
+            TableOutput(call.out, call.format, columns).row(values);
+        return kDone;
+    }
     AddRecordedScans(*info, records.records, call.texts, QLocale());
     std::string report = ForTerminal(info->report);
     for (size_t at = report.find("\r\n"); at != std::string::npos; at = report.find("\r\n", at))
         report.erase(at, 1);
+    if (call.outIsTerminal) {
+        std::string shown;
+        for (size_t from = 0; from <= report.size();) {
+            const size_t end = std::min(report.find('\n', from), report.size());
+            shown.append(WithoutControls(std::string_view(report).substr(from, end - from)));
+            if (end < report.size())
+                shown.push_back('\n');
+            from = end + 1;
+        }
+        report = std::move(shown);
+    }
     call.out << report << '\n';
     return kDone;
 }
@@ -504,6 +585,15 @@ std::optional<std::string> ListedMirror(const Invocation& call, const std::vecto
     return std::nullopt;
 }
 
+// Opens the catalogue and takes the mirror operand as ListedMirror does.
+std::optional<std::string> OpenAtMirror(const Invocation& call)
+{
+    std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
+    if (!names)
+        return std::nullopt;
+    return ListedMirror(call, *names);
+}
+
 // The catalogue's records; an unreadable companion file is warned about and
 // counts as none.
 MirrorRecords LoadRecords(const Invocation& call)
@@ -525,6 +615,7 @@ struct RecordField {
     std::string_view column;
     std::string_view label;
     QString (*value)(const MirrorRecord&);
+    bool number = false;  // a count or a size: bare in JSON
 };
 const RecordField kRecordFields[] = {
     {"scanStarted", "scan started", [](const MirrorRecord& r) { return r.scanStarted; }},
@@ -535,47 +626,51 @@ const RecordField kRecordFields[] = {
     {"volumeUuid", "volume UUID", [](const MirrorRecord& r) { return r.volumeUuid; }},
     {"fileSystemType", "file system", [](const MirrorRecord& r) { return r.fileSystemType; }},
     {"volumeTotalBytes", "volume size (bytes)",
-     [](const MirrorRecord& r) { return KnownNumber(r.volumeTotalBytes); }},
+     [](const MirrorRecord& r) { return KnownNumber(r.volumeTotalBytes); }, true},
     {"volumeFreeBytes", "volume free (bytes)",
-     [](const MirrorRecord& r) { return KnownNumber(r.volumeFreeBytes); }},
-    {"filesRecorded", "files recorded", [](const MirrorRecord& r) { return KnownNumber(r.filesRecorded); }},
-    {"bytesRecorded", "bytes recorded", [](const MirrorRecord& r) { return KnownNumber(r.bytesRecorded); }},
-    {"foldersSkipped", "folders skipped",
-     [](const MirrorRecord& r) { return KnownNumber(r.foldersSkipped); }},
-    {"filesSkipped", "files skipped", [](const MirrorRecord& r) { return KnownNumber(r.filesSkipped); }},
+     [](const MirrorRecord& r) { return KnownNumber(r.volumeFreeBytes); }, true},
+    {"filesRecorded", "files recorded", [](const MirrorRecord& r) { return KnownNumber(r.filesRecorded); },
+     true},
+    {"bytesRecorded", "bytes recorded", [](const MirrorRecord& r) { return KnownNumber(r.bytesRecorded); },
+     true},
+    {"foldersSkipped", "folders skipped", [](const MirrorRecord& r) { return KnownNumber(r.foldersSkipped); },
+     true},
+    {"filesSkipped", "files skipped", [](const MirrorRecord& r) { return KnownNumber(r.filesSkipped); },
+     true},
     {"programVersion", "program version", [](const MirrorRecord& r) { return r.programVersion; }},
     {"note", "note", [](const MirrorRecord& r) { return r.note; }},
     {"location", "location", [](const MirrorRecord& r) { return r.location; }},
 };
 
-// For a program: a header line, then one line per mirror; a mirror without
-// a record has empty fields.
-void PrintRecordsTabSeparated(std::ostream& out, const std::vector<std::string>& names,
-                              const MirrorRecords& records)
+// For a program: a row per mirror; a mirror without a record has empty
+// fields.
+void PrintRecordsTable(std::ostream& out, OutputFormat format, const std::vector<std::string>& names,
+                       const MirrorRecords& records)
 {
-    out << "mirror";
+    std::vector<OutputColumn> columns = {{"mirror"}};
     for (const RecordField& field : kRecordFields)
-        out << '\t' << field.column;
-    out << '\n';
+        columns.push_back({field.column, field.number});
+    TableOutput table(out, format, std::move(columns));
     const MirrorRecord none;
     for (const std::string& name : names) {
         const auto found = records.find(name);
         const MirrorRecord& record = found == records.end() ? none : found->second;
-        out << TsvField(ForTerminal(name));
+        std::vector<std::string> values = {ForTerminal(name)};
         for (const RecordField& field : kRecordFields)
-            out << '\t' << TsvField(field.value(record).toStdString());
-        out << '\n';
+            values.push_back(field.value(record).toStdString());
+        table.row(values);
     }
 }
 
 // For a person: a block per mirror, with only what is known.
 void PrintRecordBlocks(std::ostream& out, const std::vector<std::string>& names, const MirrorRecords& records)
 {
+    // Only ever for a terminal.
     constexpr size_t kLabelWidth = 24;  // the longest label and a blank
     for (size_t at = 0; at < names.size(); ++at) {
         if (at > 0)
             out << '\n';
-        out << ForTerminal(names[at]) << '\n';
+        out << WithoutControls(ForTerminal(names[at])) << '\n';
         const auto found = records.find(names[at]);
         if (found == records.end() || found->second.empty()) {
             out << "  not recorded\n";
@@ -663,10 +758,47 @@ int RunInfo(const Invocation& call)
                                 [&shown](const std::string& name) { return !shown.insert(name).second; }),
                  names->end());
     const MirrorRecords records = LoadRecords(call);
-    if (call.outIsTerminal)
+    if (call.format == OutputFormat::Text && call.outIsTerminal)
         PrintRecordBlocks(call.out, *names, records);
     else
-        PrintRecordsTabSeparated(call.out, *names, records);
+        PrintRecordsTable(call.out, call.format == OutputFormat::Text ? OutputFormat::Tsv : call.format,
+                          *names, records);
+    return kDone;
+}
+
+int RunDu(const Invocation& call)
+{
+    const std::optional<std::string> name = OpenAtMirror(call);
+    if (!name)
+        return kRefused;
+    int depth = INT_MAX;
+    if (std::optional<std::string> typed = call.value("--depth")) {
+        const char* end = typed->data() + typed->size();
+        auto [stop, ec] = std::from_chars(typed->data(), end, depth);
+        if (typed->empty() || ec != std::errc() || stop != end || depth < 0)
+            return UsageError(call.err, "--depth: \"" + *typed + "\" is not a whole number of 0 or more");
+    }
+    const std::string folder =
+        MirrorFolderPath(call.operands.size() > 2 ? Invocation::ToCatalogueText(call.operands[2]) : "");
+    Expected<std::vector<FolderTotal>> totals = MirrorFolderTotals(call.operands[0], *name, folder);
+    if (!totals)
+        return call.refuse(totals.error().message);
+    totals->erase(std::remove_if(totals->begin(), totals->end(),
+                                 [depth](const FolderTotal& total) { return total.depth > depth; }),
+                  totals->end());
+    if (call.has("--sort"))
+        std::stable_sort(totals->begin(), totals->end(),
+                         [](const FolderTotal& a, const FolderTotal& b) { return a.bytes > b.bytes; });
+    if (call.format == OutputFormat::Text) {
+        LineOutput out(call.out, call.outIsTerminal);
+        for (const FolderTotal& total : *totals)
+            out.text(std::to_string(total.bytes)).text("\t").text(*name).text(total.path).endLine();
+        return kDone;
+    }
+    TableOutput table(call.out, call.format, {{"path"}, {"bytes", true}, {"files", true}});
+    for (const FolderTotal& total : *totals)
+        table.row(
+            {ForTerminal(*name + total.path), std::to_string(total.bytes), std::to_string(total.files)});
     return kDone;
 }
 
@@ -676,10 +808,7 @@ int RunNote(const Invocation& call)
     const std::optional<std::string> location = call.value("--location");
     if (!note && !location)
         return UsageError(call.err, "note needs --note or --location");
-    std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
-    if (!names)
-        return kRefused;
-    std::optional<std::string> name = ListedMirror(call, *names);
+    const std::optional<std::string> name = OpenAtMirror(call);
     if (!name)
         return kRefused;
     LoadRecords(call);  // an unreadable companion file is replaced: say so first
@@ -836,25 +965,28 @@ const Subcommand kSubcommands[] = {
      {},
      RunMounted},
     {"tree",
-     "CATALOGUE MIRROR [--select KEY] [--count]",
+     "CATALOGUE MIRROR [--select KEY] [--count] [--format FORMAT]",
      "Print the mirror's tree, one node per line in the order added: key, text,\n"
      "picture (1 mirror, 2 folder, 3 file) and the parent's key, tab-separated.\n"
      "--select adds \"selected: KEY\" or \"selected: none\"; --count prints only\n"
      "the number of nodes.",
      2,
      {"--count"},
-     {"--select"},
+     {"--select", "--format"},
      {},
      RunTree},
     {"search",
-     "CATALOGUE PATTERN [--mirror NAME]... [--count]",
+     "CATALOGUE PATTERN [--mirror NAME]... [--min-size SIZE] [--max-size SIZE] [--count] "
+     "[--format FORMAT]",
      "Print the entries whose path matches the pattern, wrapped in \"*\" as the\n"
      "search dialog does, without regard to case: mirror name and path, in\n"
      "catalogue order. With --mirror only the named mirrors are searched.\n"
-     "--count prints only the number of hits.",
+     "--min-size and --max-size keep the entries of at least and at most SIZE\n"
+     "bytes (such as 123, 700K, 700M or 4G, in units of 1024), for example\n"
+     "search music.bup mp3 --min-size 5M. --count prints only the number of hits.",
      2,
      {"--count"},
-     {"--mirror"},
+     {"--mirror", "--min-size", "--max-size", "--format"},
      {},
      RunSearch},
     {"dupes",
@@ -884,11 +1016,11 @@ const Subcommand kSubcommands[] = {
      {"--filter"},
      RunExport},
     {"stats",
-     "CATALOGUE",
+     "CATALOGUE [--format FORMAT]",
      "Print the catalogue's statistics: mirrors, files and total size.",
      1,
      {},
-     {},
+     {"--format"},
      {},
      RunStats},
     {"remove",
@@ -945,7 +1077,7 @@ const Subcommand kSubcommands[] = {
      {},
      RunDiff},
     {"info",
-     "CATALOGUE [MIRROR]",
+     "CATALOGUE [MIRROR] [--format FORMAT]",
      "Print what is recorded of each mirror, or only of MIRROR, in the order of\n"
      "the main window's list: scan times, the folder, file types and volume\n"
      "scanned, counts, note and location, from the catalogue's companion file\n"
@@ -954,9 +1086,22 @@ const Subcommand kSubcommands[] = {
      "with tabs, line breaks and backslashes written as \\t, \\n and \\\\.",
      1,
      {},
-     {},
+     {"--format"},
      {},
      RunInfo,
+     1},
+    {"du",
+     "CATALOGUE MIRROR [PATH] [--depth N] [--sort] [--format FORMAT]",
+     "Print where the mirror's space goes, as du does: the bytes under each\n"
+     "folder and its path, children before parents, or largest first with\n"
+     "--sort. PATH limits it to a folder inside the mirror (such as img\\beach);\n"
+     "--depth N shows folders at most N levels below it. For example\n"
+     "du photos.bup Holiday --depth 1 --sort.",
+     2,
+     {"--sort"},
+     {"--depth", "--format"},
+     {},
+     RunDu,
      1},
     {"note",
      "CATALOGUE MIRROR [--note TEXT] [--location TEXT]",
@@ -985,6 +1130,11 @@ void PrintUsage(std::ostream& stream)
         }
     }
     stream << "\n"
+              "--format text|tsv|json: text (the default) is the layout above; tsv a\n"
+              "header line and tab-separated values with tabs, line breaks and\n"
+              "backslashes written as \\t, \\n and \\\\; json one array of objects (for\n"
+              "stats one object), UTF-8. For example: search music.bup mp3 --format json\n"
+              "\n"
               "Options take their value as --option VALUE or --option=VALUE. Paths are\n"
               "used as given. Mirror names, patterns and paths inside catalogues are typed\n"
               "and shown in UTF-8; catalogues store them in Windows-1252.\n";
@@ -1091,6 +1241,12 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
     for (std::string_view option : command->required)
         if (!call.value(option))
             return UsageError(err, std::string(command->name) + " needs " + std::string(option));
+    if (std::optional<std::string> format = call.value("--format")) {
+        const std::optional<OutputFormat> known = ParseOutputFormat(*format);
+        if (!known)
+            return UsageError(err, "--format takes text, tsv or json, not \"" + *format + "\"");
+        call.format = *known;
+    }
     return command->run(call);
 }
 

@@ -93,11 +93,32 @@ std::string JsonString(std::string_view utf8)
 
 std::string WithoutControls(std::string_view utf8)
 {
-    std::string text(utf8);
-    for (char& ch : text)
-        if (IsControl(static_cast<unsigned char>(ch)))
-            ch = '?';
+    std::string text;
+    text.reserve(utf8.size());
+    for (size_t at = 0; at < utf8.size(); ++at) {
+        const auto ch = static_cast<unsigned char>(utf8[at]);
+        // C1 controls are 0xC2 0x80 to 0xC2 0x9F in UTF-8.
+        const bool c1 = ch == 0xC2 && at + 1 < utf8.size() &&
+            static_cast<unsigned char>(utf8[at + 1]) < 0xA0 &&
+            static_cast<unsigned char>(utf8[at + 1]) >= 0x80;
+        if (c1)
+            ++at;
+        text.push_back(c1 || IsControl(ch) ? '?' : char(ch));
+    }
     return text;
+}
+
+std::string JsonObject(const std::vector<OutputColumn>& columns, const std::vector<std::string>& values)
+{
+    std::string object = "{";
+    for (size_t at = 0; at < values.size() && at < columns.size(); ++at) {
+        object.append(at ? ", " : "").append(JsonString(columns[at].name)).append(": ");
+        if (columns[at].number)
+            object.append(values[at].empty() ? "null" : values[at]);
+        else
+            object.append(JsonString(values[at]));
+    }
+    return object + '}';
 }
 
 TableOutput::TableOutput(std::ostream& out, OutputFormat format, std::vector<OutputColumn> columns)
@@ -124,17 +145,7 @@ void TableOutput::row(const std::vector<std::string>& values)
             m_out << (at ? "\t" : "") << TsvField(values[at]);
         m_out << '\n';
     } else if (m_format == OutputFormat::Json) {
-        m_out << (m_first ? "\n  {" : ",\n  {");
-        for (size_t at = 0; at < values.size() && at < m_columns.size(); ++at) {
-            m_out << (at ? ", " : "") << JsonString(m_columns[at].name) << ": ";
-            if (m_columns[at].number && !values[at].empty())
-                m_out << values[at];
-            else if (m_columns[at].number)
-                m_out << "null";
-            else
-                m_out << JsonString(values[at]);
-        }
-        m_out << '}';
+        m_out << (m_first ? "\n  " : ",\n  ") << JsonObject(m_columns, values);
     }
     m_first = false;
 }

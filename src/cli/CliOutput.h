@@ -23,7 +23,8 @@ std::string TsvField(std::string_view utf8);
 // A JSON string literal, quotes included; the text must be UTF-8.
 std::string JsonString(std::string_view utf8);
 
-// Control characters as "?", for text meant for a terminal.
+// Control characters as "?", for text meant for a terminal: those of
+// ASCII and the C1 ones (U+0080 to U+009F), which some terminals obey too.
 std::string WithoutControls(std::string_view utf8);
 
 // One column of a table: its name in the header line and JSON member, and
@@ -32,6 +33,9 @@ struct OutputColumn {
     std::string_view name;
     bool number = false;
 };
+
+// One JSON object: a member per column, numbers bare (null when empty).
+std::string JsonObject(const std::vector<OutputColumn>& columns, const std::vector<std::string>& values);
 
 // Writes rows of UTF-8 values as tsv or json, streaming: nothing is held
 // but the current row. For OutputFormat::Text the caller prints its own

@@ -124,6 +124,12 @@ enum TextId : int {
     kTextCompareFailed = 182,  // detail follows
     kTextCompareMirrors = 183,  // %1: mirror A; %2: mirror B
     kTextCompareCounts = 184,  // %1: only in A; %2: only in B; %3: with another size
+    kTextSizeUnitBytes = 145,  // the search dialog's size units
+    kTextSizeUnitKb = 146,
+    kTextSizeUnitMb = 147,
+    kTextSizeUnitGb = 148,
+    kTextSizeInvalid = 149,  // %1: what the size box holds
+    kTextSizeRangeCrossed = 150,  // "at least" above "at most"
 };
 
 // The texts a language file must set: those the program reads.
@@ -239,6 +245,12 @@ inline constexpr TextId kUsedTexts[] = {
     kTextCompareFailed,
     kTextCompareMirrors,
     kTextCompareCounts,
+    kTextSizeUnitBytes,
+    kTextSizeUnitKb,
+    kTextSizeUnitMb,
+    kTextSizeUnitGb,
+    kTextSizeInvalid,
+    kTextSizeRangeCrossed,
 };
 
 }  // namespace vdx

@@ -7,6 +7,7 @@
 #include "text/CodePage.h"
 #include "text/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 
@@ -54,8 +55,10 @@ Expected<CatalogueInfo> GatherCatalogueInfo(const std::filesystem::path& catalog
             std::string_view size = SplitEntry(line).size;
             size = size.substr(0, size.find('/'));
             int64_t bytes = 0;
-            if (ReadEntrySize(size, bytes))
+            if (ReadEntrySize(size, bytes)) {
                 info.totalSize += double(bytes) / 1024000000.0;
+                info.totalBytes += uint64_t(std::max<int64_t>(bytes, 0));
+            }
         }
     };
     // Block by block: the work per entry line is its split and its size.

@@ -23,6 +23,7 @@ struct CatalogueInfo {
     int64_t mirrorCount = 0;
     int64_t fileCount = 0;
     double totalSize = 0;  // in units of 1,024,000,000 bytes
+    uint64_t totalBytes = 0;  // the same, exact
     std::vector<std::string> mirrorNames;  // in file order, code-page bytes
 };
 

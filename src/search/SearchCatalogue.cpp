@@ -5,6 +5,8 @@
 #include "search/EntryScan.h"
 #include "text/CaseFold.h"
 
+#include <charconv>
+
 namespace vdx {
 
 void SearchHits::clear()
@@ -49,8 +51,24 @@ Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::stri
         [&hits](std::string_view mirrorName, std::string_view path) { hits.append(mirrorName, path); });
 }
 
-Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
-                               const SearchHooks& hooks, const SearchHitSink& onHit)
+std::optional<uint64_t> EntrySize(std::string_view line)
+{
+    std::string_view field = SplitEntry(line).size;
+    field = field.substr(0, field.find('/'));
+    uint64_t bytes = 0;
+    const auto [stop, ec] = std::from_chars(field.data(), field.data() + field.size(), bytes);
+    if (field.empty() || ec != std::errc() || stop != field.data() + field.size())
+        return std::nullopt;
+    return bytes;
+}
+
+namespace {
+
+// The one reading behind every form of the search: onMatch(mirrorName,
+// path, line) for each in-scope entry whose path matches.
+template<class OnMatch>
+Expected<bool> ReadMatches(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
+                           const SearchHooks& hooks, OnMatch&& onMatch)
 {
     Expected<WildcardPattern> compiled = CompileSearchPattern(wrappedPattern);
     if (!compiled)
@@ -73,13 +91,45 @@ Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::stri
         [&](std::string_view line, size_t runAt) {
             entry.reset(FirstField(line));
             if (pattern.matches(entry, runAt))
-                onHit(mirrorName, entry.path());
+                onMatch(mirrorName, entry.path(), line);
         });
     if (hooks.hitsAdded)
         hooks.hitsAdded();
     if (reader.error())
         return *reader.error();
     return !finished;
+}
+
+}  // namespace
+
+Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
+                               const SearchHooks& hooks, const SearchHitSink& onHit)
+{
+    // Without bounds the size field is never looked at.
+    if (!hooks.sizes.any())
+        return ReadMatches(catalogue, wrappedPattern, hooks,
+                           [&onHit](std::string_view mirrorName, std::string_view path, std::string_view) {
+                               onHit(mirrorName, path);
+                           });
+    return ReadMatches(
+        catalogue, wrappedPattern, hooks,
+        [&onHit, &hooks](std::string_view mirrorName, std::string_view path, std::string_view line) {
+            if (hooks.sizes.admits(EntrySize(line)))
+                onHit(mirrorName, path);
+        });
+}
+
+Expected<bool> SearchCatalogueWithSizes(const std::filesystem::path& catalogue,
+                                        std::string_view wrappedPattern, const SearchHooks& hooks,
+                                        const SizedHitSink& onHit)
+{
+    return ReadMatches(
+        catalogue, wrappedPattern, hooks,
+        [&onHit, &hooks](std::string_view mirrorName, std::string_view path, std::string_view line) {
+            const std::optional<uint64_t> size = EntrySize(line);
+            if (hooks.sizes.admits(size))
+                onHit(mirrorName, path, size);
+        });
 }
 
 SplitHit SplitSearchHit(std::string_view hit)

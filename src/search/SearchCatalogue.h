@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,12 +37,35 @@ std::string WrapSearchPattern(std::string_view text);
 // judged on that form ("[a-Z]" is the ascending "[A-Z]").
 Expected<WildcardPattern> CompileSearchPattern(std::string_view wrappedPattern);
 
+// Inclusive bounds on an entry's size in bytes. An entry whose size field
+// is no whole number has no size and passes only when neither bound is set.
+struct SizeBounds {
+    std::optional<uint64_t> atLeast;
+    std::optional<uint64_t> atMost;
+
+    bool any() const { return atLeast || atMost; }
+    // The bounds do not cross (an unset bound crosses nothing).
+    bool valid() const { return !atLeast || !atMost || *atLeast <= *atMost; }
+    bool admits(std::optional<uint64_t> size) const
+    {
+        if (!any())
+            return true;
+        return size && (!atLeast || *size >= *atLeast) && (!atMost || *size <= *atMost);
+    }
+};
+
+// The size field of an entry line as a whole number of bytes, if it is one.
+std::optional<uint64_t> EntrySize(std::string_view line);
+
 // What the search asks of its caller while it reads: the hooks of every
-// reading, and one more.
+// reading, and two more.
 struct SearchHooks : MirrorReadingHooks {
     // Called after hits were appended, at each header line and at the end,
     // so a view can show them as they come.
     std::function<void()> hitsAdded;
+    // Hits are the entries whose path matches and whose size is within
+    // these; without bounds no size is read.
+    SizeBounds sizes;
 };
 
 // Reads the catalogue once and appends every entry of an in-scope mirror
@@ -58,6 +82,14 @@ Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::stri
 using SearchHitSink = std::function<void(std::string_view mirrorName, std::string_view path)>;
 Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
                                const SearchHooks& hooks, const SearchHitSink& onHit);
+
+// The same search handing each hit's size along: nothing when the entry's
+// size field is no whole number.
+using SizedHitSink =
+    std::function<void(std::string_view mirrorName, std::string_view path, std::optional<uint64_t> size)>;
+Expected<bool> SearchCatalogueWithSizes(const std::filesystem::path& catalogue,
+                                        std::string_view wrappedPattern, const SearchHooks& hooks,
+                                        const SizedHitSink& onHit);
 
 // A hit split into its mirror (the text before the first ":\") and the tree
 // key of its file (the hit with that ":" removed). 'A:B:\x.txt' gives 'A:B'

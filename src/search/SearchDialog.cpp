@@ -6,14 +6,17 @@
 #include "search/AsidePlacement.h"
 #include "search/SearchCatalogue.h"
 #include "search/SearchHitsModel.h"
+#include "text/ByteSize.h"
 #include "text/CodePage.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 namespace vdx {
 
@@ -40,16 +45,21 @@ constexpr int kRightMargin = 240;
 FormDesign SearchDialog::Design()
 {
     return {kForm, "Form3", 7350, 6270, true, {
-        {ControlKind::Frame, "Frame1", "", {120, 120, 7095, 930}, "Sök"},
+        {ControlKind::Frame, "Frame1", "", {120, 120, 7095, 1290}, "Sök"},
         {ControlKind::TextBox, "Text1", "Frame1", {120, 285, 5655, 285}, ""},
         {ControlKind::Button, "Command1", "Frame1", {5880, 240, 1095, 375}, "Sök", kDefaultButton},
         {ControlKind::Button, "Command3", "Frame1", {5880, 240, 1095, 375}, "avbryt", kHidden},
         {ControlKind::Label, "Label1", "Frame1", {120, 600, 1215, 225}, "Sök i:"},
         {ControlKind::OptionButton, "Option1", "Frame1", {720, 600, 1815, 255}, "Alla speglingar", kChosen},
         {ControlKind::OptionButton, "Option2", "Frame1", {2640, 600, 3015, 255}, "Sök ändast i markerade speglingar"},
-        {ControlKind::Label, "Label2", "", {120, 1080, 1695, 195}, "Antal hittade filer:", kAutoSize},
-        {ControlKind::Label, "Label3", "", {1800, 1080, 1335, 255}, "0", kCentred},
-        {ControlKind::ListBox, "List1", "", {120, 1320, 7095, 3960}, ""},
+        {ControlKind::Label, "Label5", "Frame1", {120, 975, 855, 225}, "Minst:"},
+        {ControlKind::TextBox, "Text2", "Frame1", {1020, 930, 1215, 285}, ""},
+        {ControlKind::Label, "Label6", "Frame1", {2400, 975, 855, 225}, "Högst:"},
+        {ControlKind::TextBox, "Text3", "Frame1", {3300, 930, 1215, 285}, ""},
+        {ControlKind::DriveList, "Combo1", "Frame1", {4680, 915, 1095, 315}, ""},
+        {ControlKind::Label, "Label2", "", {120, 1440, 1695, 195}, "Antal hittade filer:", kAutoSize},
+        {ControlKind::Label, "Label3", "", {1800, 1440, 1335, 255}, "0", kCentred},
+        {ControlKind::ListBox, "List1", "", {120, 1680, 7095, 3600}, ""},
         {ControlKind::Label, "Label4", "", {120, 5400, 7095, 255}, "Label4"},
         {ControlKind::Button, "Command2", "", {3120, 5760, 1095, 375}, "OK"},
     }};
@@ -67,6 +77,10 @@ SearchDialog::SearchDialog(AppState& state, Platform platform, QWidget* parent)
     m_selectedMirrors = control<QRadioButton>("Option2");
     m_count = control<QLabel>("Label3");
     m_list = control<QListView>("List1");
+    m_atLeast = control<QLineEdit>("Text2");
+    m_atMost = control<QLineEdit>("Text3");
+    m_sizeUnit = control<QComboBox>("Combo1");
+    fillSizeUnits();
 
     m_hits = new SearchHitsModel(this);
     m_list->setModel(m_hits);
@@ -99,13 +113,16 @@ void SearchDialog::search()
     // when the queue runs) would empty the list the first is filling.
     if (m_searching || !m_state.catalogueOpen())
         return;
+    const std::optional<SizeBounds> sizes = typedSizeBounds();
+    if (!sizes)
+        return;
     m_state.cancelRequested = false;
     m_hits->clear();
     showSearching(true);
 
     const std::string pattern = WrapSearchPattern(EncodeCp1252(m_pattern->text()));
     m_pattern->setText(DecodeCp1252(pattern));
-    const std::optional<QString> failure = readCatalogue(pattern);
+    const std::optional<QString> failure = readCatalogue(pattern, *sizes);
 
     showSearching(false);
     m_count->setText(QString::number(m_hits->rowCount()));
@@ -113,7 +130,44 @@ void SearchDialog::search()
         m_platform.messages.inform(this, *failure);
 }
 
-std::optional<QString> SearchDialog::readCatalogue(const std::string& pattern)
+void SearchDialog::fillSizeUnits()
+{
+    const int chosen = std::max(m_sizeUnit->currentIndex(), 0);
+    m_sizeUnit->clear();
+    for (TextId unit : {kTextSizeUnitBytes, kTextSizeUnitKb, kTextSizeUnitMb, kTextSizeUnitGb})
+        m_sizeUnit->addItem(DisplayText(m_state.texts, unit));
+    m_sizeUnit->setCurrentIndex(chosen);
+}
+
+std::optional<SizeBounds> SearchDialog::typedSizeBounds()
+{
+    // The unit choice in the order of the list.
+    static constexpr std::string_view kUnitLetters[] = {"", "K", "M", "G"};
+    const std::string_view unit = kUnitLetters[std::clamp(m_sizeUnit->currentIndex(), 0, 3)];
+    SizeBounds sizes;
+    const std::pair<QLineEdit*, std::optional<uint64_t>*> boxes[] = {{m_atLeast, &sizes.atLeast},
+                                                                     {m_atMost, &sizes.atMost}};
+    for (const auto& [box, bound] : boxes) {
+        QString typed = box->text().trimmed();
+        if (typed.isEmpty())
+            continue;
+        typed.replace(QLocale().decimalPoint(), QStringLiteral("."));
+        *bound = ParseByteSize(typed.toStdString() + std::string(unit));
+        if (!*bound) {
+            m_platform.messages.inform(this, TextWithArgument(m_state.texts, kTextSizeInvalid, box->text()));
+            box->setFocus();
+            return std::nullopt;
+        }
+    }
+    if (!sizes.valid()) {
+        m_platform.messages.inform(this, DisplayText(m_state.texts, kTextSizeRangeCrossed));
+        m_atLeast->setFocus();
+        return std::nullopt;
+    }
+    return sizes;
+}
+
+std::optional<QString> SearchDialog::readCatalogue(const std::string& pattern, const SizeBounds& sizes)
 {
     if (Expected<WildcardPattern> valid = CompileSearchPattern(pattern); !valid)
         return MessageWithDetail(m_state.texts, kTextInvalidPattern, valid.error().message);
@@ -129,7 +183,7 @@ std::optional<QString> SearchDialog::readCatalogue(const std::string& pattern)
                                                                      : MirrorScope::SelectedMirrors;
                                 },
                                 m_hooks.mirrorList),
-                            [this] { m_hits->showAdded(); }};
+                            [this] { m_hits->showAdded(); }, sizes};
     const Expected<bool> searched = SearchCatalogue(m_state.currentCatalogue, pattern, hooks, m_hits->hits());
     m_hits->showAdded();
     unsetCursor();
@@ -145,6 +199,8 @@ void SearchDialog::showSearching(bool searching)
     m_ok->setEnabled(!searching);
     m_allMirrors->setEnabled(!searching);
     m_selectedMirrors->setEnabled(!searching);
+    for (QWidget* sizeBox : std::initializer_list<QWidget*>{m_atLeast, m_atMost, m_sizeUnit})
+        sizeBox->setEnabled(!searching);
 }
 
 void SearchDialog::forgetHits()
@@ -263,6 +319,13 @@ void SearchDialog::layOut()
     const int height = twips.yToPixels(kDialogHeight) - frame.height();
     if (this->height() != height)
         resize(width(), height);
+}
+
+void SearchDialog::showEvent(QShowEvent* event)
+{
+    // The language may have changed since the dialog was last shown.
+    fillSizeUnits();
+    DesignedForm::showEvent(event);
 }
 
 void SearchDialog::focusInEvent(QFocusEvent* event)

@@ -3,6 +3,7 @@
 #include "platform/DesignedForm.h"
 #include "platform/Platform.h"
 #include "search/MirrorScope.h"
+#include "search/SearchCatalogue.h"
 
 #include <QPointer>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -64,10 +66,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Reads the catalogue into the hit list; a failure's message.
-    std::optional<QString> readCatalogue(const std::string& pattern);
+    std::optional<QString> readCatalogue(const std::string& pattern, const SizeBounds& sizes);
+    // The size boxes in the chosen unit, empty ones unbounded; nothing,
+    // after saying why, when a box holds no size or the bounds cross.
+    std::optional<SizeBounds> typedSizeBounds();
+    void fillSizeUnits();
     void showSearching(bool searching);
     void showDoubleClickedHit();
     // Moves out of the way of the main window's tree: beside the main
@@ -92,6 +99,9 @@ private:
     QRadioButton* m_selectedMirrors = nullptr;
     QLabel* m_count = nullptr;
     QListView* m_list = nullptr;
+    QLineEdit* m_atLeast = nullptr;
+    QLineEdit* m_atMost = nullptr;
+    QComboBox* m_sizeUnit = nullptr;
 };
 
 }  // namespace vdx

@@ -882,5 +882,178 @@ TEST_F(CliMountedTest, PrintsNothingWhenNoneIsHere)
     EXPECT_EQ(out.str(), "");
 }
 
+// The JSON a command printed, or a failure naming what it was.
+QJsonDocument ParsedJson(const CliRun& run)
+{
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    QJsonParseError error{};
+    QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out;
+    return document;
+}
+
+TEST_F(CliFileTest, SearchKeepsTheSizesWithinTheBounds)
+{
+    WriteFile(m_dir / "c.bup", kWorkedExample);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--min-size", "1380", "--max-size", "48213"},
+         "Holiday:\\img\\beach\\sun.jpg\nHoliday:\\img\\index.htm\n"},
+        {{"--min-size", "1381", "--max-size=48212"}, ""},
+        {{"--min-size", "48214"}, "Music:\\rock\\song.mp3\n"},
+        {{"--min-size", "4M"}, "Music:\\rock\\song.mp3\n"},
+        {{"--min-size", "4.1M"}, ""},
+        {{"--max-size", "3"}, "Holiday:\\notes.txt\n"},
+        {{"--max-size", "2"}, ""},
+        {{"--max-size", "1k", "--count"}, "1\n"},
+    };
+    for (const auto& [options, expected] : cases) {
+        std::vector<std::string> args = {"search", At("c.bup"), ""};
+        args.insert(args.end(), options.begin(), options.end());
+        CliRun run = Invoke(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, expected) << options[1];
+    }
+}
+
+TEST_F(CliFileTest, SizesAndFormatsThatAreNoneAreUsageErrors)
+{
+    WriteFile(m_dir / "c.bup", kWorkedExample);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"search", At("c.bup"), "x", "--min-size", "big"}, "--min-size: \"big\" is not a size"},
+        {{"search", At("c.bup"), "x", "--max-size", "-5"}, "--max-size: \"-5\" is not a size"},
+        {{"search", At("c.bup"), "x", "--max-size", "1 M"}, "is not a size"},
+        {{"search", At("c.bup"), "x", "--min-size", "2K", "--max-size", "2047"},
+         "--min-size is larger than --max-size"},
+        {{"search", At("c.bup"), "x", "--format", "xml"}, "--format takes text, tsv or json"},
+        {{"stats", At("c.bup"), "--format", "JSON"}, "--format takes text, tsv or json"},
+        {{"du", At("c.bup"), "Holiday", "--depth", "-1"}, "--depth: \"-1\" is not a whole number"},
+        {{"du", At("c.bup"), "Holiday", "--depth", "one"}, "--depth: \"one\""},
+        {{"tree", At("c.bup"), "Holiday", "--format", "tsv", "--select", "x"}, "--select prints only"},
+        {{"remove", At("c.bup"), "Holiday", "--format", "json"}, "unknown option"},
+    };
+    for (const auto& [args, message] : cases) {
+        CliRun run = Invoke(args);
+        EXPECT_EQ(run.exitCode, 2) << args.back();
+        EXPECT_TRUE(Contains(run.err, message)) << run.err;
+        EXPECT_EQ(run.out, "") << args.back();
+    }
+    EXPECT_EQ(ReadFile(m_dir / "c.bup"), kWorkedExample);
+}
+
+TEST_F(CliFileTest, DuTotalsFoldersChildrenFirstOrLargestFirst)
+{
+    WriteFile(m_dir / "c.bup",
+              "/vdx11/\r\n<Holiday>\r\n"
+              ":\\img\\beach\\sun.jpg/48213\r\n"
+              ":\\img\\index.htm/1380\r\n"
+              ":\\notes.txt/3\r\n"
+              ":\\docs\\a\\big.pdf/90000\r\n"
+              "<Music>\r\n:\\rock\\song.mp3/4194304\r\n"
+              "</end of file/>\r\n");
+    const std::string img = "48213\tHoliday:\\img\\beach\n49593\tHoliday:\\img\n";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "90000\tHoliday:\\docs\\a\n90000\tHoliday:\\docs\n" + img + "139596\tHoliday:\\\n"},
+        {{"--depth", "1"}, "90000\tHoliday:\\docs\n49593\tHoliday:\\img\n139596\tHoliday:\\\n"},
+        {{"--depth=0"}, "139596\tHoliday:\\\n"},
+        {{"--sort"},
+         "139596\tHoliday:\\\n90000\tHoliday:\\docs\\a\n90000\tHoliday:\\docs\n49593\tHoliday:\\img\n"
+         "48213\tHoliday:\\img\\beach\n"},
+        {{"--sort", "--depth", "1"}, "139596\tHoliday:\\\n90000\tHoliday:\\docs\n49593\tHoliday:\\img\n"},
+        {{"img"}, img},
+        {{"\\img\\"}, img},
+        {{"img", "--depth", "0"}, "49593\tHoliday:\\img\n"},
+    };
+    for (const auto& [options, expected] : cases) {
+        std::vector<std::string> args = {"du", At("c.bup"), "Holiday"};
+        args.insert(args.end(), options.begin(), options.end());
+        CliRun run = Invoke(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, expected) << (options.empty() ? "" : options[0]);
+    }
+
+    CliRun mirror = Invoke({"du", At("c.bup"), "holiday"});
+    EXPECT_EQ(mirror.exitCode, 1);
+    EXPECT_TRUE(Contains(mirror.err, "has no mirror named exactly \"holiday\"")) << mirror.err;
+    CliRun folder = Invoke({"du", At("c.bup"), "Holiday", "rock"});
+    EXPECT_EQ(folder.exitCode, 1);
+    EXPECT_TRUE(Contains(folder.err, "has no folder \":\\rock\"")) << folder.err;
+    EXPECT_EQ(folder.out, "");
+}
+
+// A name holding a tab, a backslash and a control character, in every form.
+TEST_F(CliFileTest, FormatsEscapeWhatCannotStandInTheirLines)
+{
+    WriteFile(m_dir / "c.bup", "/vdx11/\r\n<A\tB>\r\n:\\x\\tab\there\x01.txt/12\r\n</end of file/>\r\n");
+    const std::string path = ":\\x\\tab\there\x01.txt";
+
+    CliRun text = Invoke({"search", At("c.bup"), "tab"});
+    EXPECT_EQ(text.out, "A\tB" + path + "\n");
+    CliRun terminal = Invoke({"search", At("c.bup"), "tab"}, true);
+    EXPECT_EQ(terminal.out, "A?B:\\x\\tab?here?.txt\n");
+
+    CliRun tsv = Invoke({"search", At("c.bup"), "tab", "--format", "tsv"});
+    EXPECT_EQ(tsv.exitCode, 0) << tsv.err;
+    EXPECT_EQ(tsv.out, "mirror\tpath\tsize\nA\\tB\t:\\\\x\\\\tab\\there\\x01.txt\t12\n");
+
+    const QJsonDocument json = ParsedJson(Invoke({"search", At("c.bup"), "tab", "--format=json"}));
+    ASSERT_EQ(json.array().size(), 1);
+    const QJsonObject hit = json.array()[0].toObject();
+    EXPECT_EQ(hit["mirror"].toString().toStdString(), "A\tB");
+    EXPECT_EQ(hit["path"].toString().toStdString(), path);
+    EXPECT_EQ(hit["size"].toInteger(), 12);
+
+    CliRun tree = Invoke({"tree", At("c.bup"), "A\tB", "--format", "tsv"});
+    EXPECT_EQ(tree.out,
+              "key\ttext\tpicture\tparent\n"
+              "A\\tB\tA\\tB\t1\t\n"
+              "A\\tB\\\\x\tx\t2\tA\\tB\n"
+              "A\\tB\\\\x\\\\tab\\there\\x01.txt\ttab\\there\\x01.txt\t3\tA\\tB\\\\x\n");
+    CliRun du = Invoke({"du", At("c.bup"), "A\tB", "--format", "tsv"});
+    EXPECT_EQ(du.out, "path\tbytes\tfiles\nA\\tB:\\\\x\t12\t1\nA\\tB:\\\\\t12\t1\n");
+}
+
+TEST_F(CliRecordsTest, EveryFormattedCommandPrintsJsonThatParses)
+{
+    Record([](MirrorRecords& records) { records["Music"] = ExampleMirrorRecord(); });
+
+    const QJsonDocument search = ParsedJson(Invoke({"search", At("c.bup"), "", "--format", "json"}));
+    ASSERT_EQ(search.array().size(), 4);
+    EXPECT_EQ(search.array()[3].toObject()["path"].toString(), QStringLiteral(":\\rock\\song.mp3"));
+    EXPECT_EQ(search.array()[3].toObject()["size"].toInteger(), 4194304);
+    EXPECT_EQ(ParsedJson(Invoke({"search", At("c.bup"), "none", "--format", "json"})).array().size(), 0);
+
+    const QJsonDocument tree = ParsedJson(Invoke({"tree", At("c.bup"), "Holiday", "--format", "json"}));
+    ASSERT_EQ(tree.array().size(), 6);
+    EXPECT_EQ(tree.array()[1].toObject()["key"].toString(), QStringLiteral("Holiday\\img"));
+    EXPECT_EQ(tree.array()[1].toObject()["picture"].toInt(), 2);
+    EXPECT_EQ(tree.array()[1].toObject()["parent"].toString(), QStringLiteral("Holiday"));
+
+    const QJsonDocument du = ParsedJson(Invoke({"du", At("c.bup"), "Holiday", "--format", "json", "--sort"}));
+    ASSERT_EQ(du.array().size(), 3);
+    EXPECT_EQ(du.array()[0].toObject()["path"].toString(), QStringLiteral("Holiday:\\"));
+    EXPECT_EQ(du.array()[0].toObject()["bytes"].toInteger(), 49596);
+    EXPECT_EQ(du.array()[0].toObject()["files"].toInteger(), 3);
+
+    const QJsonDocument info = ParsedJson(Invoke({"info", At("c.bup"), "--format", "json"}));
+    ASSERT_EQ(info.array().size(), 2);
+    const QJsonObject music = info.array()[1].toObject();
+    EXPECT_EQ(music["mirror"].toString(), QStringLiteral("Music"));
+    EXPECT_EQ(music["note"].toString(), ExampleMirrorRecord().note);
+    EXPECT_EQ(music["volumeTotalBytes"].toInteger(), ExampleMirrorRecord().volumeTotalBytes);
+    EXPECT_TRUE(info.array()[0].toObject()["filesRecorded"].isNull());
+    // The terminal does not change what a program is given.
+    CliRun infoOnTerminal = Invoke({"info", At("c.bup"), "--format", "json"}, true);
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(infoOnTerminal.out)), info);
+
+    const QJsonDocument stats = ParsedJson(Invoke({"stats", At("c.bup"), "--format", "json"}));
+    ASSERT_TRUE(stats.isObject());
+    EXPECT_EQ(stats.object()["catalogue"].toString().toStdString(), At("c.bup"));
+    EXPECT_EQ(stats.object()["mirrors"].toInt(), 2);
+    EXPECT_EQ(stats.object()["files"].toInt(), 4);
+    EXPECT_EQ(stats.object()["bytes"].toInteger(), 48213 + 1380 + 3 + 4194304);
+    CliRun statsTsv = Invoke({"stats", At("c.bup"), "--format", "tsv"});
+    EXPECT_EQ(statsTsv.out, "catalogue\tmirrors\tfiles\tbytes\n" + At("c.bup") + "\t2\t4\t4243900\n");
+}
+
 }  // namespace
 }  // namespace vdx

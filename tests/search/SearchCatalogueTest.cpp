@@ -90,6 +90,53 @@ TEST_F(SearchTest, MatchesPathsCaseBlindAnywhere)
     EXPECT_EQ(Search("", Hooks()).size(), 5u);
 }
 
+TEST_F(SearchTest, SizeBoundsAreInclusive)
+{
+    // Sizes in the catalogue: A.mp3 1, notes.txt 2, a.mp3.bak 3, ÅSA.MP3 4, x.txt 5.
+    const std::optional<uint64_t> none;
+    struct Case {
+        std::optional<uint64_t> atLeast, atMost;
+        size_t hits;
+    } cases[] = {
+        {none, none, 5}, {2, none, 4}, {3, none, 3}, {5, none, 1}, {6, none, 0}, {none, 4, 4},
+        {none, 3, 3},    {none, 0, 0}, {2, 4, 3},    {3, 3, 1},    {4, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SearchHooks hooks = Hooks();
+        hooks.sizes = {c.atLeast, c.atMost};
+        EXPECT_EQ(Search("", hooks).size(), c.hits)
+            << c.atLeast.value_or(99) << ".." << c.atMost.value_or(99);
+    }
+    SearchHooks hooks = Hooks();
+    hooks.sizes.atLeast = 3;
+    EXPECT_EQ(Search("mp3", hooks),
+              (std::vector<std::string>{"CD1:\\a.mp3.bak", "CD2:\\\xE5ngest\\\xC5SA.MP3"}));
+}
+
+TEST_F(SearchTest, AnEntryWithoutANumberForItsSizePassesOnlyWithoutBounds)
+{
+    m_catalogue = WriteLines(
+        m_dir / "odd.bup",
+        {"/vdx11/", "<A>", ":\\nosize", ":\\word/big", ":\\neg/-1", ":\\ok/7/more", "</end of file/>"});
+    EXPECT_EQ(Search("", Hooks()).size(), 4u);
+    SearchHooks hooks = Hooks();
+    hooks.sizes.atMost = uint64_t(1) << 62;
+    EXPECT_EQ(Search("", hooks), (std::vector<std::string>{"A:\\ok"}));
+    std::vector<std::optional<uint64_t>> sizes;
+    ASSERT_TRUE(SearchCatalogueWithSizes(m_catalogue, "**", Hooks(),
+                                         [&sizes](std::string_view, std::string_view,
+                                                  std::optional<uint64_t> size) { sizes.push_back(size); }));
+    EXPECT_EQ(sizes, (std::vector<std::optional<uint64_t>>{std::nullopt, std::nullopt, std::nullopt, 7}));
+}
+
+TEST(SizeBounds, CrossedBoundsAreInvalid)
+{
+    EXPECT_TRUE((SizeBounds{}).valid());
+    EXPECT_TRUE((SizeBounds{5, 5}).valid());
+    EXPECT_TRUE((SizeBounds{5, std::nullopt}).valid());
+    EXPECT_FALSE((SizeBounds{6, 5}).valid());
+}
+
 TEST_F(SearchTest, AnEmptyCatalogueHasNoHitsAndNoHeaders)
 {
     m_catalogue = WriteLines(m_dir / "empty.bup", {"/vdx11/", "</end of file/>"});

@@ -14,6 +14,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -170,6 +171,68 @@ TEST_F(SearchDialogTest, ListsTheHitsCaseBlindAndShowsTheWrappedPattern)
         expectIdle();
     }
     EXPECT_TRUE(doubles.messages.shown.empty());
+}
+
+// Sizes in the catalogue: A.mp3 1, notes.txt 2, ÅSA.MP3 4, a.mp3.bak 3, x.txt 5, y.mp3 6.
+TEST_F(SearchDialogTest, SizeBoxesKeepTheHitsWithinTheirBoundsInTheChosenUnit)
+{
+    auto* atLeast = control<QLineEdit>("Text2");
+    auto* atMost = control<QLineEdit>("Text3");
+    auto* unit = control<QComboBox>("Combo1");
+    ASSERT_EQ(unit->count(), 4);
+    EXPECT_EQ(unit->currentIndex(), 0);
+    struct Case {
+        const char* atLeast;
+        const char* atMost;
+        int unit;
+        Hits hits;
+    } const cases[] = {
+        {"", "", 0, kAllHits},
+        {"3", "", 0, {kAllHits[2], kAllHits[3], kAllHits[4], kAllHits[5]}},
+        {"", "2", 0, {kAllHits[0], kAllHits[1]}},
+        {"2", "4", 0, {kAllHits[1], kAllHits[2], kAllHits[3]}},
+        {" 4 ", "4", 0, {kAllHits[2]}},
+        {"7", "", 0, {}},
+        {"", "0.001", 1, {kAllHits[0]}},  // 1.024 bytes, rounded to 1
+        {"", "1", 2, kAllHits},
+        {"1", "", 3, {}},
+    };
+    for (const Case& c : cases) {
+        atLeast->setText(QString::fromUtf8(c.atLeast));
+        atMost->setText(QString::fromUtf8(c.atMost));
+        unit->setCurrentIndex(c.unit);
+        EXPECT_EQ(search(""), c.hits) << c.atLeast << ".." << c.atMost << " unit " << c.unit;
+        expectIdle();
+    }
+    EXPECT_TRUE(doubles.messages.shown.empty());
+}
+
+TEST_F(SearchDialogTest, SizeBoxesWithoutASizeOrCrossedAreRefused)
+{
+    program.state().texts.setText(kTextSizeInvalid, "%1 is not a size.");
+    program.state().texts.setText(kTextSizeRangeCrossed, "The bounds cross.");
+    const Hits before = search("mp3");
+    struct Case {
+        const char* atLeast;
+        const char* atMost;
+        const char* message;
+    } const cases[] = {
+        {"big", "", "big is not a size."},
+        {"", "-1", "-1 is not a size."},
+        {"1", "1.2.3", "1.2.3 is not a size."},
+        {"5", "4", "The bounds cross."},
+    };
+    for (const Case& c : cases) {
+        doubles.messages.shown.clear();
+        control<QLineEdit>("Text2")->setText(QString::fromUtf8(c.atLeast));
+        control<QLineEdit>("Text3")->setText(QString::fromUtf8(c.atMost));
+        doubles.events.yields = 0;
+        control<QPushButton>("Command1")->click();
+        ASSERT_EQ(doubles.messages.shown.size(), 1u) << c.atLeast << ".." << c.atMost;
+        EXPECT_EQ(doubles.messages.shown[0], QString::fromUtf8(c.message));
+        EXPECT_EQ(doubles.events.yields, 0) << "nothing is read";
+        EXPECT_EQ(listed(), before) << "the hits stay";
+    }
 }
 
 TEST_F(SearchDialogTest, SearchingStateLastsUntilTheEnd)
