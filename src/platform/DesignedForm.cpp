@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QTreeView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -237,6 +238,16 @@ QWidget* DesignedForm::createControl(const ControlDesign& design, QWidget* conta
         list->setUniformItemSizes(true);
         FitRowsToAccents(list);
         widget = list;
+        break;
+    }
+    case ControlKind::Table: {
+        auto* table = new QTreeView(container);
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->setRootIsDecorated(false);
+        table->setItemsExpandable(false);
+        table->setUniformRowHeights(true);
+        FitRowsToAccents(table);
+        widget = table;
         break;
     }
     case ControlKind::DriveList:

@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueFormat.h"
 #include "io/LineReader.h"
+#include "reports/CatalogueInfo.h"
 #include "search/EntryScan.h"
 #include "text/CaseFold.h"
 
@@ -11,19 +12,35 @@ void SearchHits::clear()
 {
     m_text.clear();
     m_ends.clear();
+    m_bytes.clear();
+    m_mirrorLengths.clear();
+    m_totalBytes = 0;
 }
 
-void SearchHits::append(std::string_view mirrorName, std::string_view path)
+void SearchHits::append(std::string_view mirrorName, std::string_view path, int64_t bytes)
 {
     m_text.append(mirrorName.data(), mirrorName.size());
     m_text.append(path.data(), path.size());
     m_ends.push_back(m_text.size());
+    m_bytes.push_back(bytes);
+    m_mirrorLengths.push_back(uint32_t(mirrorName.size()));
+    m_totalBytes += bytes;
 }
 
 std::string_view SearchHits::hit(size_t index) const
 {
-    size_t begin = index == 0 ? 0 : size_t(m_ends[index - 1]);
-    return std::string_view(m_text.data() + begin, size_t(m_ends[index]) - begin);
+    const size_t from = begin(index);
+    return std::string_view(m_text.data() + from, size_t(m_ends[index]) - from);
+}
+
+std::string_view SearchHits::mirrorName(size_t index) const
+{
+    return hit(index).substr(0, m_mirrorLengths[index]);
+}
+
+std::string_view SearchHits::path(size_t index) const
+{
+    return hit(index).substr(m_mirrorLengths[index]);
 }
 
 std::string WrapSearchPattern(std::string_view text)
@@ -41,16 +58,14 @@ Expected<WildcardPattern> CompileSearchPattern(std::string_view wrappedPattern)
     return WildcardPattern::Compile(Upper(wrappedPattern));
 }
 
-Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
-                               const SearchHooks& hooks, SearchHits& hits)
-{
-    return SearchCatalogue(
-        catalogue, wrappedPattern, hooks,
-        [&hits](std::string_view mirrorName, std::string_view path) { hits.append(mirrorName, path); });
-}
+namespace {
 
-Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
-                               const SearchHooks& hooks, const SearchHitSink& onHit)
+// A hit with its whole line, from which a caller may take more than the path.
+using HitLineSink =
+    std::function<void(std::string_view mirrorName, std::string_view path, std::string_view line)>;
+
+Expected<bool> SearchLines(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
+                           const SearchHooks& hooks, const HitLineSink& onHit)
 {
     Expected<WildcardPattern> compiled = CompileSearchPattern(wrappedPattern);
     if (!compiled)
@@ -73,13 +88,33 @@ Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::stri
         [&](std::string_view line, size_t runAt) {
             entry.reset(FirstField(line));
             if (pattern.matches(entry, runAt))
-                onHit(mirrorName, entry.path());
+                onHit(mirrorName, entry.path(), line);
         });
     if (hooks.hitsAdded)
         hooks.hitsAdded();
     if (reader.error())
         return *reader.error();
     return !finished;
+}
+
+}  // namespace
+
+Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
+                               const SearchHooks& hooks, SearchHits& hits)
+{
+    return SearchLines(catalogue, wrappedPattern, hooks,
+                       [&hits](std::string_view mirrorName, std::string_view path, std::string_view line) {
+                           hits.append(mirrorName, path, EntrySize(SplitEntry(line).size));
+                       });
+}
+
+Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
+                               const SearchHooks& hooks, const SearchHitSink& onHit)
+{
+    return SearchLines(catalogue, wrappedPattern, hooks,
+                       [&onHit](std::string_view mirrorName, std::string_view path, std::string_view) {
+                           onHit(mirrorName, path);
+                       });
 }
 
 SplitHit SplitSearchHit(std::string_view hit)
