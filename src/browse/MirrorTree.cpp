@@ -2,9 +2,9 @@
 
 #include "catalogue/CatalogueFormat.h"
 #include "catalogue/MirrorNameOrder.h"
-#include "reports/CatalogueInfo.h"
 #include "io/LineBlock.h"
 #include "io/LineReader.h"
+#include "reports/CatalogueInfo.h"
 
 #include <QLocale>
 

@@ -172,7 +172,7 @@ void MirrorTreeModel::sort(int column, Qt::SortOrder order)
     m_descending = order == Qt::DescendingOrder;
     if (!m_tree)
         return;
-    emit layoutAboutToBeChanged({}, VerticalSortHint);
+    Q_EMIT layoutAboutToBeChanged({}, VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     m_tree->setChildOrder(m_order, m_descending);
     QModelIndexList after;
@@ -180,7 +180,7 @@ void MirrorTreeModel::sort(int column, Qt::SortOrder order)
     for (const QModelIndex& index : before)
         after.append(indexOf(nodeOf(index), index.column()));
     changePersistentIndexList(before, after);
-    emit layoutChanged({}, VerticalSortHint);
+    Q_EMIT layoutChanged({}, VerticalSortHint);
 }
 
 }  // namespace vdx

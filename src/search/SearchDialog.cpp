@@ -187,7 +187,8 @@ void SearchDialog::showCount()
     m_count->setText(
         TextWithArgument(m_state.texts, kTextHitCountWithSize, QString::number(m_hits->rowCount()))
             .replace(QStringLiteral("%2"),
-                     locale.formattedDataSize(m_hits->hits().totalBytes(), 1, QLocale::DataSizeTraditionalFormat)));
+                     locale.formattedDataSize(m_hits->hits().totalBytes(), 1,
+                                              QLocale::DataSizeTraditionalFormat)));
 }
 
 void SearchDialog::showHitMenu(const QPoint& viewportPosition)

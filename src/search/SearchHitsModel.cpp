@@ -5,6 +5,7 @@
 #include "lang/TextIds.h"
 #include "text/CodePage.h"
 
+#include <QCollator>
 #include <QLocale>
 
 #include <algorithm>
@@ -67,7 +68,7 @@ QVariant SearchHitsModel::headerData(int section, Qt::Orientation orientation, i
 
 void SearchHitsModel::sort(int column, Qt::SortOrder order)
 {
-    emit layoutAboutToBeChanged({}, VerticalSortHint);
+    Q_EMIT layoutAboutToBeChanged({}, VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<size_t> hitsBefore;
     hitsBefore.reserve(size_t(before.size()));
@@ -106,7 +107,7 @@ void SearchHitsModel::sort(int column, Qt::SortOrder order)
             after.append(index(rowOfHit[hitsBefore[size_t(i)]], before[i].column()));
     }
     changePersistentIndexList(before, after);
-    emit layoutChanged({}, VerticalSortHint);
+    Q_EMIT layoutChanged({}, VerticalSortHint);
 }
 
 void SearchHitsModel::showAdded()

@@ -216,11 +216,12 @@ TEST(MirrorTree, FoldersAndTheMirrorTotalWhatIsUnderThem)
     auto catalogue = vdx::testing::WriteWorkedExample(dir / "disks.bup");
     auto holiday = BuildMirrorTree(catalogue, "Holiday");
     ASSERT_TRUE(holiday);
-    ExpectSizes(*holiday, {{"Holiday", 48213 + 1380 + 3, 3},
-                           {"Holiday\\img", 48213 + 1380, 2},
-                           {"Holiday\\img\\beach", 48213, 1},
-                           {"Holiday\\img\\beach\\sun.jpg", 48213, 1},
-                           {"Holiday\\notes.txt", 3, 1}});
+    ExpectSizes(*holiday,
+                {{"Holiday", 48213 + 1380 + 3, 3},
+                 {"Holiday\\img", 48213 + 1380, 2},
+                 {"Holiday\\img\\beach", 48213, 1},
+                 {"Holiday\\img\\beach\\sun.jpg", 48213, 1},
+                 {"Holiday\\notes.txt", 3, 1}});
     auto music = BuildMirrorTree(catalogue, "Music");
     ASSERT_TRUE(music);
     ExpectSizes(*music, {{"Music", 4194304, 1}, {"Music\\rock", 4194304, 1}});
@@ -232,18 +233,19 @@ TEST(MirrorTree, FoldersAndTheMirrorTotalWhatIsUnderThem)
 TEST(MirrorTree, SharedFolderNamesKeepTheirOwnTotals)
 {
     TempDir dir;
-    auto catalogue = WriteLines(dir / "c.bup", {"/vdx11/", "<M>", ":\\a\\x\\f1/10", ":\\b\\x\\f2/20",
-                                                ":\\a\\x\\f3/5/extra", ":\\b\\x\\sub\\f4/7", ":\\b\\x\\odd/big",
-                                                ":\\top/100", "</end of file/>"});
+    auto catalogue = WriteLines(dir / "c.bup",
+                                {"/vdx11/", "<M>", ":\\a\\x\\f1/10", ":\\b\\x\\f2/20", ":\\a\\x\\f3/5/extra",
+                                 ":\\b\\x\\sub\\f4/7", ":\\b\\x\\odd/big", ":\\top/100", "</end of file/>"});
     auto tree = BuildMirrorTree(catalogue, "M");
     ASSERT_TRUE(tree);
-    ExpectSizes(*tree, {{"M", 142, 6},
-                        {"M\\a", 15, 2},
-                        {"M\\a\\x", 15, 2},
-                        {"M\\b\\x", 27, 3},
-                        {"M\\b\\x\\sub", 7, 1},
-                        {"M\\b\\x\\odd", 0, 1},
-                        {"M\\top", 100, 1}});
+    ExpectSizes(*tree,
+                {{"M", 142, 6},
+                 {"M\\a", 15, 2},
+                 {"M\\a\\x", 15, 2},
+                 {"M\\b\\x", 27, 3},
+                 {"M\\b\\x\\sub", 7, 1},
+                 {"M\\b\\x\\odd", 0, 1},
+                 {"M\\top", 100, 1}});
 }
 
 // Totals once asked for take in nodes added afterwards.
@@ -277,9 +279,13 @@ TEST(MirrorTree, ChildrenCanBeOrderedBySizeAndFileCount)
     };
     MirrorTree tree("M");
     tree.setCollator(MirrorNameCollator(QLocale::c()));
-    for (const auto& [path, size] : std::vector<std::pair<const char*, int64_t>>{
-             {":\\big\\1", 600}, {":\\big\\2", 400}, {":\\big\\3", 0}, {":\\small\\1", 50},
-             {":\\b.txt", 500}, {":\\c.txt", 1}, {":\\a.txt", 1}})
+    for (const auto& [path, size] : std::vector<std::pair<const char*, int64_t>>{{":\\big\\1", 600},
+                                                                                 {":\\big\\2", 400},
+                                                                                 {":\\big\\3", 0},
+                                                                                 {":\\small\\1", 50},
+                                                                                 {":\\b.txt", 500},
+                                                                                 {":\\c.txt", 1},
+                                                                                 {":\\a.txt", 1}})
         tree.addEntryPath(path, size);
     for (const Case& c : cases) {
         tree.setChildOrder(c.order, c.descending);

@@ -10,10 +10,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
-#include <QHeaderView>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTreeView>
@@ -180,8 +180,9 @@ TEST_F(ShowMirrorTreeTest, SiblingsAreSortedAndAKeyStillSelectsItsNode)
 // its hit selected.
 TEST_F(ShowMirrorTreeTest, TheSizeHeaderSortsSiblingsLargestFirst)
 {
-    state.currentCatalogue = WriteLines(dir / "sizes.bup", {"/vdx11/", "<M>", ":\\small\\a/1", ":\\big\\b/100",
-                                                            ":\\big\\c/5", ":\\mid.txt/50", "</end of file/>"});
+    state.currentCatalogue = WriteLines(dir / "sizes.bup",
+                                        {"/vdx11/", "<M>", ":\\small\\a/1", ":\\big\\b/100", ":\\big\\c/5",
+                                         ":\\mid.txt/50", "</end of file/>"});
     window.showMirrorTree("M", "M\\small\\a");
     QHeaderView* header = tree()->header();
     ASSERT_FALSE(header->isHidden());
@@ -199,7 +200,8 @@ TEST_F(ShowMirrorTreeTest, TheSizeHeaderSortsSiblingsLargestFirst)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(header->sectionViewportPosition(MirrorTreeModel::SizeColumn) + 5, 5));
     EXPECT_EQ(rootRows(), (std::vector<std::string>{"big", "mid.txt", "small"}));
-    EXPECT_EQ(tree()->currentIndex().data(MirrorTreeModel::KeyRole).toString(), QStringLiteral("M\\small\\a"));
+    EXPECT_EQ(tree()->currentIndex().data(MirrorTreeModel::KeyRole).toString(),
+              QStringLiteral("M\\small\\a"));
 
     window.showMirrorTree("M", "M\\big\\c");
     EXPECT_EQ(rootRows(), (std::vector<std::string>{"big", "mid.txt", "small"}));

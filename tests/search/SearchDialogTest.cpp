@@ -15,13 +15,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QHeaderView>
-#include <QMenu>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -361,7 +361,8 @@ TEST_F(SearchDialogTest, OpenNewAndCloseEmptyTheHits)
         doubles.fileDialogs.answers = {c.chosen};
         main().findChild<QAction*>(QLatin1String(c.menu))->trigger();
         EXPECT_EQ(listed().empty(), c.emptied) << c.menu;
-        EXPECT_EQ(control<QLabel>("Label3")->text(), c.emptied ? CountText(0, 0) : CountText(5, 1 + 2 + 4 + 3 + 6))
+        EXPECT_EQ(control<QLabel>("Label3")->text(),
+                  c.emptied ? CountText(0, 0) : CountText(5, 1 + 2 + 4 + 3 + 6))
             << c.menu;
     }
 }
@@ -557,7 +558,8 @@ TEST_F(SearchDialogTest, TheSizeHeaderSortsTheHits)
     const Hits bySize = {kAllHits[5], kAllHits[2], kAllHits[3], kAllHits[1], kAllHits[0]};
     EXPECT_EQ(listed(), bySize);
     EXPECT_EQ(search("mp3"), bySize);
-    EXPECT_EQ(list->model()->index(0, SearchHitsModel::MirrorColumn).data().toString(), QStringLiteral("CD3"));
+    EXPECT_EQ(list->model()->index(0, SearchHitsModel::MirrorColumn).data().toString(),
+              QStringLiteral("CD3"));
     doubleClickHit(1);
     EXPECT_EQ(selectedNode(), QStringLiteral("CD2\\ångest\\ÅSA.MP3"));
 }
@@ -569,7 +571,7 @@ TEST_F(SearchDialogTest, CopyPutsTheSelectedHitsOnTheClipboard)
     search("mp3");
     auto* list = control<QTreeView>("List1");
     QGuiApplication::clipboard()->clear();
-    emit list->customContextMenuRequested(QPoint(5, 5));
+    Q_EMIT list->customContextMenuRequested(QPoint(5, 5));
     auto* menu = dialog->findChild<QMenu*>(QStringLiteral("HitMenu"));
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 1);
@@ -581,7 +583,7 @@ TEST_F(SearchDialogTest, CopyPutsTheSelectedHitsOnTheClipboard)
     for (int row : {3, 0})
         list->selectionModel()->select(list->model()->index(row, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    emit list->customContextMenuRequested(QPoint(5, 5));
+    Q_EMIT list->customContextMenuRequested(QPoint(5, 5));
     EXPECT_TRUE(copy->isEnabled());
     copy->trigger();
     dialog->findChild<QMenu*>(QStringLiteral("HitMenu"))->close();

@@ -28,8 +28,11 @@ protected:
         texts.setText(kTextSizeInBytes, "%1 bytes");
         model.setTexts(&texts);
         // A mirror name holding ":\" and a name of the code page's own letters.
-        for (const auto& [mirror, path, bytes] : std::vector<std::tuple<const char*, const char*, int64_t>>{
-                 {"CD2", ":\\b.txt", 2048}, {"A:\\B", ":\\x", 7}, {"CD1", ":\\\xE5.mp3", 2048}, {"CD1", ":\\z", 0}})
+        for (const auto& [mirror, path, bytes] :
+             std::vector<std::tuple<const char*, const char*, int64_t>>{{"CD2", ":\\b.txt", 2048},
+                                                                        {"A:\\B", ":\\x", 7},
+                                                                        {"CD1", ":\\\xE5.mp3", 2048},
+                                                                        {"CD1", ":\\0", 0}})
             model.hits().append(mirror, path, bytes);
         model.showAdded();
     }
@@ -73,16 +76,25 @@ TEST_F(SearchHitsModelTest, SortsByEachColumn)
         Qt::SortOrder order;
         std::vector<std::string> rows;
     } const cases[] = {
-        {SearchHitsModel::SizeColumn, Qt::DescendingOrder, {"CD2:\\b.txt", "CD1:\\å.mp3", "A:\\B:\\x", "CD1:\\z"}},
-        {SearchHitsModel::SizeColumn, Qt::AscendingOrder, {"CD1:\\z", "A:\\B:\\x", "CD2:\\b.txt", "CD1:\\å.mp3"}},
-        {SearchHitsModel::MirrorColumn, Qt::AscendingOrder, {"A:\\B:\\x", "CD1:\\å.mp3", "CD1:\\z", "CD2:\\b.txt"}},
-        {SearchHitsModel::HitColumn, Qt::DescendingOrder, {"CD2:\\b.txt", "CD1:\\z", "CD1:\\å.mp3", "A:\\B:\\x"}},
-        {-1, Qt::AscendingOrder, {"CD2:\\b.txt", "A:\\B:\\x", "CD1:\\å.mp3", "CD1:\\z"}},
+        {SearchHitsModel::SizeColumn,
+         Qt::DescendingOrder,
+         {"CD2:\\b.txt", "CD1:\\å.mp3", "A:\\B:\\x", "CD1:\\0"}},
+        {SearchHitsModel::SizeColumn,
+         Qt::AscendingOrder,
+         {"CD1:\\0", "A:\\B:\\x", "CD2:\\b.txt", "CD1:\\å.mp3"}},
+        {SearchHitsModel::MirrorColumn,
+         Qt::AscendingOrder,
+         {"A:\\B:\\x", "CD1:\\å.mp3", "CD1:\\0", "CD2:\\b.txt"}},
+        {SearchHitsModel::HitColumn,
+         Qt::DescendingOrder,
+         {"CD2:\\b.txt", "CD1:\\å.mp3", "CD1:\\0", "A:\\B:\\x"}},
+        {-1, Qt::AscendingOrder, {"CD2:\\b.txt", "A:\\B:\\x", "CD1:\\å.mp3", "CD1:\\0"}},
     };
     for (const Case& c : cases) {
         model.sort(c.column, c.order);
         EXPECT_EQ(rows(), c.rows) << c.column;
-        EXPECT_EQ(model.index(x.row(), SearchHitsModel::HitColumn).data().toString(), QStringLiteral("A:\\B:\\x"));
+        EXPECT_EQ(model.index(x.row(), SearchHitsModel::HitColumn).data().toString(),
+                  QStringLiteral("A:\\B:\\x"));
         EXPECT_EQ(x.column(), SearchHitsModel::SizeColumn);
         for (int row = 0; row < model.rowCount(); ++row)
             EXPECT_EQ(model.hitAt(row), QString::fromStdString(c.rows[size_t(row)]).toLatin1().toStdString());
