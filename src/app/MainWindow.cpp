@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -125,8 +126,20 @@ void MainWindow::createControls()
     m_treeModel = new MirrorTreeModel(this);
     m_tree = new QTreeView(client);
     m_tree->setObjectName(QStringLiteral("Tree1"));
+    m_treeModel->setTexts(&m_state.texts);
     m_tree->setModel(m_treeModel);
-    m_tree->setHeaderHidden(true);
+    // The name takes the room the sizes leave; they are wide enough for
+    // "1023.9 MB" and can be widened.
+    QHeaderView* header = m_tree->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(MirrorTreeModel::NameColumn, QHeaderView::Stretch);
+    const int numberWidth = m_tree->fontMetrics().horizontalAdvance(QStringLiteral("0000.0 MB")) +
+        2 * m_tree->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    for (int column : {MirrorTreeModel::SizeColumn, MirrorTreeModel::FilesColumn})
+        header->resizeSection(column, numberWidth);
+    // Sorted by name as shown without sorting, until a header is clicked.
+    header->setSortIndicator(MirrorTreeModel::NameColumn, Qt::AscendingOrder);
+    m_tree->setSortingEnabled(true);
     // Lets a folder of a million files open without measuring each row.
     m_tree->setUniformRowHeights(true);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -4,6 +4,7 @@
 #include "catalogue/MirrorNameOrder.h"
 #include "io/LineBlock.h"
 #include "io/LineReader.h"
+#include "reports/CatalogueInfo.h"
 
 #include <QLocale>
 
@@ -17,6 +18,8 @@ MirrorTree::MirrorTree(std::string_view mirrorName)
 {
     m_texts.append(mirrorName.data(), mirrorName.size());
     m_nodes.push_back({0, uint32_t(mirrorName.size()), kNone, 0, 0, Picture::Mirror, false});
+    m_sizes.push_back(0);
+    m_fileCounts.push_back(0);
     m_path.push_back({kRoot, 0, true, std::vector<uint64_t>(16, kFreeSlot)});
     m_table.resizeZeroed(1024);
 }
@@ -66,6 +69,50 @@ void MirrorTree::setCollator(const QCollator& collator)
     m_collator = collator;
 }
 
+void MirrorTree::setChildOrder(ChildOrder order, bool descending)
+{
+    if (order == m_order && descending == m_descending)
+        return;
+    m_order = order;
+    m_descending = descending;
+    for (size_t node = 0; node < m_nodes.size(); ++node)
+        m_nodes[node].childrenInOrder = false;
+}
+
+void MirrorTree::sumSizes() const
+{
+    if (m_summed)
+        return;
+    for (size_t node = m_nodes.size() - 1; node > 0; --node) {
+        const NodeId parentNode = m_nodes[node].parent;
+        m_sizes[parentNode] += m_sizes[node];
+        m_fileCounts[parentNode] += m_fileCounts[node];
+    }
+    m_summed = true;
+}
+
+int64_t MirrorTree::size(NodeId node) const
+{
+    sumSizes();
+    return m_sizes[node];
+}
+
+uint32_t MirrorTree::fileCount(NodeId node) const
+{
+    sumSizes();
+    return m_fileCounts[node];
+}
+
+void MirrorTree::addFileSize(NodeId file, int64_t size)
+{
+    if (!m_summed) {
+        m_sizes[file] += size;
+        return;
+    }
+    for (NodeId at = file; at != kNone; at = m_nodes[at].parent)
+        m_sizes[at] += size;
+}
+
 void MirrorTree::orderChildren(NodeId node) const
 {
     if (m_nodes[node].childrenInOrder)
@@ -90,6 +137,20 @@ void MirrorTree::orderChildren(NodeId node) const
         const std::vector<uint32_t> order = MirrorNameOrderOf(names, *m_collator);
         for (size_t i = 0; i < order.size(); ++i)
             from[i] = group[order[i]];
+    }
+    if (m_descending && m_order == ChildOrder::Name) {
+        std::reverse(first, files);
+        std::reverse(files, last);
+    }
+    if (m_order != ChildOrder::Name) {
+        sumSizes();
+        const bool bySize = m_order == ChildOrder::Size;
+        auto keyOf = [this, bySize](NodeId at) { return bySize ? m_sizes[at] : int64_t(m_fileCounts[at]); };
+        NodeId* const to = bySize ? last : files;
+        if (m_descending)
+            std::stable_sort(first, to, [&](NodeId a, NodeId b) { return keyOf(a) > keyOf(b); });
+        else
+            std::stable_sort(first, to, [&](NodeId a, NodeId b) { return keyOf(a) < keyOf(b); });
     }
     for (NodeId* at = first; at != last; ++at)
         m_nodes[*at].row = uint32_t(at - first);
@@ -193,6 +254,12 @@ MirrorTree::NodeId MirrorTree::appendNode(NodeId parent, std::string_view childT
     m_nodes[parent].childrenInOrder = false;
     m_nodes.push_back({uint32_t(m_texts.size()), uint32_t(childText.size()), parent, row, 0, picture, false});
     m_texts.append(childText.data(), childText.size());
+    m_sizes.push_back(0);
+    m_fileCounts.push_back(picture == Picture::File ? 1 : 0);
+    // Totals already summed take the new file in at once.
+    if (m_summed && picture == Picture::File)
+        for (NodeId at = parent; at != kNone; at = m_nodes[at].parent)
+            ++m_fileCounts[at];
     m_childStart.clear();
     return node;
 }
@@ -308,7 +375,7 @@ size_t CommonPrefixLength(std::string_view a, std::string_view b)
 
 }  // namespace
 
-void MirrorTree::addEntryPath(std::string_view path)
+void MirrorTree::addEntryPath(std::string_view path, int64_t size)
 {
     // A folder whose closing "\\" lies inside the bytes this path shares with
     // the last one is the same node: only the folders after it are looked up.
@@ -327,7 +394,7 @@ void MirrorTree::addEntryPath(std::string_view path)
         bool added = false;
         if (firstSep == std::string_view::npos) {
             // No "\\" at all: the whole path is a file under the root.
-            childOnPath(m_path[0], path, Picture::File, added);
+            addFileSize(childOnPath(m_path[0], path, Picture::File, added), size);
             return;
         }
         start = firstSep + 1;  // part 0 is the drive's ":"
@@ -357,7 +424,7 @@ void MirrorTree::addEntryPath(std::string_view path)
         start = end + 1;
     }
     bool added = false;
-    childOnPath(m_path[depth - 1], path.substr(start), Picture::File, added);
+    addFileSize(childOnPath(m_path[depth - 1], path.substr(start), Picture::File, added), size);
 }
 
 Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std::string_view mirrorName)
@@ -394,12 +461,12 @@ Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std
             }
             if (line.empty())
                 continue;
-            const std::string_view path = FirstField(line);
-            if (PassesWholeLineTest(path)) {
+            const EntryFields fields = SplitEntry(line);
+            if (PassesWholeLineTest(fields.path)) {
                 reading = false;  // the next mirror begins here
                 break;
             }
-            tree.addEntryPath(path);
+            tree.addEntryPath(fields.path, EntrySize(fields.size));
         }
         if (reading) {
             reading = reader.nextBlock(block);

@@ -29,6 +29,10 @@ namespace vdx {
 // made during that path's run has all its children there, and looking them
 // up costs no trip through memory. A hash over all nodes is made only when
 // something else asks (a folder met again after its run, addChild).
+//
+// Sizes live in arrays beside the nodes: a file's own size as it is added,
+// then, on the first ask, every folder's total summed in one backward walk
+// (a parent always comes before its children).
 class MirrorTree {
 public:
     using NodeId = uint32_t;
@@ -45,6 +49,18 @@ public:
     Picture picture(NodeId node) const { return m_nodes[node].picture; }
     NodeId parent(NodeId node) const { return m_nodes[node].parent; }
     std::string key(NodeId node) const;
+
+    // A file's size; a folder's or the mirror's: the total of every file
+    // under it. Entries met twice count twice, as in the statistics.
+    int64_t size(NodeId node) const;
+    // The number of files under a folder or the mirror; 1 for a file.
+    uint32_t fileCount(NodeId node) const;
+
+    // What siblings are ordered by. By name folders come first, then files;
+    // by size folders and files are mixed; by file count folders come first
+    // and files keep their name order. Ties keep the name order.
+    enum class ChildOrder : uint8_t { Name, Size, Files };
+    void setChildOrder(ChildOrder order, bool descending);
 
     // Children in the order shown (see above).
     size_t childCount(NodeId node) const;
@@ -66,8 +82,8 @@ public:
     // Adds a child unless one with that text exists; returns the node either way.
     NodeId addChild(NodeId parent, std::string_view text, Picture picture);
 
-    // Adds the nodes of one entry path (":\folder\...\name").
-    void addEntryPath(std::string_view path);
+    // Adds the nodes of one entry path (":\folder\...\name") and the file's size.
+    void addEntryPath(std::string_view path, int64_t size = 0);
 
 private:
     struct Node {
@@ -92,6 +108,9 @@ private:
 
     static uint32_t hashOf(NodeId parent, std::string_view text);
     NodeId appendNode(NodeId parent, std::string_view text, Picture picture);
+    void addFileSize(NodeId file, int64_t size);
+    // Turns the files' own sizes and counts into totals, once.
+    void sumSizes() const;
     // Brings the hash over all nodes up to date.
     void indexAll() const;
 
@@ -111,6 +130,14 @@ private:
     // Puts the node's children in the shown order, once.
     void orderChildren(NodeId node) const;
     mutable std::optional<QCollator> m_collator;
+    ChildOrder m_order = ChildOrder::Name;
+    bool m_descending = false;
+
+    // Beside m_nodes: own sizes and counts (1 for a file) until summed, then
+    // totals, which a node added later adds itself to.
+    mutable LargeArray<int64_t> m_sizes;
+    mutable LargeArray<uint32_t> m_fileCounts;
+    mutable bool m_summed = false;
 
     // The root and the folders of the last entry path added, by depth:
     // where each folder's name ends in that path (its "\"), and, while all

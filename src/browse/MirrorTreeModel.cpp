@@ -1,9 +1,12 @@
 #include "browse/MirrorTreeModel.h"
 
 #include "browse/EntryOnDisk.h"
+#include "lang/MessageText.h"
+#include "lang/TextIds.h"
 #include "text/CodePage.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QStyle>
 
 namespace vdx {
@@ -29,6 +32,7 @@ void MirrorTreeModel::setTree(MirrorTree tree)
 {
     beginResetModel();
     m_tree = std::move(tree);
+    m_tree->setChildOrder(m_order, m_descending);
     endResetModel();
 }
 
@@ -39,11 +43,11 @@ void MirrorTreeModel::clear()
     endResetModel();
 }
 
-QModelIndex MirrorTreeModel::indexOf(MirrorTree::NodeId node) const
+QModelIndex MirrorTreeModel::indexOf(MirrorTree::NodeId node, int column) const
 {
     if (!m_tree || node == MirrorTree::kNone)
         return QModelIndex();
-    return createIndex(int(m_tree->row(node)), 0, quintptr(node));
+    return createIndex(int(m_tree->row(node)), column, quintptr(node));
 }
 
 QModelIndex MirrorTreeModel::rootIndex() const
@@ -58,11 +62,11 @@ QModelIndex MirrorTreeModel::find(std::string_view key) const
 
 QModelIndex MirrorTreeModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (!m_tree || row < 0 || column != 0)
+    if (!m_tree || row < 0 || column < 0 || column >= ColumnCount || parent.column() > 0)
         return QModelIndex();
     if (!parent.isValid())
-        return row == 0 ? rootIndex() : QModelIndex();
-    return indexOf(m_tree->child(nodeOf(parent), size_t(row)));
+        return row == 0 ? indexOf(MirrorTree::kRoot, column) : QModelIndex();
+    return indexOf(m_tree->child(nodeOf(parent), size_t(row)), column);
 }
 
 QModelIndex MirrorTreeModel::parent(const QModelIndex& child) const
@@ -83,7 +87,7 @@ int MirrorTreeModel::rowCount(const QModelIndex& parent) const
 
 int MirrorTreeModel::columnCount(const QModelIndex&) const
 {
-    return 1;
+    return ColumnCount;
 }
 
 bool MirrorTreeModel::hasChildren(const QModelIndex& parent) const
@@ -103,6 +107,8 @@ QVariant MirrorTreeModel::data(const QModelIndex& index, int role) const
     if (!m_tree || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return QVariant();
     const MirrorTree::NodeId node = nodeOf(index);
+    if (index.column() != NameColumn)
+        return sizeData(node, index.column(), role);
     switch (role) {
     case Qt::DisplayRole:
         return DecodeCp1252(m_tree->text(node));
@@ -115,6 +121,66 @@ QVariant MirrorTreeModel::data(const QModelIndex& index, int role) const
     default:
         return QVariant();
     }
+}
+
+QVariant MirrorTreeModel::sizeData(MirrorTree::NodeId node, int column, int role) const
+{
+    const bool isFile = m_tree->picture(node) == MirrorTree::Picture::File;
+    if (column == FilesColumn && isFile)
+        return QVariant();
+    const QLocale locale;
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column == FilesColumn)
+            return locale.toString(qulonglong(m_tree->fileCount(node)));
+        return locale.formattedDataSize(m_tree->size(node), 1, QLocale::DataSizeTraditionalFormat);
+    case Qt::ToolTipRole: {
+        if (column == FilesColumn)
+            return QVariant();
+        const QString bytes = locale.toString(qlonglong(m_tree->size(node)));
+        return m_texts ? TextWithArgument(*m_texts, kTextSizeInBytes, bytes) : bytes;
+    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    default:
+        return QVariant();
+    }
+}
+
+QVariant MirrorTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    static constexpr TextId kHeaders[ColumnCount] = {kTextColumnName, kTextColumnSize, kTextColumnFiles};
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return m_texts ? DisplayText(*m_texts, kHeaders[section]) : QVariant();
+    if (role == Qt::TextAlignmentRole && section != NameColumn)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    // The largest first on the first click.
+    if (role == Qt::InitialSortOrderRole && section != NameColumn)
+        return Qt::DescendingOrder;
+    return QVariant();
+}
+
+void MirrorTreeModel::sort(int column, Qt::SortOrder order)
+{
+    static constexpr MirrorTree::ChildOrder kOrders[ColumnCount] = {
+        MirrorTree::ChildOrder::Name, MirrorTree::ChildOrder::Size, MirrorTree::ChildOrder::Files};
+    if (column < 0 || column >= ColumnCount)
+        return;
+    m_order = kOrders[column];
+    m_descending = order == Qt::DescendingOrder;
+    if (!m_tree)
+        return;
+    Q_EMIT layoutAboutToBeChanged({}, VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    m_tree->setChildOrder(m_order, m_descending);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before)
+        after.append(indexOf(nodeOf(index), index.column()));
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, VerticalSortHint);
 }
 
 }  // namespace vdx

@@ -100,6 +100,14 @@ enum TextId : int {
     kTextRecordScanLine = 127,  // statistics; %1: mirror; %2: scan date; %3: volume
     kTextMirrorInfoNeedsMirror = 128,
     kTextRecordNotSaved = 129,  // detail follows
+    kTextColumnName = 130,  // tree column
+    kTextColumnSize = 131,  // tree and hit list column
+    kTextColumnFiles = 132,  // tree column: files under a folder
+    kTextSizeInBytes = 133,  // tool tip; %1: the exact bytes
+    kTextColumnHit = 134,  // hit list column: the hit
+    kTextColumnMirror = 135,  // hit list column
+    kTextHitCountWithSize = 136,  // %1: the number of hits; %2: their total size
+    kTextCopyHits = 137,  // hit list menu
     kTextNoMirrorToUpdate = 75,
     kTextUpdateRootMissing = 76,  // question; %1: the mirror name
     kTextUpdateFolderTitle = 77,  // title of the folder chooser; %1: the mirror name
@@ -222,6 +230,14 @@ inline constexpr TextId kUsedTexts[] = {
     kTextRecordScanLine,
     kTextMirrorInfoNeedsMirror,
     kTextRecordNotSaved,
+    kTextColumnName,
+    kTextColumnSize,
+    kTextColumnFiles,
+    kTextSizeInBytes,
+    kTextColumnHit,
+    kTextColumnMirror,
+    kTextHitCountWithSize,
+    kTextCopyHits,
     kTextNoMirrorToUpdate,
     kTextUpdateRootMissing,
     kTextUpdateFolderTitle,

@@ -20,6 +20,7 @@
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -237,6 +238,16 @@ QWidget* DesignedForm::createControl(const ControlDesign& design, QWidget* conta
         list->setUniformItemSizes(true);
         FitRowsToAccents(list);
         widget = list;
+        break;
+    }
+    case ControlKind::Table: {
+        auto* table = new QTreeView(container);
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->setRootIsDecorated(false);
+        table->setItemsExpandable(false);
+        table->setUniformRowHeights(true);
+        FitRowsToAccents(table);
+        widget = table;
         break;
     }
     case ControlKind::DriveList:

@@ -24,6 +24,7 @@ enum class ControlKind {
     OptionButton,  // QRadioButton, exclusive within its container
     CheckBox,  // QCheckBox
     ListBox,  // QListView; the window gives it a model
+    Table,  // QTreeView of rows with column headers; the window gives it a model
     DriveList,  // QComboBox
     Image,  // QLabel showing a picture
     NonVisual,  // a named object without a widget, such as a file dialog

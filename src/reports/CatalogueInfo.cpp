@@ -21,6 +21,12 @@ bool ReadEntrySize(std::string_view sizeField, int64_t& bytes)
     return !sizeField.empty() && ec == std::errc() && stop == end;
 }
 
+int64_t EntrySize(std::string_view sizeField)
+{
+    int64_t bytes = 0;
+    return ReadEntrySize(sizeField.substr(0, sizeField.find('/')), bytes) ? bytes : 0;
+}
+
 Expected<CatalogueInfo> GatherCatalogueInfo(const std::filesystem::path& catalogue,
                                             std::string_view catalogueLabel, const CatalogueInfoTexts& texts,
                                             char decimalSeparator,

@@ -48,5 +48,8 @@ void AddRecordedScans(CatalogueInfo& info, const MirrorRecords& records, const T
 
 // The size field of an entry line as a whole decimal number, if it is one.
 bool ReadEntrySize(std::string_view sizeField, int64_t& bytes);
+// The bytes of an entry's size field (the text after the path, up to any
+// further "/"); 0 when that is no whole number.
+int64_t EntrySize(std::string_view sizeField);
 
 }  // namespace vdx

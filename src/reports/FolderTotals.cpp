@@ -110,7 +110,7 @@ Expected<std::vector<FolderTotal>> MirrorFolderTotals(const std::filesystem::pat
                 return;
             }
             Folder& holder = index.folders()[index.folder(path.substr(0, path.rfind('\\')))];
-            holder.bytes += EntrySize(line).value_or(0);
+            holder.bytes += EntryLineSize(line).value_or(0);
             ++holder.files;
         });
     if (reader.error())

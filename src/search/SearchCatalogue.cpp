@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueFormat.h"
 #include "io/LineReader.h"
+#include "reports/CatalogueInfo.h"
 #include "search/EntryScan.h"
 #include "text/CaseFold.h"
 
@@ -13,19 +14,35 @@ void SearchHits::clear()
 {
     m_text.clear();
     m_ends.clear();
+    m_bytes.clear();
+    m_mirrorLengths.clear();
+    m_totalBytes = 0;
 }
 
-void SearchHits::append(std::string_view mirrorName, std::string_view path)
+void SearchHits::append(std::string_view mirrorName, std::string_view path, int64_t bytes)
 {
     m_text.append(mirrorName.data(), mirrorName.size());
     m_text.append(path.data(), path.size());
     m_ends.push_back(m_text.size());
+    m_bytes.push_back(bytes);
+    m_mirrorLengths.push_back(uint32_t(mirrorName.size()));
+    m_totalBytes += bytes;
 }
 
 std::string_view SearchHits::hit(size_t index) const
 {
-    size_t begin = index == 0 ? 0 : size_t(m_ends[index - 1]);
-    return std::string_view(m_text.data() + begin, size_t(m_ends[index]) - begin);
+    const size_t from = begin(index);
+    return std::string_view(m_text.data() + from, size_t(m_ends[index]) - from);
+}
+
+std::string_view SearchHits::mirrorName(size_t index) const
+{
+    return hit(index).substr(0, m_mirrorLengths[index]);
+}
+
+std::string_view SearchHits::path(size_t index) const
+{
+    return hit(index).substr(m_mirrorLengths[index]);
 }
 
 std::string WrapSearchPattern(std::string_view text)
@@ -43,15 +60,7 @@ Expected<WildcardPattern> CompileSearchPattern(std::string_view wrappedPattern)
     return WildcardPattern::Compile(Upper(wrappedPattern));
 }
 
-Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
-                               const SearchHooks& hooks, SearchHits& hits)
-{
-    return SearchCatalogue(
-        catalogue, wrappedPattern, hooks,
-        [&hits](std::string_view mirrorName, std::string_view path) { hits.append(mirrorName, path); });
-}
-
-std::optional<uint64_t> EntrySize(std::string_view line)
+std::optional<uint64_t> EntryLineSize(std::string_view line)
 {
     std::string_view field = SplitEntry(line).size;
     field = field.substr(0, field.find('/'));
@@ -103,6 +112,18 @@ Expected<bool> ReadMatches(const std::filesystem::path& catalogue, std::string_v
 }  // namespace
 
 Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
+                               const SearchHooks& hooks, SearchHits& hits)
+{
+    return ReadMatches(
+        catalogue, wrappedPattern, hooks,
+        [&hits, &hooks](std::string_view mirrorName, std::string_view path, std::string_view line) {
+            const std::optional<uint64_t> size = EntryLineSize(line);
+            if (hooks.sizes.admits(size))
+                hits.append(mirrorName, path, int64_t(size.value_or(0)));
+        });
+}
+
+Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
                                const SearchHooks& hooks, const SearchHitSink& onHit)
 {
     // Without bounds the size field is never looked at.
@@ -114,7 +135,7 @@ Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::stri
     return ReadMatches(
         catalogue, wrappedPattern, hooks,
         [&onHit, &hooks](std::string_view mirrorName, std::string_view path, std::string_view line) {
-            if (hooks.sizes.admits(EntrySize(line)))
+            if (hooks.sizes.admits(EntryLineSize(line)))
                 onHit(mirrorName, path);
         });
 }
@@ -126,7 +147,7 @@ Expected<bool> SearchCatalogueWithSizes(const std::filesystem::path& catalogue,
     return ReadMatches(
         catalogue, wrappedPattern, hooks,
         [&onHit, &hooks](std::string_view mirrorName, std::string_view path, std::string_view line) {
-            const std::optional<uint64_t> size = EntrySize(line);
+            const std::optional<uint64_t> size = EntryLineSize(line);
             if (hooks.sizes.admits(size))
                 onHit(mirrorName, path, size);
         });

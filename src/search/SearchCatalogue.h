@@ -16,17 +16,28 @@
 namespace vdx {
 
 // Hits kept in one block of text: a million hits cost no million allocations.
-// A hit is the mirror name followed directly by the entry's path.
+// A hit is the mirror name followed directly by the entry's path; its size
+// and where the mirror name ends are kept beside it.
 class SearchHits {
 public:
     void clear();
-    void append(std::string_view mirrorName, std::string_view path);
+    void append(std::string_view mirrorName, std::string_view path, int64_t bytes = 0);
     size_t size() const { return m_ends.size(); }
     std::string_view hit(size_t index) const;
+    std::string_view mirrorName(size_t index) const;
+    // The entry's path, the hit without its mirror name.
+    std::string_view path(size_t index) const;
+    int64_t bytes(size_t index) const { return m_bytes[index]; }
+    int64_t totalBytes() const { return m_totalBytes; }
 
 private:
+    size_t begin(size_t index) const { return index == 0 ? 0 : size_t(m_ends[index - 1]); }
+
     LargeArray<char> m_text;
     LargeArray<uint64_t> m_ends;
+    LargeArray<int64_t> m_bytes;
+    LargeArray<uint32_t> m_mirrorLengths;
+    int64_t m_totalBytes = 0;
 };
 
 // "mp3" becomes "*mp3*": unless the text begins and ends with "*" (and has
@@ -55,7 +66,7 @@ struct SizeBounds {
 };
 
 // The size field of an entry line as a whole number of bytes, if it is one.
-std::optional<uint64_t> EntrySize(std::string_view line);
+std::optional<uint64_t> EntryLineSize(std::string_view line);
 
 // What the search asks of its caller while it reads: the hooks of every
 // reading, and two more.

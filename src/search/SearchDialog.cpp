@@ -9,18 +9,24 @@
 #include "text/ByteSize.h"
 #include "text/CodePage.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QTreeView>
 #include <QWindow>
 
 #include <algorithm>
@@ -58,8 +64,8 @@ FormDesign SearchDialog::Design()
         {ControlKind::TextBox, "Text3", "Frame1", {3300, 930, 1215, 285}, ""},
         {ControlKind::DriveList, "Combo1", "Frame1", {4680, 915, 1095, 315}, ""},
         {ControlKind::Label, "Label2", "", {120, 1440, 1695, 195}, "Antal hittade filer:", kAutoSize},
-        {ControlKind::Label, "Label3", "", {1800, 1440, 1335, 255}, "0", kCentred},
-        {ControlKind::ListBox, "List1", "", {120, 1680, 7095, 3600}, ""},
+        {ControlKind::Label, "Label3", "", {1800, 1440, 5415, 255}, "0"},
+        {ControlKind::Table, "List1", "", {120, 1680, 7095, 3600}, ""},
         {ControlKind::Label, "Label4", "", {120, 5400, 7095, 255}, "Label4"},
         {ControlKind::Button, "Command2", "", {3120, 5760, 1095, 375}, "OK"},
     }};
@@ -76,18 +82,36 @@ SearchDialog::SearchDialog(AppState& state, Platform platform, QWidget* parent)
     m_allMirrors = control<QRadioButton>("Option1");
     m_selectedMirrors = control<QRadioButton>("Option2");
     m_count = control<QLabel>("Label3");
-    m_list = control<QListView>("List1");
+    m_list = control<QTreeView>("List1");
     m_atLeast = control<QLineEdit>("Text2");
     m_atMost = control<QLineEdit>("Text3");
     m_sizeUnit = control<QComboBox>("Combo1");
     fillSizeUnits();
 
     m_hits = new SearchHitsModel(this);
+    m_hits->setTexts(&m_state.texts);
     m_list->setModel(m_hits);
-    // Every hit is one line of text: the list need not measure half a
-    // million rows each time hits are added.
-    m_list->setUniformItemSizes(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The hit takes the room the size and the mirror leave.
+    QHeaderView* header = m_list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(SearchHitsModel::HitColumn, QHeaderView::Stretch);
+    const int sizeWidth = m_list->fontMetrics().horizontalAdvance(QStringLiteral("0000.0 MB")) +
+        2 * m_list->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    header->resizeSection(SearchHitsModel::SizeColumn, sizeWidth);
+    header->resizeSection(SearchHitsModel::MirrorColumn, 2 * sizeWidth);
+    // The catalogue's order until a header is clicked.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    m_list->setSortingEnabled(true);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    m_copy = new QAction(this);
+    m_copy->setObjectName(QStringLiteral("CopyHits"));
+    m_copy->setShortcut(QKeySequence::Copy);
+    m_copy->setShortcutContext(Qt::WidgetShortcut);
+    m_list->addAction(m_copy);
+    connect(m_copy, &QAction::triggered, this, &SearchDialog::copySelectedHits);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, &SearchDialog::showHitMenu);
     m_list->viewport()->installEventFilter(this);
     m_list->installEventFilter(this);
     m_cancel->setMouseTracking(true);
@@ -125,7 +149,10 @@ void SearchDialog::search()
     const std::optional<QString> failure = readCatalogue(pattern, *sizes);
 
     showSearching(false);
-    m_count->setText(QString::number(m_hits->rowCount()));
+    // A sort chosen before holds for the new hits too.
+    if (m_list->header()->sortIndicatorSection() >= 0)
+        m_hits->sort(m_list->header()->sortIndicatorSection(), m_list->header()->sortIndicatorOrder());
+    showCount();
     if (failure)
         m_platform.messages.inform(this, *failure);
 }
@@ -206,7 +233,37 @@ void SearchDialog::showSearching(bool searching)
 void SearchDialog::forgetHits()
 {
     m_hits->clear();
-    m_count->setText(QString::number(m_hits->rowCount()));
+    showCount();
+}
+
+void SearchDialog::showCount()
+{
+    const QLocale locale;
+    m_count->setText(
+        TextWithArgument(m_state.texts, kTextHitCountWithSize, QString::number(m_hits->rowCount()))
+            .replace(QStringLiteral("%2"),
+                     locale.formattedDataSize(m_hits->hits().totalBytes(), 1,
+                                              QLocale::DataSizeTraditionalFormat)));
+}
+
+void SearchDialog::showHitMenu(const QPoint& viewportPosition)
+{
+    m_copy->setText(DisplayText(m_state.texts, kTextCopyHits));
+    m_copy->setEnabled(m_list->selectionModel()->hasSelection());
+    delete m_hitMenu;
+    m_hitMenu = new QMenu(this);
+    m_hitMenu->setObjectName(QStringLiteral("HitMenu"));
+    m_hitMenu->addAction(m_copy);
+    m_hitMenu->popup(m_list->viewport()->mapToGlobal(viewportPosition));
+}
+
+void SearchDialog::copySelectedHits()
+{
+    std::vector<int> rows;
+    for (const QModelIndex& row : m_list->selectionModel()->selectedRows())
+        rows.push_back(row.row());
+    if (!rows.empty())
+        QGuiApplication::clipboard()->setText(m_hits->linesOf(rows));
 }
 
 void SearchDialog::showDoubleClickedHit()

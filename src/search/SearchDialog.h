@@ -16,7 +16,9 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListView;
+class QAction;
+class QMenu;
+class QTreeView;
 class QPushButton;
 class QRadioButton;
 
@@ -77,6 +79,11 @@ private:
     void fillSizeUnits();
     void showSearching(bool searching);
     void showDoubleClickedHit();
+    // The number of hits and their total size.
+    void showCount();
+    void showHitMenu(const QPoint& viewportPosition);
+    // The selected hits as lines "mirror<TAB>path<TAB>bytes" on the clipboard.
+    void copySelectedHits();
     // Moves out of the way of the main window's tree: beside the main
     // window, or behind it where the screen has no room.
     void stepAsideFromOwner();
@@ -98,10 +105,12 @@ private:
     QRadioButton* m_allMirrors = nullptr;
     QRadioButton* m_selectedMirrors = nullptr;
     QLabel* m_count = nullptr;
-    QListView* m_list = nullptr;
+    QTreeView* m_list = nullptr;
     QLineEdit* m_atLeast = nullptr;
     QLineEdit* m_atMost = nullptr;
     QComboBox* m_sizeUnit = nullptr;
+    QAction* m_copy = nullptr;
+    QMenu* m_hitMenu = nullptr;
 };
 
 }  // namespace vdx

@@ -1,7 +1,10 @@
 #include "browse/MirrorTreeModel.h"
 
+#include "lang/TextIds.h"
+
 #include <QAbstractItemModelTester>
 #include <QIcon>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +48,89 @@ TEST(MirrorTreeModel, ShowsTheTreeFromItsArrays)
     model.clear();
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_FALSE(model.find("Holiday").isValid());
+}
+
+QString Units(int64_t bytes)
+{
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+// The size column shows units with the exact bytes in the tool tip; the
+// files column is empty for files.
+TEST(MirrorTreeModel, ShowsSizesAndFileCounts)
+{
+    TextTable texts;
+    texts.setText(kTextColumnName, "Name");
+    texts.setText(kTextColumnSize, "Size");
+    texts.setText(kTextColumnFiles, "Files");
+    texts.setText(kTextSizeInBytes, "%1 bytes");
+    MirrorTreeModel model;
+    model.setTexts(&texts);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    MirrorTree tree("Holiday");
+    for (const auto& [path, size] : std::vector<std::pair<const char*, int64_t>>{
+             {":\\img\\beach\\sun.jpg", 48213}, {":\\img\\index.htm", 1380}, {":\\notes.txt", 3}})
+        tree.addEntryPath(path, size);
+    model.setTree(std::move(tree));
+
+    ASSERT_EQ(model.columnCount(), 3);
+    for (const auto& [column, header] : {std::pair{0, "Name"}, std::pair{1, "Size"}, std::pair{2, "Files"}})
+        EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString(), QLatin1String(header));
+    struct Row {
+        const char* key;
+        int64_t bytes;
+        QString files;
+    } const rows[] = {
+        {"Holiday", 49596, QStringLiteral("3")},
+        {"Holiday\\img", 49593, QStringLiteral("2")},
+        {"Holiday\\img\\beach\\sun.jpg", 48213, QString()},
+        {"Holiday\\notes.txt", 3, QString()},
+    };
+    for (const Row& row : rows) {
+        const QModelIndex name = model.find(row.key);
+        ASSERT_TRUE(name.isValid()) << row.key;
+        const QModelIndex size = name.siblingAtColumn(MirrorTreeModel::SizeColumn);
+        EXPECT_EQ(size.data().toString(), Units(row.bytes)) << row.key;
+        EXPECT_EQ(size.data(Qt::ToolTipRole).toString(), QLocale().toString(qlonglong(row.bytes)) + " bytes");
+        EXPECT_EQ(name.siblingAtColumn(MirrorTreeModel::FilesColumn).data().toString(), row.files) << row.key;
+        EXPECT_EQ(size.parent(), name.parent());
+        EXPECT_EQ(model.rowCount(size), 0);
+    }
+}
+
+// Sorting orders siblings and keeps the persistent indexes on their nodes;
+// a tree shown later comes in the order chosen.
+TEST(MirrorTreeModel, SortsSiblingsBySize)
+{
+    MirrorTreeModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    auto makeTree = [] {
+        MirrorTree tree("M");
+        for (const auto& [path, size] : std::vector<std::pair<const char*, int64_t>>{
+                 {":\\a\\x", 5}, {":\\b\\y", 50}, {":\\c.txt", 20}, {":\\d.txt", 500}})
+            tree.addEntryPath(path, size);
+        return tree;
+    };
+    model.setTree(makeTree());
+    const QModelIndex root = model.rootIndex();
+    auto rows = [&] {
+        QStringList names;
+        for (int row = 0; row < model.rowCount(root); ++row)
+            names.append(model.index(row, 0, root).data().toString());
+        return names.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(rows(), QStringLiteral("a b c.txt d.txt"));
+    const QPersistentModelIndex c = model.find("M\\c.txt");
+    model.sort(MirrorTreeModel::SizeColumn, Qt::DescendingOrder);
+    EXPECT_EQ(rows(), QStringLiteral("d.txt b c.txt a"));
+    EXPECT_EQ(c.row(), 2);
+    EXPECT_EQ(c.data().toString(), QStringLiteral("c.txt"));
+    model.sort(MirrorTreeModel::SizeColumn, Qt::AscendingOrder);
+    EXPECT_EQ(rows(), QStringLiteral("a c.txt b d.txt"));
+    model.setTree(makeTree());
+    EXPECT_EQ(rows(), QStringLiteral("a c.txt b d.txt"));
+    model.sort(MirrorTreeModel::NameColumn, Qt::AscendingOrder);
+    EXPECT_EQ(rows(), QStringLiteral("a b c.txt d.txt"));
 }
 
 TEST(MirrorTreeModel, DecodesTheCodePage)

@@ -193,6 +193,119 @@ TEST(MirrorTree, SortedRowsKeepKeysAndTakeLaterChildren)
     EXPECT_EQ(tree.key(tree.child(d, 4)), "M\\d\\z");
 }
 
+// Sizes and file counts of the nodes by key, as the tree gives them.
+struct SizeRow {
+    const char* key;
+    int64_t size;
+    uint32_t files;
+};
+
+void ExpectSizes(const MirrorTree& tree, const std::vector<SizeRow>& rows)
+{
+    for (const SizeRow& row : rows) {
+        const MirrorTree::NodeId node = tree.find(row.key);
+        ASSERT_NE(node, MirrorTree::kNone) << row.key;
+        EXPECT_EQ(tree.size(node), row.size) << row.key;
+        EXPECT_EQ(tree.fileCount(node), row.files) << row.key;
+    }
+}
+
+TEST(MirrorTree, FoldersAndTheMirrorTotalWhatIsUnderThem)
+{
+    TempDir dir;
+    auto catalogue = vdx::testing::WriteWorkedExample(dir / "disks.bup");
+    auto holiday = BuildMirrorTree(catalogue, "Holiday");
+    ASSERT_TRUE(holiday);
+    ExpectSizes(*holiday,
+                {{"Holiday", 48213 + 1380 + 3, 3},
+                 {"Holiday\\img", 48213 + 1380, 2},
+                 {"Holiday\\img\\beach", 48213, 1},
+                 {"Holiday\\img\\beach\\sun.jpg", 48213, 1},
+                 {"Holiday\\notes.txt", 3, 1}});
+    auto music = BuildMirrorTree(catalogue, "Music");
+    ASSERT_TRUE(music);
+    ExpectSizes(*music, {{"Music", 4194304, 1}, {"Music\\rock", 4194304, 1}});
+}
+
+// One folder name under two parents is two folders, each with its own
+// total; a size field that is no number counts as nothing, fields after
+// the size are passed over, and a folder met again after its run adds on.
+TEST(MirrorTree, SharedFolderNamesKeepTheirOwnTotals)
+{
+    TempDir dir;
+    auto catalogue = WriteLines(dir / "c.bup",
+                                {"/vdx11/", "<M>", ":\\a\\x\\f1/10", ":\\b\\x\\f2/20", ":\\a\\x\\f3/5/extra",
+                                 ":\\b\\x\\sub\\f4/7", ":\\b\\x\\odd/big", ":\\top/100", "</end of file/>"});
+    auto tree = BuildMirrorTree(catalogue, "M");
+    ASSERT_TRUE(tree);
+    ExpectSizes(*tree,
+                {{"M", 142, 6},
+                 {"M\\a", 15, 2},
+                 {"M\\a\\x", 15, 2},
+                 {"M\\b\\x", 27, 3},
+                 {"M\\b\\x\\sub", 7, 1},
+                 {"M\\b\\x\\odd", 0, 1},
+                 {"M\\top", 100, 1}});
+}
+
+// Totals once asked for take in nodes added afterwards.
+TEST(MirrorTree, EntriesAddedAfterTheSumJoinTheTotals)
+{
+    MirrorTree tree("M");
+    tree.addEntryPath(":\\d\\a", 4);
+    ExpectSizes(tree, {{"M", 4, 1}, {"M\\d", 4, 1}});
+    tree.addEntryPath(":\\d\\e\\b", 6);
+    tree.addChild(tree.find("M\\d"), "c", Picture::File);
+    ExpectSizes(tree, {{"M", 10, 3}, {"M\\d", 10, 3}, {"M\\d\\e", 6, 1}, {"M\\d\\e\\b", 6, 1}});
+}
+
+// By size folders and files mix; by file count folders come first and files
+// keep their name order; by name, descending, folders still come first.
+// Ties keep the name order.
+TEST(MirrorTree, ChildrenCanBeOrderedBySizeAndFileCount)
+{
+    using Order = MirrorTree::ChildOrder;
+    struct Case {
+        Order order;
+        bool descending;
+        std::vector<std::string> rows;
+    } const cases[] = {
+        {Order::Name, false, {"big", "small", "a.txt", "b.txt", "c.txt"}},
+        {Order::Name, true, {"small", "big", "c.txt", "b.txt", "a.txt"}},
+        {Order::Size, false, {"a.txt", "c.txt", "small", "b.txt", "big"}},
+        {Order::Size, true, {"big", "b.txt", "small", "a.txt", "c.txt"}},
+        {Order::Files, false, {"small", "big", "a.txt", "b.txt", "c.txt"}},
+        {Order::Files, true, {"big", "small", "a.txt", "b.txt", "c.txt"}},
+    };
+    MirrorTree tree("M");
+    tree.setCollator(MirrorNameCollator(QLocale::c()));
+    for (const auto& [path, size] : std::vector<std::pair<const char*, int64_t>>{{":\\big\\1", 600},
+                                                                                 {":\\big\\2", 400},
+                                                                                 {":\\big\\3", 0},
+                                                                                 {":\\small\\1", 50},
+                                                                                 {":\\b.txt", 500},
+                                                                                 {":\\c.txt", 1},
+                                                                                 {":\\a.txt", 1}})
+        tree.addEntryPath(path, size);
+    for (const Case& c : cases) {
+        tree.setChildOrder(c.order, c.descending);
+        std::vector<std::string> rows;
+        for (size_t row = 0; row < tree.childCount(MirrorTree::kRoot); ++row) {
+            const MirrorTree::NodeId node = tree.child(MirrorTree::kRoot, row);
+            rows.emplace_back(tree.text(node));
+            EXPECT_EQ(tree.row(node), row);
+        }
+        EXPECT_EQ(rows, c.rows) << int(c.order) << c.descending;
+    }
+    // The same order holds below the root, and keys still find their nodes.
+    const MirrorTree::NodeId big = tree.find("M\\big");
+    EXPECT_EQ(tree.key(tree.child(big, 0)), "M\\big\\1");
+    EXPECT_EQ(tree.key(tree.child(big, 2)), "M\\big\\3");
+    tree.setChildOrder(Order::Size, false);
+    EXPECT_EQ(tree.key(tree.child(big, 0)), "M\\big\\3");
+    EXPECT_EQ(tree.row(tree.find("M\\big\\1")), 2u);
+}
+
 TEST(MirrorTree, ReadingStopsAtTheNextHeaderAndEndLine)
 {
     TempDir dir;

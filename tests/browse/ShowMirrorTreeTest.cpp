@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 #include "browse/MirrorTreeModel.h"
 #include "common/AppState.h"
+#include "lang/MessageText.h"
 #include "lang/TextIds.h"
 #include "platform/NativePath.h"
 #include "support/PlatformDoubles.h"
@@ -9,10 +10,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -170,6 +173,42 @@ TEST_F(ShowMirrorTreeTest, SiblingsAreSortedAndAKeyStillSelectsItsNode)
     EXPECT_EQ(selected.parent().row(), 1);
     EXPECT_TRUE(tree()->isExpanded(selected.parent()));
     EXPECT_EQ(QApplication::activeWindow(), &window);
+}
+
+// A click on the size header puts the largest first among siblings; the
+// selection stays on its node, and the next tree comes in that order with
+// its hit selected.
+TEST_F(ShowMirrorTreeTest, TheSizeHeaderSortsSiblingsLargestFirst)
+{
+    state.currentCatalogue = WriteLines(dir / "sizes.bup",
+                                        {"/vdx11/", "<M>", ":\\small\\a/1", ":\\big\\b/100", ":\\big\\c/5",
+                                         ":\\mid.txt/50", "</end of file/>"});
+    window.showMirrorTree("M", "M\\small\\a");
+    QHeaderView* header = tree()->header();
+    ASSERT_FALSE(header->isHidden());
+    EXPECT_EQ(model()->headerData(MirrorTreeModel::SizeColumn, Qt::Horizontal).toString(),
+              DisplayText(state.texts, kTextColumnSize));
+    auto rootRows = [this] {
+        std::vector<std::string> rows;
+        const QModelIndex root = model()->rootIndex();
+        for (int row = 0; row < model()->rowCount(root); ++row)
+            rows.push_back(model()->index(row, 0, root).data().toString().toStdString());
+        return rows;
+    };
+    EXPECT_EQ(rootRows(), (std::vector<std::string>{"big", "small", "mid.txt"}));
+
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(MirrorTreeModel::SizeColumn) + 5, 5));
+    EXPECT_EQ(rootRows(), (std::vector<std::string>{"big", "mid.txt", "small"}));
+    EXPECT_EQ(tree()->currentIndex().data(MirrorTreeModel::KeyRole).toString(),
+              QStringLiteral("M\\small\\a"));
+
+    window.showMirrorTree("M", "M\\big\\c");
+    EXPECT_EQ(rootRows(), (std::vector<std::string>{"big", "mid.txt", "small"}));
+    const QModelIndex selected = tree()->currentIndex();
+    EXPECT_EQ(selected.data(MirrorTreeModel::KeyRole).toString(), QStringLiteral("M\\big\\c"));
+    EXPECT_EQ(selected.row(), 1);
+    EXPECT_TRUE(tree()->isExpanded(selected.parent()));
 }
 
 TEST_F(ShowMirrorTreeTest, ReadsOnlyTheMirrorAndKeepsOddNames)

@@ -15,10 +15,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QClipboard>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -47,6 +51,13 @@ const Hits kAllHits = {
     "CD2:\\a.mp3.bak",    "CD3:\\x.txt",           "CD3:\\y.mp3",
 };
 
+// The count label: the number of hits and their total size.
+QString CountText(int hits, int64_t bytes)
+{
+    return QStringLiteral("%1 (%2)").arg(hits).arg(
+        QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat));
+}
+
 void SendMouse(QWidget* receiver, QEvent::Type type, Qt::MouseButton button, QPointF at = {5, 5})
 {
     QMouseEvent event(type, at, receiver->mapToGlobal(at), button, button, Qt::NoModifier);
@@ -63,6 +74,11 @@ public:
         state.texts.setText(kTextInvalidPattern, "This search pattern cannot be used.");
         state.texts.setText(kTextCatalogueUnreadable, "The catalogue cannot be read.");
         state.texts.setText(kTextWaitForReader, "Wait for the search.");
+        state.texts.setText(kTextHitCountWithSize, "%1 (%2)");
+        state.texts.setText(kTextSizeInBytes, "%1 bytes");
+        state.texts.setText(kTextCopyHits, "Copy");
+        state.texts.setText(kTextColumnSize, "Size");
+        state.texts.setText(kTextColumnMirror, "Mirror");
         catalogue = WriteLines(dir / "disks.bup",
                                {"/vdx11/", "<CD1>", ":\\music\\A.mp3/1", ":\\mp3s\\notes.txt/2", "", "<CD2>",
                                 ":\\\xE5ngest\\\xC5SA.MP3/4", ":\\a.mp3.bak/3", "<CD3>", ":\\x.txt/5",
@@ -98,7 +114,7 @@ public:
     Hits listed()
     {
         Hits hits;
-        const QAbstractItemModel* model = control<QListView>("List1")->model();
+        const QAbstractItemModel* model = control<QTreeView>("List1")->model();
         for (int row = 0; row < model->rowCount(); ++row)
             hits.push_back(model->index(row, 0).data().toString().toStdString());
         return hits;
@@ -120,12 +136,12 @@ public:
             EXPECT_TRUE(control(name)->isEnabled()) << name;
         EXPECT_NE(dialog->cursor().shape(), Qt::WaitCursor);
         EXPECT_EQ(program.state().catalogueReaders, 0);
-        EXPECT_EQ(control<QLabel>("Label3")->text(), QString::number(listed().size()));
+        EXPECT_TRUE(control<QLabel>("Label3")->text().startsWith(QString::number(listed().size()) + " ("));
     }
 
     void doubleClickHit(int row)
     {
-        auto* list = control<QListView>("List1");
+        auto* list = control<QTreeView>("List1");
         const QModelIndex hit = list->model()->index(row, 0);
         list->setCurrentIndex(hit);
         SendMouse(list->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton,
@@ -319,7 +335,7 @@ TEST_F(SearchDialogTest, CancelIsSeenAtTheHeaderAfterTheClickIsHandled)
               (Hits{kAllHits[0], kAllHits[1], kAllHits[2], kAllHits[3]}));
     EXPECT_EQ(doubles.events.yields, 2);
     expectIdle();
-    EXPECT_EQ(control<QLabel>("Label3")->text(), QStringLiteral("4"));
+    EXPECT_EQ(control<QLabel>("Label3")->text(), CountText(4, 1 + 2 + 4 + 3));
 
     // Each search starts afresh.
     EXPECT_EQ(search(""), kAllHits);
@@ -330,7 +346,7 @@ TEST_F(SearchDialogTest, CancelIsSeenAtTheHeaderAfterTheClickIsHandled)
 TEST_F(SearchDialogTest, DoubleClickOnAHitShowsItsPlaceInTheTree)
 {
     search("");
-    QWidget* viewport = control<QListView>("List1")->viewport();
+    QWidget* viewport = control<QTreeView>("List1")->viewport();
     SendMouse(viewport, QEvent::MouseButtonDblClick, Qt::LeftButton, QPointF(5, viewport->height() - 5));
     EXPECT_FALSE(tree()->hasTree()) << "no hit selected";
 
@@ -379,7 +395,7 @@ TEST_F(SearchDialogTest, WithoutACatalogueNothingChanges)
     main().closeCatalogue();
     EXPECT_TRUE(search("txt").empty());
     EXPECT_EQ(control<QLineEdit>("Text1")->text(), QStringLiteral("txt"));
-    EXPECT_EQ(control<QLabel>("Label3")->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLabel>("Label3")->text(), CountText(0, 0));
     EXPECT_EQ(doubles.events.yields, 0);
     EXPECT_TRUE(doubles.messages.shown.empty());
 }
@@ -408,7 +424,8 @@ TEST_F(SearchDialogTest, OpenNewAndCloseEmptyTheHits)
         doubles.fileDialogs.answers = {c.chosen};
         main().findChild<QAction*>(QLatin1String(c.menu))->trigger();
         EXPECT_EQ(listed().empty(), c.emptied) << c.menu;
-        EXPECT_EQ(control<QLabel>("Label3")->text(), c.emptied ? QStringLiteral("0") : QStringLiteral("5"))
+        EXPECT_EQ(control<QLabel>("Label3")->text(),
+                  c.emptied ? CountText(0, 0) : CountText(5, 1 + 2 + 4 + 3 + 6))
             << c.menu;
     }
 }
@@ -429,7 +446,7 @@ TEST_F(SearchDialogTest, AHitWithoutAnOpenCatalogueShowsNothing)
 TEST_F(SearchDialogTest, EnterOnAHitShowsIt)
 {
     search("");
-    auto* list = control<QListView>("List1");
+    auto* list = control<QTreeView>("List1");
     doubles.events.yields = 0;
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_FALSE(tree()->hasTree()) << "no hit selected";
@@ -557,7 +574,7 @@ TEST_F(SearchDialogTest, OkHidesTheDialogAndKeepsItsContents)
     EXPECT_EQ(listed(), (Hits{kAllHits[0], kAllHits[1]}));
     EXPECT_EQ(control<QLineEdit>("Text1")->text(), QStringLiteral("*mp3*"));
     EXPECT_TRUE(control<QRadioButton>("Option2")->isChecked());
-    EXPECT_EQ(control<QLabel>("Label3")->text(), QStringLiteral("2"));
+    EXPECT_EQ(control<QLabel>("Label3")->text(), CountText(2, 1 + 2));
 }
 
 TEST_F(SearchDialogTest, TheFocusGoesToThePattern)
@@ -589,6 +606,52 @@ TEST_F(SearchDialogTest, ResizeLaysTheDialogOut)
         EXPECT_NEAR(control("Command2")->x(), twips.xToPixels(outerWidth / 2 - 1095.0 / 2), 1) << width;
         EXPECT_NEAR(control("Text1")->width(), twips.xToPixels(5655), 1) << width;
     }
+}
+
+// The size header sorts the hits largest first, a new search keeps that
+// order, and a double-click shows the hit of its row.
+TEST_F(SearchDialogTest, TheSizeHeaderSortsTheHits)
+{
+    search("mp3");
+    auto* list = control<QTreeView>("List1");
+    QHeaderView* header = list->header();
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(SearchHitsModel::SizeColumn) + 5, 5));
+    const Hits bySize = {kAllHits[5], kAllHits[2], kAllHits[3], kAllHits[1], kAllHits[0]};
+    EXPECT_EQ(listed(), bySize);
+    EXPECT_EQ(search("mp3"), bySize);
+    EXPECT_EQ(list->model()->index(0, SearchHitsModel::MirrorColumn).data().toString(),
+              QStringLiteral("CD3"));
+    doubleClickHit(1);
+    EXPECT_EQ(selectedNode(), QStringLiteral("CD2\\ångest\\ÅSA.MP3"));
+}
+
+// The pop-up menu's Copy puts the selected hits on the clipboard as lines
+// of mirror, path and bytes; without a selection it is disabled.
+TEST_F(SearchDialogTest, CopyPutsTheSelectedHitsOnTheClipboard)
+{
+    search("mp3");
+    auto* list = control<QTreeView>("List1");
+    QGuiApplication::clipboard()->clear();
+    Q_EMIT list->customContextMenuRequested(QPoint(5, 5));
+    auto* menu = dialog->findChild<QMenu*>(QStringLiteral("HitMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    QAction* copy = menu->actions().front();
+    EXPECT_EQ(copy->text(), QStringLiteral("Copy"));
+    EXPECT_FALSE(copy->isEnabled());
+    menu->close();
+
+    for (int row : {3, 0})
+        list->selectionModel()->select(list->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    Q_EMIT list->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(copy->isEnabled());
+    copy->trigger();
+    dialog->findChild<QMenu*>(QStringLiteral("HitMenu"))->close();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("CD1\t:\\music\\A.mp3\t1\nCD2\t:\\a.mp3.bak\t3\n"));
 }
 
 }  // namespace
