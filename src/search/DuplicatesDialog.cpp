@@ -135,12 +135,23 @@ void DuplicatesDialog::find()
     showGroups(found->groups);
 }
 
-void DuplicatesDialog::showGroups(const std::vector<DuplicateGroup>& groups)
+void DuplicatesDialog::setColumnTitles()
 {
     m_groups->setHeaderLabels({DisplayText(m_state.texts, kTextDupesColumnName),
                                DisplayText(m_state.texts, kTextDupesColumnSize),
                                DisplayText(m_state.texts, kTextDupesColumnCopies),
                                DisplayText(m_state.texts, kTextDupesColumnWasted)});
+}
+
+void DuplicatesDialog::showEvent(QShowEvent* event)
+{
+    setColumnTitles();
+    DesignedForm::showEvent(event);
+}
+
+void DuplicatesDialog::showGroups(const std::vector<DuplicateGroup>& groups)
+{
+    setColumnTitles();
     const QLocale locale;
     uint64_t wasted = 0;
     QList<QTreeWidgetItem*> items;

@@ -47,8 +47,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The column titles, from the language file read after construction.
+    void setColumnTitles();
     void showGroups(const std::vector<DuplicateGroup>& groups);
     void showEntry(QTreeWidgetItem* item);
 

@@ -40,6 +40,7 @@ public:
         state.texts.setText(kTextCatalogueUnreadable, "The catalogue cannot be read.");
         state.texts.setText(kTextDupesNotASize, "Not a size.");
         state.texts.setText(kTextDupesSummary, "%1 groups, %2");
+        state.texts.setText(kTextDupesColumnName, "Name");
         catalogue = WriteLines(dir / "disks.bup",
                                {"/vdx11/", "<CD1>", ":\\music\\\xC5SA.MP3/2000000", ":\\x\\a.txt/5",
                                 ":\\y\\A.TXT/5", "<CD2>", ":\\back\\\xE5sa.mp3/2000000", ":\\z\\other.bin/7",
@@ -97,6 +98,8 @@ TEST_F(DuplicatesDialogTest, TheToolsMenuShowsTheWindow)
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isModal());
+    // The columns have their titles before anything was looked for.
+    EXPECT_EQ(dialog->groups()->headerItem()->text(0), QStringLiteral("Name"));
 }
 
 TEST_F(DuplicatesDialogTest, ListsGroupsByThresholdAndSpread)
