@@ -6,7 +6,6 @@
 #include "search/EntryScan.h"
 #include "text/CaseFold.h"
 
-#include <charconv>
 
 namespace vdx {
 
@@ -62,13 +61,11 @@ Expected<WildcardPattern> CompileSearchPattern(std::string_view wrappedPattern)
 
 std::optional<uint64_t> EntryLineSize(std::string_view line)
 {
-    std::string_view field = SplitEntry(line).size;
-    field = field.substr(0, field.find('/'));
-    uint64_t bytes = 0;
-    const auto [stop, ec] = std::from_chars(field.data(), field.data() + field.size(), bytes);
-    if (field.empty() || ec != std::errc() || stop != field.data() + field.size())
+    const std::string_view field = SplitEntry(line).size;
+    int64_t bytes = 0;
+    if (!ReadEntrySize(field.substr(0, field.find('/')), bytes) || bytes < 0)
         return std::nullopt;
-    return bytes;
+    return uint64_t(bytes);
 }
 
 namespace {
