@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -43,6 +44,10 @@ namespace {
 constexpr int kDialogHeight = 6675;
 // The right margin of the frame and the hit list, in twips.
 constexpr int kRightMargin = 240;
+// How often a running search shows the hits found so far, once the list
+// holds more rows than a quick layout takes.
+constexpr qint64 kShowHitsEveryMs = 250;
+constexpr int kRowsShownAtEachMirror = 20000;
 
 }  // namespace
 
@@ -203,6 +208,7 @@ std::optional<QString> SearchDialog::readCatalogue(const std::string& pattern, c
     // event queue run.
     CatalogueReading reading(m_state);
     setCursor(Qt::WaitCursor);
+    QElapsedTimer shown;
     const SearchHooks hooks{WindowReadingHooks(
                                 m_state, m_platform.events,
                                 [this] {
@@ -210,7 +216,17 @@ std::optional<QString> SearchDialog::readCatalogue(const std::string& pattern, c
                                                                      : MirrorScope::SelectedMirrors;
                                 },
                                 m_hooks.mirrorList),
-                            [this] { m_hits->showAdded(); }, sizes};
+                            [this, &shown] {
+                                // The view lays out every row it was told about
+                                // each time, so once the list is long a search
+                                // tells it a few times a second, not at every mirror.
+                                if (m_hits->rowCount() < kRowsShownAtEachMirror || !shown.isValid() ||
+                                    shown.elapsed() >= kShowHitsEveryMs) {
+                                    m_hits->showAdded();
+                                    shown.start();
+                                }
+                            },
+                            sizes};
     const Expected<bool> searched = SearchCatalogue(m_state.currentCatalogue, pattern, hooks, m_hits->hits());
     m_hits->showAdded();
     unsetCursor();
