@@ -11,6 +11,7 @@
 #include "platform/NativePath.h"
 #include "platform/PlainText.h"
 #include "search/MirrorScope.h"
+#include "text/ByteSize.h"
 #include "text/CodePage.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
@@ -129,14 +131,13 @@ void MainWindow::createControls()
     m_treeModel->setTexts(&m_state.texts);
     m_tree->setModel(m_treeModel);
     // The name takes the room the sizes leave; they are wide enough for
-    // "1023.9 MB" and can be widened.
+    // every size text of the locale and can be widened.
     QHeaderView* header = m_tree->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(MirrorTreeModel::NameColumn, QHeaderView::Stretch);
-    const int numberWidth = m_tree->fontMetrics().horizontalAdvance(QStringLiteral("0000.0 MB")) +
-        2 * m_tree->style()->pixelMetric(QStyle::PM_HeaderMargin);
-    for (int column : {MirrorTreeModel::SizeColumn, MirrorTreeModel::FilesColumn})
-        header->resizeSection(column, numberWidth);
+    header->resizeSection(MirrorTreeModel::SizeColumn, ColumnWidthFor(m_tree, WidestByteSizeTexts()));
+    header->resizeSection(MirrorTreeModel::FilesColumn,
+                          ColumnWidthFor(m_tree, {QLocale().toString(9999999)}));
     // Sorted by name as shown without sorting, until a header is clicked.
     header->setSortIndicator(MirrorTreeModel::NameColumn, Qt::AscendingOrder);
     m_tree->setSortingEnabled(true);

@@ -3,6 +3,7 @@
 #include "browse/EntryOnDisk.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
+#include "text/ByteSize.h"
 #include "text/CodePage.h"
 
 #include <QApplication>
@@ -133,7 +134,7 @@ QVariant MirrorTreeModel::sizeData(MirrorTree::NodeId node, int column, int role
     case Qt::DisplayRole:
         if (column == FilesColumn)
             return locale.toString(qulonglong(m_tree->fileCount(node)));
-        return locale.formattedDataSize(m_tree->size(node), 1, QLocale::DataSizeTraditionalFormat);
+        return ByteSizeText(m_tree->size(node));
     case Qt::ToolTipRole: {
         if (column == FilesColumn)
             return QVariant();

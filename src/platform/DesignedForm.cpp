@@ -88,6 +88,15 @@ int AccentedRowHeight(const QFontMetrics& metrics)
     return std::max(metrics.height() + 2 * above, glyphs.height()) + 2;
 }
 
+int ColumnWidthFor(const QAbstractItemView* view, const QStringList& texts)
+{
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, view->fontMetrics().horizontalAdvance(text));
+    return widest + 2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin) +
+        2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+}
+
 void FitRowsToAccents(QAbstractItemView* list)
 {
     list->setItemDelegate(new AccentedRowDelegate(list));

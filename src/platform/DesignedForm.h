@@ -126,6 +126,8 @@ TwipsScale ScreenScale(const QWidget& window);
 void FitRowsToAccents(QAbstractItemView* list);
 // The row height that holds them for a font.
 int AccentedRowHeight(const QFontMetrics& metrics);
+// A column of the view wide enough for the widest of these texts.
+int ColumnWidthFor(const QAbstractItemView* view, const QStringList& texts);
 
 // RGB 224, 224, 224 behind the text of a text box or a list, with dark
 // text, whatever colours the desktop's palette gives.

@@ -4,7 +4,9 @@
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
 #include "platform/BusyPointer.h"
+#include "reports/CatalogueInfo.h"
 #include "search/AsidePlacement.h"
+#include "text/ByteSize.h"
 #include "text/CodePage.h"
 
 #include <QAbstractListModel>
@@ -17,6 +19,37 @@
 #include <QScreen>
 
 namespace vdx {
+
+namespace {
+
+QString ReadableSize(std::string_view field)
+{
+    int64_t bytes = 0;
+    return ReadEntrySize(field, bytes) ? ByteSizeText(uint64_t(bytes)) : DecodeCp1252(field);
+}
+
+// "~  \folder\name  1.5 MB → 1.6 MB": the mark, the path within the
+// mirrors and the sizes people read.
+QString ReadableLine(const MirrorDifference& difference)
+{
+    static constexpr char kMarks[] = {'<', '>', '~'};
+    std::string_view path = difference.path;
+    if (!path.empty() && path.front() == ':')
+        path.remove_prefix(1);
+    QString line = QLatin1Char(kMarks[int(difference.kind)]) + QStringLiteral("  ") + DecodeCp1252(path) +
+        QStringLiteral("  ");
+    switch (difference.kind) {
+    case DifferenceKind::OnlyInA:
+        return line + ReadableSize(difference.sizeA);
+    case DifferenceKind::OnlyInB:
+        return line + ReadableSize(difference.sizeB);
+    case DifferenceKind::Resized:
+        break;
+    }
+    return line + ReadableSize(difference.sizeA) + QStringLiteral(" → ") + ReadableSize(difference.sizeB);
+}
+
+}  // namespace
 
 // The rows of a comparison, made only for the rows shown.
 class DifferencesModel final : public QAbstractListModel {
@@ -37,10 +70,15 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !m_comparison || index.row() < 0 ||
-            size_t(index.row()) >= m_comparison->size())
+        if (!m_comparison || index.row() < 0 || size_t(index.row()) >= m_comparison->size())
             return {};
-        return DecodeCp1252(DifferenceLine(m_comparison->difference(size_t(index.row()))));
+        const MirrorDifference difference = m_comparison->difference(size_t(index.row()));
+        if (role == Qt::DisplayRole)
+            return ReadableLine(difference);
+        // The exact sizes, as the terminal tool prints the line.
+        if (role == Qt::ToolTipRole)
+            return DecodeCp1252(DifferenceLine(difference));
+        return {};
     }
 
 private:

@@ -29,7 +29,7 @@ enum Column { kNameColumn, kSizeColumn, kCountColumn, kWastedColumn, kColumnCoun
 
 QString SizeWithUnits(uint64_t bytes)
 {
-    return QLocale().formattedDataSize(qint64(bytes), 1, QLocale::DataSizeTraditionalFormat);
+    return ByteSizeText(bytes);
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ QString SizeWithUnits(uint64_t bytes)
 // clang-format off
 FormDesign DuplicatesDialog::Design()
 {
-    return {kForm, "Hitta dubbletter", 8715, 6870, false, {
+    return {kForm, "Hitta dubbletter", 8715, 6420, false, {
         {ControlKind::Frame, "Frame1", "", {120, 120, 8475, 1290}, "Leta efter dubbletter"},
         {ControlKind::Label, "Label1", "Frame1", {120, 300, 1215, 255}, "Sök i:"},
         {ControlKind::OptionButton, "Option1", "Frame1", {1380, 300, 2535, 255}, "Alla speglingar", kChosen},
@@ -69,6 +69,7 @@ DuplicatesDialog::DuplicatesDialog(AppState& state, Platform platform, QWidget* 
     place(m_groups, {120, 1830, 8475, 3930});
     m_groups->setColumnCount(kColumnCount);
     m_groups->setUniformRowHeights(true);
+    FitRowsToAccents(m_groups);
     m_groups->setSelectionMode(QAbstractItemView::SingleSelection);
     m_groups->header()->setStretchLastSection(false);
     m_groups->header()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
@@ -141,6 +142,14 @@ void DuplicatesDialog::setColumnTitles()
                                DisplayText(m_state.texts, kTextDupesColumnSize),
                                DisplayText(m_state.texts, kTextDupesColumnCopies),
                                DisplayText(m_state.texts, kTextDupesColumnWasted)});
+    fitNumberColumns();
+}
+
+void DuplicatesDialog::fitNumberColumns()
+{
+    // The titles, or the widest number below them.
+    for (int column : {kSizeColumn, kCountColumn, kWastedColumn})
+        m_groups->resizeColumnToContents(column);
 }
 
 void DuplicatesDialog::showEvent(QShowEvent* event)
@@ -175,8 +184,7 @@ void DuplicatesDialog::showGroups(const std::vector<DuplicateGroup>& groups)
     }
     m_groups->addTopLevelItems(items);
     m_groups->expandAll();
-    for (int column : {kSizeColumn, kCountColumn, kWastedColumn})
-        m_groups->resizeColumnToContents(column);
+    fitNumberColumns();
     m_summary->setText(DisplayText(m_state.texts, kTextDupesSummary)
                            .arg(locale.toString(qulonglong(groups.size())), SizeWithUnits(wasted)));
 }

@@ -52,6 +52,7 @@ protected:
 private:
     // The column titles, from the language file read after construction.
     void setColumnTitles();
+    void fitNumberColumns();
     void showGroups(const std::vector<DuplicateGroup>& groups);
     void showEntry(QTreeWidgetItem* item);
 

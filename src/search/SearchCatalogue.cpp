@@ -6,7 +6,6 @@
 #include "search/EntryScan.h"
 #include "text/CaseFold.h"
 
-
 namespace vdx {
 
 void SearchHits::clear()

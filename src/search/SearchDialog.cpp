@@ -100,8 +100,7 @@ SearchDialog::SearchDialog(AppState& state, Platform platform, QWidget* parent)
     QHeaderView* header = m_list->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(SearchHitsModel::HitColumn, QHeaderView::Stretch);
-    const int sizeWidth = m_list->fontMetrics().horizontalAdvance(QStringLiteral("0000.0 MB")) +
-        2 * m_list->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    const int sizeWidth = ColumnWidthFor(m_list, WidestByteSizeTexts());
     header->resizeSection(SearchHitsModel::SizeColumn, sizeWidth);
     header->resizeSection(SearchHitsModel::MirrorColumn, 2 * sizeWidth);
     // The catalogue's order until a header is clicked.
@@ -257,9 +256,7 @@ void SearchDialog::showCount()
     const QLocale locale;
     m_count->setText(
         TextWithArgument(m_state.texts, kTextHitCountWithSize, QString::number(m_hits->rowCount()))
-            .replace(QStringLiteral("%2"),
-                     locale.formattedDataSize(m_hits->hits().totalBytes(), 1,
-                                              QLocale::DataSizeTraditionalFormat)));
+            .replace(QStringLiteral("%2"), ByteSizeText(m_hits->hits().totalBytes())));
 }
 
 void SearchDialog::showHitMenu(const QPoint& viewportPosition)

@@ -3,6 +3,7 @@
 #include "catalogue/MirrorNameOrder.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
+#include "text/ByteSize.h"
 #include "text/CodePage.h"
 
 #include <QCollator>
@@ -38,7 +39,7 @@ QVariant SearchHitsModel::data(const QModelIndex& index, int role) const
         return role == Qt::DisplayRole ? QVariant(DecodeCp1252(m_hits.hit(hit))) : QVariant();
     case SizeColumn:
         if (role == Qt::DisplayRole)
-            return locale.formattedDataSize(m_hits.bytes(hit), 1, QLocale::DataSizeTraditionalFormat);
+            return ByteSizeText(m_hits.bytes(hit));
         if (role == Qt::ToolTipRole) {
             const QString bytes = locale.toString(qlonglong(m_hits.bytes(hit)));
             return m_texts ? TextWithArgument(*m_texts, kTextSizeInBytes, bytes) : bytes;

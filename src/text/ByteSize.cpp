@@ -1,5 +1,7 @@
 #include "text/ByteSize.h"
 
+#include <QLocale>
+
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -37,6 +39,20 @@ std::optional<uint64_t> ParseByteSize(std::string_view text)
     if (value >= 9.2233720368547758e18L)
         return std::nullopt;
     return uint64_t(std::llround(value));
+}
+
+QString ByteSizeText(uint64_t bytes)
+{
+    return QLocale().formattedDataSize(qint64(bytes), 1, QLocale::DataSizeTraditionalFormat);
+}
+
+QStringList WidestByteSizeTexts()
+{
+    // Just below each unit: the most digits that unit shows.
+    QStringList texts{ByteSizeText(1023)};
+    for (uint64_t unit = uint64_t(1) << 10; unit <= uint64_t(1) << 50; unit <<= 10)
+        texts.append(ByteSizeText(unit * 1023 + unit / 100 * 94));
+    return texts;
 }
 
 }  // namespace vdx

@@ -105,11 +105,12 @@ TEST_F(CompareDialogTest, ComparesTheTwoSelectedMirrorsByPathOrByName)
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(control<QLabel>("Label1")->text(), QStringLiteral("< Backup, > Disk"));
     EXPECT_EQ(listed(),
-              (Rows{"~ :\\docs\\b.txt 21 20", "< :\\archive\\song.mp3 4000", "> :\\music\\song.mp3 4000"}));
+              (Rows{"~  \\docs\\b.txt  21 bytes \u2192 20 bytes", "<  \\archive\\song.mp3  3.9 kB",
+                    ">  \\music\\song.mp3  3.9 kB"}));
     EXPECT_EQ(control<QLabel>("Label2")->text(), QStringLiteral("1 < 1 > 1 ~"));
 
     control<QCheckBox>("Check1")->setChecked(true);
-    EXPECT_EQ(listed(), (Rows{"< :\\docs\\b.txt 21", "> :\\docs\\b.txt 20"}));
+    EXPECT_EQ(listed(), (Rows{"<  \\docs\\b.txt  21 bytes", ">  \\docs\\b.txt  20 bytes"}));
     EXPECT_EQ(control<QLabel>("Label2")->text(), QStringLiteral("1 < 1 > 0 ~"));
     EXPECT_TRUE(doubles.messages.shown.empty());
 
