@@ -13,7 +13,7 @@ cpack -G DEB -B "$stage" --config "$build/CPackConfig.cmake" >"$stage/cpack.log"
     || { cat "$stage/cpack.log" >&2; exit 1; }
 deb="$(ls "$stage"/vellumdex_*.deb)"
 status=0
-"$lintian" --fail-on error,warning --no-tag-display-limit "$deb" >"$stage/lintian.log" 2>&1 || status=$?
+"$lintian" --fail-on error,warning --tag-display-limit 0 "$deb" >"$stage/lintian.log" 2>&1 || status=$?
 cat "$stage/lintian.log"
 [ "$status" -eq 0 ] || { echo "FAIL: lintian found errors or warnings (exit $status)" >&2; exit 1; }
 echo "lintian: no errors or warnings in $(basename "$deb")"
