@@ -16,13 +16,15 @@ ensure_packages() {
 }
 
 # What building and running the program needs; qt6-translations-l10n gives
-# Qt's own buttons and file dialogs the chosen language.
+# Qt's own buttons and file dialogs the chosen language; rsvg-convert draws
+# the icons and scdoc the manual pages.
 VELLUMDEX_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core xdg-utils
-                          qt6-translations-l10n)
+                          qt6-translations-l10n librsvg2-bin scdoc)
 # What bench/run.sh needs on top (the benchmarks build only when it asks).
 VELLUMDEX_BENCH_PACKAGES=(libbenchmark-dev hyperfine time python3)
 # What the tests need on top.
 # chromium: a test loads an exported HTML list in the real browser; clang and
-# its runtime build the fuzz targets.
+# its runtime build the fuzz targets; the packaging tests check the .deb with
+# lintian, the metainfo with appstreamcli and file types with gio.
 VELLUMDEX_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xauth chromium desktop-file-utils shared-mime-info
-                         clang libclang-rt-14-dev clang-tidy)
+                         clang libclang-rt-14-dev clang-tidy lintian appstream libglib2.0-bin dpkg-dev file)

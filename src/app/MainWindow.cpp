@@ -81,7 +81,6 @@ MainWindow::MainWindow(AppState& state, Platform platform, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form%1").arg(NumberOf(FormNumber::Main)));
     setCaption(QStringLiteral("Form1(Vellumdex)"));
-    setWindowIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
     createControls();
     createMenus();
     connectMenuCommands();

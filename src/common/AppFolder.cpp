@@ -44,10 +44,21 @@ std::filesystem::path ProgramFolder()
     std::error_code error;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error && program.has_parent_path())
-        return program.parent_path();
+        return ProgramFolderFor(program.parent_path());
     if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath().toStdString();
+        return ProgramFolderFor(QCoreApplication::applicationDirPath().toStdString());
     return std::filesystem::current_path(error);
+}
+
+std::filesystem::path ProgramFolderFor(const std::filesystem::path& binaryFolder)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(binaryFolder / "language", error))
+        return binaryFolder;
+    std::filesystem::path shared = binaryFolder.parent_path() / "share" / "vellumdex";
+    if (std::filesystem::is_directory(shared, error))
+        return shared;
+    return binaryFolder;
 }
 
 std::filesystem::path ResolveInFolder(const std::filesystem::path& folder, std::string_view backslashName)

@@ -14,6 +14,28 @@ TEST(ProgramFolder, IsTheFolderOfTheRunningProgram)
     EXPECT_EQ(std::filesystem::canonical(ProgramFolder()), std::filesystem::canonical(VELLUMDEX_PROGRAM_DIR));
 }
 
+class ProgramFolderForTest : public TempFolderTest {};
+
+TEST_F(ProgramFolderForTest, BuildTreeBesideTheBinaryElseInstalledShareFolder)
+{
+    const std::filesystem::path build = m_dir / "build" / "bin";
+    std::filesystem::create_directories(build / "language");
+    std::filesystem::create_directories(m_dir / "build" / "share" / "vellumdex");
+    const std::filesystem::path installed = m_dir / "usr" / "bin";
+    std::filesystem::create_directories(installed);
+    std::filesystem::create_directories(m_dir / "usr" / "share" / "vellumdex" / "language");
+    const std::filesystem::path alone = m_dir / "alone";
+    std::filesystem::create_directories(alone);
+
+    const std::pair<std::filesystem::path, std::filesystem::path> cases[] = {
+        {build, build},  // data beside the binary wins over a share folder
+        {installed, m_dir / "usr" / "share" / "vellumdex"},
+        {alone, alone},  // neither: messages then name the binary's folder
+    };
+    for (const auto& [binaryFolder, expected] : cases)
+        EXPECT_EQ(ProgramFolderFor(binaryFolder), expected) << binaryFolder;
+}
+
 class ResolveInFolderTest : public TempFolderTest {};
 
 TEST_F(ResolveInFolderTest, MatchesEachComponentExactlyOrElseCaseBlind)
