@@ -901,7 +901,7 @@ int RunDu(const Invocation& call)
     if (call.format == OutputFormat::Text) {
         LineOutput out(call.out);
         for (const FolderTotal& total : *totals)
-            out.text(std::to_string(total.bytes)).text("\t").text(*name).text(total.path).endLine();
+            out.utf8(std::to_string(total.bytes)).utf8("\t").text(*name).text(total.path).endLine();
         return kDone;
     }
     TableOutput table(call.out, call.format, {{"path"}, {"bytes", true}, {"files", true}});

@@ -118,7 +118,6 @@ TEST(Cli, UsageErrorsExitWith2WithOneLineAndAPointerToTheHelp)
         {"tree", "c.bup", "M", "--mirror", "M"},
         {"search", "c.bup", "x", "--mirror"},
         {"export", "c.bup", "t"},
-        {"export", "c.bup", "t", "--filter", ""},
         {"tree", "c.bup", "M", "--lang", "Klingon"},
         {"--lang=", "mirrors", "c.bup"},
         {"stats"},
@@ -418,11 +417,15 @@ TEST_F(CliFileTest, ExportWritesThePageThroughTheTemplates)
     EXPECT_TRUE(Contains(ReadFile(m_dir / "music.htm"), "song.mp3"));
     EXPECT_FALSE(Contains(ReadFile(m_dir / "music.htm"), "Holiday"));
 
+    // Nothing to list or nowhere to write it: a mistake in the command line.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export", At("c.bup"), At("x"), "--filter", "", "--templates", templates},
+          std::vector<std::string>{"export", At("c.bup"), "", "--filter", "*", "--templates", templates}}) {
+        CliRun refused = Invoke(args);
+        EXPECT_EQ(refused.exitCode, 2) << refused.err;
+        EXPECT_TRUE(Contains(refused.err, "Try 'vellumdex-cli --help'.")) << refused.err;
+    }
     const std::pair<std::vector<std::string>, std::string> refusals[] = {
-        {{"export", At("c.bup"), At("x"), "--filter", "", "--templates", templates},
-         Text(kTextNoFilters) + "\n"},
-        {{"export", At("c.bup"), "", "--filter", "*", "--templates", templates},
-         Text(kTextNoListTarget) + "\n"},
         {{"export", At("c.bup"), At("x"), "--filter", "[a", "--templates", templates},
          "The filter \"[a\" is invalid"},
         {{"export", At("c.bup"), At("x"), "--filter", "*", "--templates", At("none")}, At("none")},

@@ -25,7 +25,7 @@ export XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config"
 as_user() {
     if [ "$(id -u)" = 0 ]; then
         setpriv --reuid=65534 --regid=65534 --clear-groups --reset-env -- \
-            env XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config" "$@"
+            env XDG_STATE_HOME="$work/user-state" XDG_CONFIG_HOME="$work/user-config" "$@"
     else
         "$@"
     fi
