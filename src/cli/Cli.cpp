@@ -166,9 +166,10 @@ public:
         const size_t from = m_buffer.size();
         AppendCp1252AsUtf8(catalogueText, m_buffer);
         const std::string_view added = std::string_view(m_buffer).substr(from);
+        // C1 controls are U+0080 to U+009F, "\xc2\x80" to "\xc2\x9f" in UTF-8.
         if (std::any_of(added.begin(), added.end(),
-                        [](char c) { return (unsigned char)c < 0x20 || c == 0x7f; }) ||
-            added.find("\xc2") != std::string_view::npos)
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }) ||
+            added.find('\xc2') != std::string_view::npos)
             m_buffer.replace(from, std::string::npos, WithoutControls(added));
         return *this;
     }
