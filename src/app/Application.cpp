@@ -4,6 +4,7 @@
 #include "app/HelpViewer.h"
 #include "app/MainWindow.h"
 #include "common/AppFolder.h"
+#include "common/UserFolders.h"
 #include "convert/ConverterDialog.h"
 #include "io/FileCommit.h"
 #include "io/WorkFiles.h"
@@ -18,8 +19,8 @@
 #include "scan/NewMirrorWizard.h"
 #include "scan/ScanProgressWindow.h"
 #include "scan/UpdateSummaryDialog.h"
-#include "search/DuplicatesDialog.h"
 #include "search/CompareDialog.h"
+#include "search/DuplicatesDialog.h"
 #include "search/SearchDialog.h"
 #include "text/CodePage.h"
 
@@ -30,6 +31,8 @@ namespace vdx {
 Application::Application(Platform platform, AppState initialState)
     : m_state(std::move(initialState)), m_platform(platform)
 {
+    // Qt's per-user folders get the program's one folder name, not two levels.
+    NameProgramForUserFolders();
     m_mainWindow = std::make_unique<MainWindow>(m_state, m_platform);
     m_windows = std::make_unique<NumberedWindows>(*m_mainWindow, m_state);
     m_loader = std::make_unique<LanguageLoader>(m_state, *m_windows);

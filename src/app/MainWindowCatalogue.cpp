@@ -110,7 +110,8 @@ void MainWindow::openCatalogue(const QString& path)
     startDriveWatch();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     setStatusLine(text(kTextStatusStart) + std::to_string(m_mirrorList->count()) +
-                  text(kTextStatusMirrorsListed) +
+                  text(CountedText(m_state.texts, uint64_t(m_mirrorList->count()), kTextStatusMirrorListed,
+                                   kTextStatusMirrorsListed)) +
                   ElapsedSecondsText(elapsed.count(), NumberLocale::System().decimalSeparator) + " s");
     // The catalogue is open either way; the records are only extra.
     if (const LoadedRecords records = LoadMirrorRecords(m_state.currentCatalogue); records.problem)

@@ -139,7 +139,11 @@ QVariant MirrorTreeModel::sizeData(MirrorTree::NodeId node, int column, int role
         if (column == FilesColumn)
             return QVariant();
         const QString bytes = locale.toString(qlonglong(m_tree->size(node)));
-        return m_texts ? TextWithArgument(*m_texts, kTextSizeInBytes, bytes) : bytes;
+        return m_texts ? TextWithArgument(*m_texts,
+                                          CountedText(*m_texts, uint64_t(m_tree->size(node)),
+                                                      kTextSizeInOneByte, kTextSizeInBytes),
+                                          bytes)
+                       : bytes;
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

@@ -10,6 +10,7 @@
 #include "cli/CliOutput.h"
 #include "cli/CliTexts.h"
 #include "common/AppFolder.h"
+#include "common/Version.h"
 #include "convert/LegacyConverter.h"
 #include "io/FileCommit.h"
 #include "io/WorkFiles.h"
@@ -36,8 +37,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -50,19 +53,15 @@ namespace vdx {
 
 namespace {
 
-enum ExitCode { kDone = 0, kRefused = 1, kUsageError = 2 };
+enum ExitCode { kDone = 0, kRefused = 1, kUsageError = 2, kPartialScan = 3 };
+
+constexpr char kPrefix[] = "vellumdex-cli: ";
 
 // Texts the windowed program takes from its language file, by number, with
 // English stand-ins until the tool loads one.
 TextTable FallbackTexts()
 {
     static const std::pair<TextId, std::string_view> kEnglish[] = {
-        {kTextScanCannotStart, "The mirror name is empty, a number or already in use."},
-        {kTextConvertNamesWrong, "Choose a source and a target file; they must not be the same file."},
-        {kTextAlreadyCurrent, "The source file already is a catalogue in the current format."},
-        {kTextNotBupNames, "Both file names must end in \".bup\"."},
-        {kTextNoFilters, "The filter list is empty."},
-        {kTextNoListTarget, "No target file is chosen."},
         {kTextInfoCatalogue, "Catalogue: "},
         {kTextInfoReading, "Reading the catalogue..."},
         {kTextInfoStartFound, "One dot per mirror:"},
@@ -91,6 +90,7 @@ struct Invocation {
     const TextTable& texts;
     const DriveList& drives;
     bool outIsTerminal = false;  // a person reads out, not a program
+    bool errIsTerminal = false;  // progress may be shown on err
     OutputFormat format = OutputFormat::Text;
 
     // An operand that enters catalogue content (a mirror name, a pattern):
@@ -123,10 +123,9 @@ struct Invocation {
     }
     int refuse(const std::string& message) const
     {
-        err << message << '\n';
+        err << kPrefix << message << '\n';
         return kRefused;
     }
-    int refuseWithText(TextId index) const { return refuse(DecodeCp1252(texts.text(index)).toStdString()); }
     // A problem that does not stop the command, with its detail.
     void warn(TextId index, const std::string& detail) const
     {
@@ -145,34 +144,34 @@ std::string ForTerminal(std::string_view catalogueText)
     return text;
 }
 
-// Catalogue text as a person sees it: a control character in a name must
-// not move the cursor or command the terminal.
-std::string Shown(const Invocation& call, std::string_view catalogueText)
+// Catalogue text in a text layout: a control character in a name must not
+// break a row, move the cursor or command the terminal. Programs that need
+// the exact bytes ask for --format tsv or json, which escape them.
+std::string Shown(std::string_view catalogueText)
 {
-    return call.outIsTerminal ? WithoutControls(ForTerminal(catalogueText)) : ForTerminal(catalogueText);
+    return WithoutControls(ForTerminal(catalogueText));
 }
 
 // Lines for the terminal gathered into large writes: a list of a million
 // hits costs a few hundred writes, not a million.
 class LineOutput {
 public:
-    explicit LineOutput(std::ostream& out, bool toTerminal = false) : m_out(out), m_toTerminal(toTerminal)
-    {
-        m_buffer.reserve(kFlushAt + 4096);
-    }
+    explicit LineOutput(std::ostream& out) : m_out(out) { m_buffer.reserve(kFlushAt + 4096); }
     LineOutput(const LineOutput&) = delete;
     LineOutput& operator=(const LineOutput&) = delete;
     ~LineOutput() { flush(); }
 
-    // Appends catalogue text, turned into UTF-8.
+    // Appends catalogue text, turned into UTF-8, as Shown does.
     LineOutput& text(std::string_view catalogueText)
     {
         const size_t from = m_buffer.size();
         AppendCp1252AsUtf8(catalogueText, m_buffer);
-        if (m_toTerminal) {
-            const std::string shown = WithoutControls(std::string_view(m_buffer).substr(from));
-            m_buffer.replace(from, std::string::npos, shown);
-        }
+        const std::string_view added = std::string_view(m_buffer).substr(from);
+        // C1 controls are U+0080 to U+009F, "\xc2\x80" to "\xc2\x9f" in UTF-8.
+        if (std::any_of(added.begin(), added.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }) ||
+            added.find('\xc2') != std::string_view::npos)
+            m_buffer.replace(from, std::string::npos, WithoutControls(added));
         return *this;
     }
     // Appends text that already is UTF-8.
@@ -196,7 +195,6 @@ public:
 private:
     static constexpr size_t kFlushAt = size_t(1) << 20;
     std::ostream& m_out;
-    bool m_toTerminal;
     std::string m_buffer;
 };
 
@@ -214,7 +212,7 @@ void WarnAboutLeftovers(const Invocation& call, const std::filesystem::path& tar
         if (leftover.original.empty() ||
             std::filesystem::weakly_canonical(leftover.original, ignored) != wanted)
             continue;
-        call.err << "vellumdex-cli: warning: an earlier change of \"" << target.string()
+        call.err << kPrefix << "warning: an earlier change of \"" << target.string()
                  << "\" was cut off; its old content is kept in \"" << leftover.copy.string()
                  << "\". Check the file, and copy that one over it if it is damaged.\n";
     }
@@ -249,6 +247,33 @@ std::optional<std::vector<std::string>> OpenCatalogue(const Invocation& call, co
     return std::move(opened.mirrorNames);
 }
 
+// Every command that names a mirror the catalogue lacks says so alike.
+int RefuseUnknownMirror(const Invocation& call, const std::string& typed)
+{
+    return call.refuse("The catalogue \"" + call.operands[0] + "\" has no mirror named \"" +
+                       WithoutControls(typed) + "\"");
+}
+
+// The mirror operand (index 1) as the catalogue holds it; refused when no
+// mirror has exactly that name.
+std::optional<std::string> ListedMirror(const Invocation& call, const std::vector<std::string>& names)
+{
+    std::string name = call.catalogueText(1);
+    if (std::find(names.begin(), names.end(), name) != names.end())
+        return name;
+    RefuseUnknownMirror(call, call.operands[1]);
+    return std::nullopt;
+}
+
+// Opens the catalogue and takes the mirror operand as ListedMirror does.
+std::optional<std::string> OpenAtMirror(const Invocation& call)
+{
+    std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
+    if (!names)
+        return std::nullopt;
+    return ListedMirror(call, *names);
+}
+
 int RunMirrors(const Invocation& call)
 {
     std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
@@ -270,19 +295,20 @@ int RunMounted(const Invocation& call)
     // nothing, and the catalogue is used as ever.
     const LoadedRecords loaded = LoadMirrorRecords(call.operands[0]);
     if (loaded.problem)
-        call.err << "vellumdex-cli: warning: " << loaded.problem->message << '\n';
+        call.err << kPrefix << "warning: " << loaded.problem->message << '\n';
     SortMirrorNames(*names);
     for (const MountedMirror& mirror : MountedMirrors(*names, loaded.records, call.drives.drives()))
-        call.out << ForTerminal(mirror.name) << '\t' << QFile::encodeName(mirror.mountPoint).toStdString()
-                 << '\t' << QFile::encodeName(mirror.rootNow).toStdString() << '\n';
+        call.out << Shown(mirror.name) << '\t' << WithoutControls(mirror.mountPoint.toStdString()) << '\t'
+                 << WithoutControls(mirror.rootNow.toStdString()) << '\n';
     return kDone;
 }
 
 int RunTree(const Invocation& call)
 {
-    if (!OpenCatalogue(call, call.operands[0], 0))
+    const std::optional<std::string> name = OpenAtMirror(call);
+    if (!name)
         return kRefused;
-    Expected<MirrorTree> tree = BuildMirrorTree(call.operands[0], call.catalogueText(1));
+    Expected<MirrorTree> tree = BuildMirrorTree(call.operands[0], *name);
     if (!tree)
         return call.refuse(tree.error().message);
     if (call.has("--count")) {
@@ -303,14 +329,13 @@ int RunTree(const Invocation& call)
     }
     for (MirrorTree::NodeId node = 0; node < tree->nodeCount(); ++node) {
         MirrorTree::NodeId parent = tree->parent(node);
-        call.out << Shown(call, tree->key(node)) << '\t' << Shown(call, tree->text(node)) << '\t'
+        call.out << Shown(tree->key(node)) << '\t' << Shown(tree->text(node)) << '\t'
                  << int(tree->picture(node)) << '\t'
-                 << (parent == MirrorTree::kNone ? std::string() : Shown(call, tree->key(parent))) << '\n';
+                 << (parent == MirrorTree::kNone ? std::string() : Shown(tree->key(parent))) << '\n';
     }
     if (std::optional<std::string> select = call.value("--select")) {
         const std::string key = Invocation::ToCatalogueText(*select);
-        call.out << "selected: " << (tree->find(key) == MirrorTree::kNone ? "none" : Shown(call, key))
-                 << '\n';
+        call.out << "selected: " << (tree->find(key) == MirrorTree::kNone ? "none" : Shown(key)) << '\n';
     }
     return kDone;
 }
@@ -347,7 +372,7 @@ std::optional<ListScope> OpenWithScope(const Invocation& call)
         auto item = std::find_if(scope.list.begin(), scope.list.end(),
                                  [&name](const MirrorListItem& listed) { return listed.name == name; });
         if (item == scope.list.end()) {
-            call.refuse("The catalogue \"" + call.operands[0] + "\" has no mirror named \"" + typed + "\"");
+            RefuseUnknownMirror(call, typed);
             return std::nullopt;
         }
         item->selected = true;
@@ -404,7 +429,7 @@ int RunSearch(const Invocation& call)
     }
     // Hits are printed as they are found; a read error part-way ends the
     // list with its message.
-    LineOutput out(call.out, call.outIsTerminal);
+    LineOutput out(call.out);
     Expected<bool> searched = SearchCatalogue(call.operands[0], pattern, hooks,
                                               [&out](std::string_view mirrorName, std::string_view path) {
                                                   out.text(mirrorName).text(path).endLine();
@@ -431,9 +456,9 @@ int RunExport(const Invocation& call)
             request.filters.push_back(std::move(filter));
     }
     if (request.filters.empty())
-        return call.refuseWithText(kTextNoFilters);
+        return UsageError(call.err, "export needs a --filter that is not empty");
     if (call.operands[1].empty())
-        return call.refuseWithText(kTextNoListTarget);
+        return UsageError(call.err, "the name of the list file (TARGET) is empty");
     request.target = WithHtmExtension(call.operands[1]);
     request.sorted = call.has("--sorted");
     request.decimalSeparator = NumberLocale::System().decimalSeparator;
@@ -473,7 +498,7 @@ int RunStats(const Invocation& call)
         return call.refuse(info.error().message);
     LoadedRecords records = LoadMirrorRecords(call.operands[0]);
     if (records.problem)
-        call.err << "vellumdex-cli: warning: " << records.problem->message << "; its records are left out.\n";
+        call.err << kPrefix << "warning: " << records.problem->message << "; its records are left out.\n";
     if (call.format != OutputFormat::Text) {
         const std::vector<OutputColumn> columns = {
             {"catalogue"}, {"mirrors", true}, {"files", true}, {"bytes", true}};
@@ -490,7 +515,7 @@ int RunStats(const Invocation& call)
     std::string report = ForTerminal(info->report);
     for (size_t at = report.find("\r\n"); at != std::string::npos; at = report.find("\r\n", at))
         report.erase(at, 1);
-    if (call.outIsTerminal) {
+    {
         std::string shown;
         for (size_t from = 0; from <= report.size();) {
             const size_t end = std::min(report.find('\n', from), report.size());
@@ -522,13 +547,30 @@ int RunRemove(const Invocation& call)
     return kDone;
 }
 
+// The converter's checks are worded for its dialog; here the files are named.
+std::string ConversionRefusal(const Invocation& call, TextId refusal)
+{
+    const std::string& source = call.operands[0];
+    const std::string& target = call.operands[1];
+    switch (refusal) {
+    case kTextAlreadyCurrent:
+        return "\"" + source + "\" already is a catalogue in the current format; it needs no conversion";
+    case kTextNotBupNames:
+        return "the names of both files must end in \".bup\": \"" + source + "\", \"" + target + "\"";
+    default:
+        if (source.empty() || target.empty())
+            return "the name of the source or the target file is empty";
+        return "\"" + source + "\" and \"" + target + "\" are the same file";
+    }
+}
+
 int RunConvert(const Invocation& call)
 {
     Expected<ConversionCheck> check = CheckConversion(call.operands[0], call.operands[1]);
     if (!check)
         return call.refuse(check.error().message);
     if (check->refusalText)
-        return call.refuseWithText(*check->refusalText);
+        return call.refuse(ConversionRefusal(call, *check->refusalText));
     WarnAboutLeftovers(call, call.operands[1]);
     if (MaybeError error = ConvertLegacyCatalogue(call.operands[0], call.operands[1], check->generation))
         return call.refuse(error->message);
@@ -540,6 +582,90 @@ std::string Counted(uint64_t count, std::string_view one, std::string_view many)
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+// Why the wizard's check refused a typed name, in the terms of a name given
+// on the command line (the window's text speaks of the drive box).
+std::string MirrorNameRefusal(const Invocation& call, const std::string& typed,
+                              const std::vector<std::string>& names)
+{
+    const std::string shown = "\"" + WithoutControls(*call.value("--name")) + "\"";
+    if (std::any_of(names.begin(), names.end(),
+                    [&typed](const std::string& listed) { return EqualsIgnoringCase(typed, listed); }))
+        return "the catalogue \"" + call.operands[0] + "\" already has a mirror named " + shown +
+            " (names are compared without regard to case)";
+    if (typed.empty())
+        return "the mirror name is empty";
+    return "the mirror name " + shown + " is a number; a mirror needs a name that is not a number";
+}
+
+// Progress of a walk on the terminal: files and folders so far, on one
+// line rewritten in place at most four times a second, and cleared at the end.
+class ProgressLine {
+public:
+    explicit ProgressLine(std::ostream& err) : m_err(err) {}
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+    ~ProgressLine() { clear(); }
+
+    void show(const ScanCounts& soFar)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_shownWidth > 0 && now - m_last < std::chrono::milliseconds(250))
+            return;
+        m_last = now;
+        const std::string line = std::string(kPrefix) + Counted(soFar.recorded, "file", "files") + ", " +
+            Counted(soFar.folders, "folder", "folders") + " so far";
+        m_err << '\r' << line << std::string(m_shownWidth > line.size() ? m_shownWidth - line.size() : 0, ' ')
+              << std::flush;
+        m_shownWidth = std::max(m_shownWidth, line.size());
+    }
+    // Makes room for another message.
+    void clear()
+    {
+        if (m_shownWidth == 0)
+            return;
+        m_err << '\r' << std::string(m_shownWidth, ' ') << '\r' << std::flush;
+        m_shownWidth = 0;
+    }
+
+private:
+    std::ostream& m_err;
+    std::chrono::steady_clock::time_point m_last;
+    size_t m_shownWidth = 0;
+};
+
+// What a walk shows on err while it runs: each path skipped with its reason,
+// unless -q; progress when err is a terminal, unless -q.
+class WalkReport {
+public:
+    explicit WalkReport(const Invocation& call)
+        : m_call(call), m_quiet(call.has("-q") || call.has("--quiet")), m_progress(call.err)
+    {
+    }
+
+    ScanProgress progress()
+    {
+        if (m_quiet || !m_call.errIsTerminal)
+            return {};
+        return [this](const ScanCounts& soFar, std::string_view) { m_progress.show(soFar); };
+    }
+    ScanSkipped skipped()
+    {
+        if (m_quiet)
+            return {};
+        return [this](std::string_view path, int errorNumber) {
+            m_progress.clear();
+            m_call.err << kPrefix << "skipped " << WithoutControls(path) << ": " << std::strerror(errorNumber)
+                       << '\n';
+        };
+    }
+    void end() { m_progress.clear(); }
+
+private:
+    const Invocation& m_call;
+    bool m_quiet;
+    ProgressLine m_progress;
+};
+
 int RunScan(const Invocation& call)
 {
     std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
@@ -548,7 +674,7 @@ int RunScan(const Invocation& call)
     const std::string typed = Invocation::ToCatalogueText(*call.value("--name"));
     MirrorNameCheck name = CheckMirrorName(typed, *names, NumberLocale::System());
     if (!name.accepted || name.text.empty())
-        return call.refuseWithText(kTextScanCannotStart);
+        return call.refuse(MirrorNameRefusal(call, name.text, *names));
 
     ScanRequest request;
     request.catalogue = call.operands[0];
@@ -559,39 +685,24 @@ int RunScan(const Invocation& call)
     if (!pattern.empty())
         request.pattern = FilePattern(pattern);
     WarnAboutLeftovers(call, request.catalogue);
+    WalkReport report(call);
+    request.progress = report.progress();
+    request.skipped = report.skipped();
     Expected<ScanResult> counts = ScanIntoCatalogue(request);
+    report.end();
     if (!counts)
         return call.refuse(counts.error().message);
     if (name.text != typed)
-        call.out << "mirror name: " << ForTerminal(name.text) << '\n';
+        call.out << "mirror name: " << Shown(name.text) << '\n';
     call.out << Counted(counts->recorded, "entry recorded", "entries recorded") << '\n';
     if (counts->skipped > 0)
         call.out << Counted(counts->skipped, "folder or file", "folders or files")
-                 << " skipped: they could not be read" << '\n';
+                 << (counts->skipped == 1 ? " skipped: it could not be read"
+                                          : " skipped: they could not be read")
+                 << '\n';
     if (counts->recordProblem)
         call.warn(kTextRecordsNotChanged, counts->recordProblem->message);
-    return kDone;
-}
-
-// The mirror operand (index 1) as the catalogue holds it; refused when no
-// mirror has exactly that name.
-std::optional<std::string> ListedMirror(const Invocation& call, const std::vector<std::string>& names)
-{
-    std::string name = call.catalogueText(1);
-    if (std::find(names.begin(), names.end(), name) != names.end())
-        return name;
-    call.refuse("The catalogue \"" + call.operands[0] + "\" has no mirror named exactly \"" +
-                call.operands[1] + "\"");
-    return std::nullopt;
-}
-
-// Opens the catalogue and takes the mirror operand as ListedMirror does.
-std::optional<std::string> OpenAtMirror(const Invocation& call)
-{
-    std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
-    if (!names)
-        return std::nullopt;
-    return ListedMirror(call, *names);
+    return counts->skipped > 0 ? kPartialScan : kDone;
 }
 
 // The catalogue's records; an unreadable companion file is warned about and
@@ -790,9 +901,9 @@ int RunDu(const Invocation& call)
         std::stable_sort(totals->begin(), totals->end(),
                          [](const FolderTotal& a, const FolderTotal& b) { return a.bytes > b.bytes; });
     if (call.format == OutputFormat::Text) {
-        LineOutput out(call.out, call.outIsTerminal);
+        LineOutput out(call.out);
         for (const FolderTotal& total : *totals)
-            out.text(std::to_string(total.bytes)).text("\t").text(*name).text(total.path).endLine();
+            out.utf8(std::to_string(total.bytes)).utf8("\t").text(*name).text(total.path).endLine();
         return kDone;
     }
     TableOutput table(call.out, call.format, {{"path"}, {"bytes", true}, {"files", true}});
@@ -838,7 +949,7 @@ int RunUpdate(const Invocation& call)
                            call.operands[1] + "\"; nothing was changed.");
     LoadedRecords loaded = LoadMirrorRecords(call.operands[0]);
     if (loaded.problem)
-        call.err << "vellumdex-cli: warning: " << loaded.problem->message << '\n';
+        call.err << kPrefix << "warning: " << loaded.problem->message << '\n';
     const auto known = loaded.records.find(name);
     const MirrorRecord record = known == loaded.records.end() ? MirrorRecord() : known->second;
 
@@ -859,9 +970,14 @@ int RunUpdate(const Invocation& call)
     const bool dryRun = call.has("--dry-run");
     if (!dryRun)
         WarnAboutLeftovers(call, request.catalogue);
+    WalkReport report(call);
+    request.progress = report.progress();
+    request.skipped = report.skipped();
     Expected<PreparedUpdate> update = PrepareMirrorUpdate(request);
+    report.end();
     if (!update)
         return call.refuse(update.error().message);
+    const int done = update->scanCounts().skipped > 0 ? kPartialScan : kDone;
     {
         LineOutput out(call.out);
         for (size_t i = 0; i < update->changeCount(); ++i)
@@ -872,18 +988,20 @@ int RunUpdate(const Invocation& call)
              << " changed in size" << (dryRun ? "; nothing was changed (--dry-run)" : "") << '\n';
     if (update->scanCounts().skipped > 0)
         call.out << Counted(update->scanCounts().skipped, "folder or file", "folders or files")
-                 << " skipped: they could not be read" << '\n';
+                 << (update->scanCounts().skipped == 1 ? " skipped: it could not be read"
+                                                       : " skipped: they could not be read")
+                 << '\n';
     if (dryRun) {
         update->discard();
-        return kDone;
+        return done;
     }
     Expected<UpdateOutcome> outcome = update->commit();
     if (!outcome)
         return call.refuse(outcome.error().message);
     if (outcome->recordProblem)
-        call.err << "vellumdex-cli: warning: the mirror was updated, but its record was not: "
+        call.err << kPrefix << "warning: the mirror was updated, but its record was not: "
                  << outcome->recordProblem->message << '\n';
-    return kDone;
+    return done;
 }
 
 int RunDiff(const Invocation& call)
@@ -912,12 +1030,13 @@ int RunDiff(const Invocation& call)
         LineOutput out(call.out);
         for (size_t i = 0; i < compared->size(); ++i) {
             const std::string line = ForTerminal(DifferenceLine(compared->difference(i)));
-            out.utf8(call.outIsTerminal ? WithoutControls(line) : line).endLine();
+            out.utf8(WithoutControls(line)).endLine();
         }
     }
     const DifferenceCounts& counts = compared->counts();
-    call.out << counts.onlyInA << " only in \"" << call.operands[1] << "\", " << counts.onlyInB
-             << " only in \"" << call.operands[2] << "\", " << counts.resized << " with another size" << '\n';
+    call.out << counts.onlyInA << " only in \"" << WithoutControls(call.operands[1]) << "\", "
+             << counts.onlyInB << " only in \"" << WithoutControls(call.operands[2]) << "\", "
+             << counts.resized << " with another size" << '\n';
     return kDone;
 }
 
@@ -931,6 +1050,7 @@ struct Subcommand {
     std::vector<std::string_view> required;  // options that must be given
     int (*run)(const Invocation&);
     size_t optionalOperands = 0;  // operands that may follow the required ones
+    std::string_view example = {};  // a whole command line, for its help
 };
 
 // A new subcommand is one more entry here.
@@ -943,7 +1063,9 @@ const Subcommand kSubcommands[] = {
      {"--force"},
      {},
      {},
-     RunNew},
+     RunNew,
+     0,
+     "vellumdex-cli new music"},
     {"mirrors",
      "CATALOGUE",
      "List the catalogue's mirror names, one per line, in the sorted order of\n"
@@ -952,7 +1074,9 @@ const Subcommand kSubcommands[] = {
      {},
      {},
      {},
-     RunMirrors},
+     RunMirrors,
+     0,
+     "vellumdex-cli mirrors music.bup"},
     {"mounted",
      "CATALOGUE",
      "List the mirrors whose volume is mounted now, in the order of \"mirrors\":\n"
@@ -963,7 +1087,9 @@ const Subcommand kSubcommands[] = {
      {},
      {},
      {},
-     RunMounted},
+     RunMounted,
+     0,
+     "vellumdex-cli mounted music.bup"},
     {"tree",
      "CATALOGUE MIRROR [--select KEY] [--count] [--format FORMAT]",
      "Print the mirror's tree, one node per line in the order added: key, text,\n"
@@ -974,7 +1100,9 @@ const Subcommand kSubcommands[] = {
      {"--count"},
      {"--select", "--format"},
      {},
-     RunTree},
+     RunTree,
+     0,
+     "vellumdex-cli tree music.bup Holiday --count"},
     {"search",
      "CATALOGUE PATTERN [--mirror NAME]... [--min-size SIZE] [--max-size SIZE] [--count] "
      "[--format FORMAT]",
@@ -988,7 +1116,9 @@ const Subcommand kSubcommands[] = {
      {"--count"},
      {"--mirror", "--min-size", "--max-size", "--format"},
      {},
-     RunSearch},
+     RunSearch,
+     0,
+     "vellumdex-cli search music.bup \"*.flac\" --mirror Holiday --min-size 5M"},
     {"dupes",
      "CATALOGUE [--mirror NAME]... [--min-size SIZE] [--across] [--format text|tsv|json]",
      "Print groups of files with the same name, without regard to case, and the\n"
@@ -1001,7 +1131,9 @@ const Subcommand kSubcommands[] = {
      {"--across"},
      {"--mirror", "--min-size", "--format"},
      {},
-     RunDupes},
+     RunDupes,
+     0,
+     "vellumdex-cli dupes music.bup --min-size 100M --across"},
     {"export",
      "CATALOGUE TARGET --filter F [--filter F]... [--mirror NAME]... [--sorted] "
      "[--templates DIR]",
@@ -1014,7 +1146,9 @@ const Subcommand kSubcommands[] = {
      {"--sorted"},
      {"--filter", "--mirror", "--templates"},
      {"--filter"},
-     RunExport},
+     RunExport,
+     0,
+     "vellumdex-cli export music.bup list --filter \"*.mp3\" --sorted"},
     {"stats",
      "CATALOGUE [--format FORMAT]",
      "Print the catalogue's statistics: mirrors, files and total size.",
@@ -1022,7 +1156,9 @@ const Subcommand kSubcommands[] = {
      {},
      {"--format"},
      {},
-     RunStats},
+     RunStats,
+     0,
+     "vellumdex-cli stats music.bup --format json"},
     {"remove",
      "CATALOGUE MIRROR",
      "Remove every section of the mirror with exactly that name (same case).\n"
@@ -1031,7 +1167,9 @@ const Subcommand kSubcommands[] = {
      {},
      {},
      {},
-     RunRemove},
+     RunRemove,
+     0,
+     "vellumdex-cli remove music.bup Holiday"},
     {"convert",
      "SOURCE TARGET",
      "Convert a catalogue of an earlier generation into TARGET in the current\n"
@@ -1040,30 +1178,40 @@ const Subcommand kSubcommands[] = {
      {},
      {},
      {},
-     RunConvert},
+     RunConvert,
+     0,
+     "vellumdex-cli convert old.bup new.bup"},
     {"scan",
-     "CATALOGUE ROOT --name NAME [--pattern PATTERNS]",
+     "CATALOGUE ROOT --name NAME [--pattern PATTERNS] [-q|--quiet]",
      "Walk the folder ROOT as a drive and add it as the catalogue's newest\n"
      "mirror. PATTERNS selects files, such as \"*.mp3;*.flac\" (default \"*.*\",\n"
-     "every file). Prints the number of entries recorded and of those skipped.",
+     "every file). Prints the number of entries recorded and of those skipped.\n"
+     "Each folder or file that cannot be read is named on stderr with the\n"
+     "reason, and the mirror is added without it (exit status 3). On a\n"
+     "terminal, stderr shows the files and folders found so far. -q shows\n"
+     "neither.",
      2,
-     {},
+     {"-q", "--quiet"},
      {"--name", "--pattern"},
      {"--name"},
-     RunScan},
+     RunScan,
+     0,
+     "vellumdex-cli scan music.bup /media/usb --name Holiday --pattern \"*.mp3;*.flac\""},
     {"update",
-     "CATALOGUE MIRROR [ROOT] [--dry-run]",
+     "CATALOGUE MIRROR [ROOT] [--dry-run] [-q|--quiet]",
      "Scan the mirror's folder again and replace its entries in place; the\n"
      "other mirrors keep their order. ROOT is the folder to scan; without it,\n"
      "the folder the mirror was scanned from, on its drive wherever that is\n"
      "mounted now. Prints one line per change (\"+ PATH SIZE\", \"- PATH SIZE\",\n"
-     "\"~ PATH OLD NEW\") and a summary; --dry-run changes nothing.",
+     "\"~ PATH OLD NEW\") and a summary; --dry-run changes nothing. What cannot\n"
+     "be read is named on stderr and gives exit status 3, as for scan; -q too.",
      2,
-     {"--dry-run"},
+     {"--dry-run", "-q", "--quiet"},
      {},
      {},
      RunUpdate,
-     1},
+     1,
+     "vellumdex-cli update music.bup Holiday --dry-run"},
     {"diff",
      "CATALOGUE MIRROR_A MIRROR_B [--by-name] [--format text|tsv|json]",
      "Compare two mirrors file by file: \"< PATH SIZE\" is only in MIRROR_A,\n"
@@ -1075,7 +1223,9 @@ const Subcommand kSubcommands[] = {
      {"--by-name"},
      {"--format"},
      {},
-     RunDiff},
+     RunDiff,
+     0,
+     "vellumdex-cli diff music.bup Holiday Backup --by-name"},
     {"info",
      "CATALOGUE [MIRROR] [--format FORMAT]",
      "Print what is recorded of each mirror, or only of MIRROR, in the order of\n"
@@ -1089,7 +1239,8 @@ const Subcommand kSubcommands[] = {
      {"--format"},
      {},
      RunInfo,
-     1},
+     1,
+     "vellumdex-cli info music.bup Holiday"},
     {"du",
      "CATALOGUE MIRROR [PATH] [--depth N] [--sort] [--format FORMAT]",
      "Print where the mirror's space goes, as du does: the bytes under each\n"
@@ -1102,7 +1253,8 @@ const Subcommand kSubcommands[] = {
      {"--depth", "--format"},
      {},
      RunDu,
-     1},
+     1,
+     "vellumdex-cli du photos.bup Holiday --depth 1 --sort"},
     {"note",
      "CATALOGUE MIRROR [--note TEXT] [--location TEXT]",
      "Set the mirror's note and the place its drive is kept (such as \"blue box,\n"
@@ -1111,39 +1263,75 @@ const Subcommand kSubcommands[] = {
      {},
      {"--note", "--location"},
      {},
-     RunNote},
+     RunNote,
+     0,
+     "vellumdex-cli note music.bup Holiday --location \"blue box, shelf 3\""},
 };
+
+void PrintIndented(std::ostream& stream, std::string_view text)
+{
+    while (!text.empty()) {
+        const size_t stop = std::min(text.find('\n'), text.size());
+        stream << "      " << text.substr(0, stop) << '\n';
+        text.remove_prefix(std::min(stop + 1, text.size()));
+    }
+}
 
 void PrintUsage(std::ostream& stream)
 {
     stream << "Usage: vellumdex-cli [--lang LANGUAGE] COMMAND [ARGUMENTS]\n"
+              "       vellumdex-cli help [COMMAND] | COMMAND --help\n"
               "       vellumdex-cli --help | --version\n"
               "\n"
               "Commands:\n";
     for (const Subcommand& command : kSubcommands) {
         stream << "  " << command.name << ' ' << command.arguments << '\n';
-        std::string_view summary = command.summary;
-        while (!summary.empty()) {
-            size_t stop = std::min(summary.find('\n'), summary.size());
-            stream << "      " << summary.substr(0, stop) << '\n';
-            summary.remove_prefix(std::min(stop + 1, summary.size()));
-        }
+        PrintIndented(stream, command.summary);
     }
     stream << "\n"
-              "--format text|tsv|json: text (the default) is the layout above; tsv a\n"
-              "header line and tab-separated values with tabs, line breaks and\n"
-              "backslashes written as \\t, \\n and \\\\; json one array of objects (for\n"
-              "stats one object), UTF-8. For example: search music.bup mp3 --format json\n"
+              "--format text|tsv|json: text (the default) is the layout above, with\n"
+              "control characters in names shown as \"?\"; tsv a header line and\n"
+              "tab-separated values with tabs, line breaks and backslashes written as\n"
+              "\\t, \\n and \\\\; json one array of objects (for stats one object), UTF-8.\n"
+              "For example: search music.bup mp3 --format json\n"
+              "\n"
+              "--lang LANGUAGE takes the messages from language/LANGUAGE.lng in the\n"
+              "program folder (such as English or Svenska); without it, from the language\n"
+              "chosen in the window program's settings.\n"
               "\n"
               "Options take their value as --option VALUE or --option=VALUE. Paths are\n"
               "used as given. Mirror names, patterns and paths inside catalogues are typed\n"
-              "and shown in UTF-8; catalogues store them in Windows-1252.\n";
+              "and shown in UTF-8; catalogues store them in Windows-1252.\n"
+              "\n"
+              "Exit status:\n"
+              "  0    done\n"
+              "  1    refused or failed; the reason is on stderr\n"
+              "  2    a usage error: an unknown command or option, a missing operand\n"
+              "  3    scan or update: done, but folders or files that could not be read\n"
+              "       were skipped (named on stderr)\n"
+              "  128+N  stopped by signal N (a change under way is undone or finished)\n";
+}
+
+// One command's help: its usage line, what it does with its options, and
+// an example.
+void PrintCommandHelp(std::ostream& stream, const Subcommand& command)
+{
+    stream << "Usage: vellumdex-cli " << command.name << ' ' << command.arguments << "\n\n";
+    PrintIndented(stream, command.summary);
+    if (!command.flags.empty() || !command.options.empty()) {
+        stream << "\nOptions:";
+        for (std::string_view flag : command.flags)
+            stream << ' ' << flag;
+        for (std::string_view option : command.options)
+            stream << ' ' << option << " VALUE";
+        stream << '\n';
+    }
+    stream << "\nExample:\n      " << command.example << '\n';
 }
 
 int UsageError(std::ostream& err, const std::string& message)
 {
-    err << "vellumdex-cli: " << message << "\n\n";
-    PrintUsage(err);
+    err << kPrefix << message << "\nTry 'vellumdex-cli --help'.\n";
     return kUsageError;
 }
 
@@ -1163,30 +1351,45 @@ const Subcommand* FindSubcommand(std::string_view name)
 }  // namespace
 
 int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
-           const std::string& rememberedLanguage, bool outIsTerminal)
+           const std::string& rememberedLanguage, bool outIsTerminal, bool errIsTerminal)
 {
     const QtDriveList drives;
-    return RunCli(std::move(args), out, err, rememberedLanguage, drives, outIsTerminal);
+    return RunCli(std::move(args), out, err, rememberedLanguage, drives, outIsTerminal, errIsTerminal);
 }
 
 int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
-           const std::string& rememberedLanguage, const DriveList& drives, bool outIsTerminal)
+           const std::string& rememberedLanguage, const DriveList& drives, bool outIsTerminal,
+           bool errIsTerminal)
 {
     // "--lang NAME" may stand anywhere; it picks the language of the messages.
     std::string language = rememberedLanguage;
+    std::optional<std::string> namedLanguage;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--")
             break;
         if (args[i].rfind("--lang=", 0) == 0) {
-            language = args[i].substr(7);
+            namedLanguage = args[i].substr(7);
             args.erase(args.begin() + long(i--));
         } else if (args[i] == "--lang") {
             if (i + 1 == args.size())
                 return UsageError(err, "option \"--lang\" needs a value");
-            language = args[i + 1];
+            namedLanguage = args[i + 1];
             args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
             --i;
         }
+    }
+    if (namedLanguage) {
+        // A language remembered by the window program falls back to English
+        // quietly, as there; one typed here that is not there is a mistake.
+        if (!HasLanguageFile(ProgramFolder(), *namedLanguage)) {
+            std::string available;
+            for (const std::string& name : AvailableLanguages(ProgramFolder()))
+                available += (available.empty() ? "" : ", ") + name;
+            return UsageError(err,
+                              "no language \"" + WithoutControls(*namedLanguage) +
+                                  "\"; the languages are: " + available);
+        }
+        language = *namedLanguage;
     }
     if (args.empty())
         return UsageError(err, "no command given");
@@ -1195,15 +1398,28 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
         return kDone;
     }
     if (args[0] == "--version") {
-        out << "vellumdex-cli " VELLUMDEX_VERSION "\n";
+        out << VersionText("vellumdex-cli");
+        return kDone;
+    }
+    if (args[0] == "help") {
+        if (args.size() == 1) {
+            PrintUsage(out);
+            return kDone;
+        }
+        const Subcommand* asked = args.size() == 2 ? FindSubcommand(args[1]) : nullptr;
+        if (!asked)
+            return UsageError(err,
+                              args.size() == 2 ? "unknown command \"" + WithoutControls(args[1]) + "\""
+                                               : "help takes one command");
+        PrintCommandHelp(out, *asked);
         return kDone;
     }
     const Subcommand* command = FindSubcommand(args[0]);
     if (!command)
-        return UsageError(err, "unknown command \"" + args[0] + "\"");
+        return UsageError(err, "unknown command \"" + WithoutControls(args[0]) + "\"");
 
     const TextTable texts = LoadCliTexts(ProgramFolder(), language, FallbackTexts());
-    Invocation call{{}, {}, {}, out, err, texts, drives, outIsTerminal};
+    Invocation call{{}, {}, {}, out, err, texts, drives, outIsTerminal, errIsTerminal};
     bool optionsEnded = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -1216,7 +1432,7 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
             continue;
         }
         if (arg == "--help" || arg == "-h") {
-            PrintUsage(out);
+            PrintCommandHelp(out, *command);
             return kDone;
         }
         if (Listed(command->flags, arg)) {
@@ -1227,7 +1443,8 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
         const size_t equals = arg.find('=');
         const std::string option = arg.substr(0, equals);
         if (!Listed(command->options, option))
-            return UsageError(err, "unknown option \"" + arg + "\" for " + std::string(command->name));
+            return UsageError(
+                err, "unknown option \"" + WithoutControls(arg) + "\" for " + std::string(command->name));
         if (equals != std::string::npos)
             call.options.emplace_back(option, arg.substr(equals + 1));
         else if (i + 1 < args.size())

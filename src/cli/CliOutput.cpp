@@ -1,7 +1,9 @@
 #include "cli/CliOutput.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 
 namespace vdx {
 
@@ -157,6 +159,56 @@ void TableOutput::finish()
     m_finished = true;
     if (m_format == OutputFormat::Json)
         m_out << (m_first ? "]\n" : "\n]\n");
+}
+
+DescriptorOutput::DescriptorOutput(int descriptor) : m_descriptor(descriptor), m_buffer(size_t(64) << 10)
+{
+    setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
+}
+
+DescriptorOutput::~DescriptorOutput()
+{
+    writeBuffered();
+}
+
+bool DescriptorOutput::writeBuffered()
+{
+    const char* from = pbase();
+    const char* const end = pptr();
+    while (m_error == 0 && from < end) {
+        const ssize_t written = ::write(m_descriptor, from, size_t(end - from));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            m_error = written < 0 ? errno : EIO;
+        else
+            from += written;
+    }
+    setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
+    return m_error == 0;
+}
+
+DescriptorOutput::int_type DescriptorOutput::overflow(int_type ch)
+{
+    if (!writeBuffered())
+        return traits_type::eof();
+    if (!traits_type::eq_int_type(ch, traits_type::eof()))
+        sputc(traits_type::to_char_type(ch));
+    return traits_type::not_eof(ch);
+}
+
+int DescriptorOutput::sync()
+{
+    return writeBuffered() ? 0 : -1;
+}
+
+int DescriptorOutput::close()
+{
+    writeBuffered();
+    if (m_descriptor >= 0 && ::close(m_descriptor) != 0 && m_error == 0)
+        m_error = errno;
+    m_descriptor = -1;
+    return m_error;
 }
 
 }  // namespace vdx

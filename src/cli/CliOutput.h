@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,33 @@ private:
     std::vector<OutputColumn> m_columns;
     bool m_first = true;
     bool m_finished = false;
+};
+
+// The program's standard output, written in large blocks to a file
+// descriptor. Keeps the first write error (an errno value) so the program
+// can say that its output was lost; what comes after it is dropped.
+class DescriptorOutput final : public std::streambuf {
+public:
+    explicit DescriptorOutput(int descriptor);
+    DescriptorOutput(const DescriptorOutput&) = delete;
+    DescriptorOutput& operator=(const DescriptorOutput&) = delete;
+    ~DescriptorOutput() override;
+
+    // Writes what is buffered and closes the descriptor: some file systems
+    // report a failed write only then. Returns the first error, 0 for none.
+    int close();
+    int error() const { return m_error; }
+
+protected:
+    int_type overflow(int_type ch) override;
+    int sync() override;
+
+private:
+    bool writeBuffered();
+
+    int m_descriptor;
+    std::vector<char> m_buffer;
+    int m_error = 0;
 };
 
 }  // namespace vdx

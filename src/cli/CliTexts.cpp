@@ -3,6 +3,9 @@
 #include "common/AppFolder.h"
 #include "lang/LanguageChoice.h"
 #include "lang/LanguageFile.h"
+#include "text/CaseFold.h"
+
+#include <algorithm>
 
 namespace vdx {
 
@@ -40,6 +43,29 @@ TextTable LoadCliTexts(const std::filesystem::path& programFolder, const std::st
     if (language != kEnglishLanguage && LoadInto(texts, programFolder, kEnglishLanguage))
         return texts;
     return standIns;
+}
+
+bool HasLanguageFile(const std::filesystem::path& programFolder, const std::string& language)
+{
+    std::error_code ignored;
+    return !language.empty() &&
+        std::filesystem::is_regular_file(ResolveInFolder(programFolder, LanguageFilePath(language)), ignored);
+}
+
+std::vector<std::string> AvailableLanguages(const std::filesystem::path& programFolder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(ResolveInFolder(programFolder, "language"), error)) {
+        const std::string name = entry.path().filename().string();
+        constexpr std::string_view kExtension = ".lng";
+        if (name.size() > kExtension.size() &&
+            EqualsIgnoringCase(std::string_view(name).substr(name.size() - kExtension.size()), kExtension))
+            names.push_back(name.substr(0, name.size() - kExtension.size()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace vdx

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vdx {
 
@@ -12,5 +13,11 @@ namespace vdx {
 // "[Vars]" lines matter here; captions are passed over.
 TextTable LoadCliTexts(const std::filesystem::path& programFolder, const std::string& language,
                        const TextTable& standIns);
+
+// Whether the program folder has the language file of that name.
+bool HasLanguageFile(const std::filesystem::path& programFolder, const std::string& language);
+
+// The names of the language files in the program folder, sorted.
+std::vector<std::string> AvailableLanguages(const std::filesystem::path& programFolder);
 
 }  // namespace vdx

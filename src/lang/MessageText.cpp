@@ -22,4 +22,9 @@ QString TextWithArgument(const TextTable& texts, TextId index, const QString& ar
     return DisplayText(texts, index).replace(QStringLiteral("%1"), argument);
 }
 
+TextId CountedText(const TextTable& texts, uint64_t count, TextId one, TextId many)
+{
+    return count == 1 && !texts.text(one).empty() ? one : many;
+}
+
 }  // namespace vdx

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <string>
 
 namespace vdx {
@@ -18,5 +19,9 @@ QString MessageWithDetail(const TextTable& texts, TextId index, const std::strin
 
 // Text N with "%1" replaced by the argument.
 QString TextWithArgument(const TextTable& texts, TextId index, const QString& argument);
+
+// Which form of a text follows a count: one for exactly one, where the
+// language file sets it; many otherwise. English and Swedish need no more.
+TextId CountedText(const TextTable& texts, uint64_t count, TextId one, TextId many);
 
 }  // namespace vdx

@@ -138,6 +138,11 @@ enum TextId : int {
     kTextSizeUnitGb = 148,
     kTextSizeInvalid = 149,  // %1: what the size box holds
     kTextSizeRangeCrossed = 150,  // "at least" above "at most"
+    // The forms for exactly one of texts that follow a count (see CountedText).
+    kTextStatusMirrorListed = 210,  // of kTextStatusMirrorsListed
+    kTextScanSkippedOne = 211,  // of kTextScanSkipped
+    kTextDupesSummaryOne = 212,  // of kTextDupesSummary
+    kTextSizeInOneByte = 213,  // of kTextSizeInBytes
 };
 
 // The texts a language file must set: those the program reads.
@@ -267,6 +272,10 @@ inline constexpr TextId kUsedTexts[] = {
     kTextSizeUnitGb,
     kTextSizeInvalid,
     kTextSizeRangeCrossed,
+    kTextStatusMirrorListed,
+    kTextScanSkippedOne,
+    kTextDupesSummaryOne,
+    kTextSizeInOneByte,
 };
 
 }  // namespace vdx

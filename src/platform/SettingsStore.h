@@ -15,14 +15,21 @@ public:
                          const QString& value) = 0;
 };
 
-// QSettings of organisation "Vellumdex" and the given application; the
-// section is the group.
+// An ini file per application, SettingsFilePath (common/UserFolders.h); the
+// section is the group. Settings an earlier version kept in
+// CONFIG/Vellumdex/APPLICATION.conf are copied over once, when the new file
+// is not there yet; the old file is left as it is.
 class QtSettingsStore final : public SettingsStore {
 public:
+    // configFolder empty: the user's configuration folder.
+    explicit QtSettingsStore(QString configFolder = {});
     QString text(const QString& application, const QString& section, const QString& key,
                  const QString& defaultValue) const override;
     void setText(const QString& application, const QString& section, const QString& key,
                  const QString& value) override;
+
+private:
+    QString m_configFolder;
 };
 
 }  // namespace vdx

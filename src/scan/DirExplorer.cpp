@@ -93,7 +93,7 @@ private:
                 if (type == DT_UNKNOWN) {
                     struct stat info {};
                     if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-                        ++m_counts.skipped;
+                        skipChild(name, false);
                         continue;
                     }
                     type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
@@ -113,6 +113,7 @@ private:
         Listing& listing = listingAt(depth);
         if (!list(fd, listing))
             return false;
+        ++m_counts.folders;
         std::sort(listing.items.begin(), listing.items.end(), [&listing](const Item& a, const Item& b) {
             return listing.name(a) < listing.name(b);  // byte order
         });
@@ -134,7 +135,7 @@ private:
     {
         if (!m_options.progress)
             return;
-        m_options.progress(m_counts.recorded, m_folder);
+        m_options.progress(m_counts, m_folder);
         if (m_options.cancelled && m_options.cancelled())
             m_counts.cancelled = true;
     }
@@ -143,12 +144,12 @@ private:
     {
         int fd = ::openat(parentFd, cName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
-            skipFolder();
+            skipChild(name, true);
             return;
         }
         struct stat info {};
         if (::fstat(fd, &info) != 0) {
-            skipFolder();
+            skipChild(name, true);
         } else if (info.st_dev == m_device) {  // another mount is a drive of its own
             const size_t lineLength = m_line.size();
             const size_t folderLength = m_folder.size();
@@ -158,7 +159,7 @@ private:
                 m_folder.push_back('/');
             m_folder.append(name);
             if (!walk(fd, depth + 1))
-                skipFolder();
+                skip(m_folder, errno, true);
             m_line.resize(lineLength);
             m_folder.resize(folderLength);
         }
@@ -172,7 +173,7 @@ private:
         if (m_options.pattern.matches(std::string_view(m_line).substr(prefixLength))) {
             struct stat info {};
             if (::fstatat(fd, cName, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-                ++m_counts.skipped;
+                skipChild(name, false);
             } else if (S_ISREG(info.st_mode) && info.st_dev == m_device && !leftOut(info)) {
                 char digits[24];
                 auto end = std::to_chars(digits, digits + sizeof digits, int64_t(info.st_size)).ptr;
@@ -187,10 +188,29 @@ private:
         m_line.resize(prefixLength);
     }
 
-    void skipFolder()
+    std::string childPath(std::string_view name) const
+    {
+        std::string path = m_folder;
+        if (path.empty() || path.back() != '/')
+            path.push_back('/');
+        path.append(name);
+        return path;
+    }
+
+    // Takes errno first: building the path may change it.
+    void skipChild(std::string_view name, bool folder)
+    {
+        const int errorNumber = errno;
+        skip(childPath(name), errorNumber, folder);
+    }
+
+    void skip(std::string_view path, int errorNumber, bool folder)
     {
         ++m_counts.skipped;
-        ++m_counts.skippedFolders;
+        if (folder)
+            ++m_counts.skippedFolders;
+        if (m_options.skipped)
+            m_options.skipped(path, errorNumber);
     }
 
     bool leftOut(const struct stat& info) const

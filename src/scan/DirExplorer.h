@@ -18,12 +18,17 @@ struct ScanCounts {
     uint64_t bytes = 0;  // the sizes those lines give, added up
     uint64_t skipped = 0;  // folders that could not be read, files whose length could not
     uint64_t skippedFolders = 0;  // of skipped, the folders
+    uint64_t folders = 0;  // folders listed, the root included
     bool cancelled = false;  // the walk stopped on request before its end
 };
 
 // Called on entering each folder and after every 256 recorded files; the
 // callee decides how often it acts. The folder is the file system's path.
-using ScanProgress = std::function<void(uint64_t recordedSoFar, std::string_view currentFolder)>;
+using ScanProgress = std::function<void(const ScanCounts& soFar, std::string_view currentFolder)>;
+
+// Called for each folder or file the walk skips, with its path and the
+// reason (an errno value), so a caller can name what is missing.
+using ScanSkipped = std::function<void(std::string_view path, int errorNumber)>;
 
 // A file as the file system knows it, whatever its name.
 struct FileIdentity {
@@ -39,6 +44,7 @@ struct ExploreOptions {
     // Asked right after each progress call, when the user may have asked to
     // stop; true ends the walk there.
     std::function<bool()> cancelled = {};
+    ScanSkipped skipped = {};
 };
 
 // Walks the tree below root as a drive root and writes one entry line per

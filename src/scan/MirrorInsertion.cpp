@@ -40,14 +40,14 @@ MaybeError InsertMirror(const std::filesystem::path& catalogue, LineReader& scra
 
 Expected<ScanCounts> WalkIntoWorkFile(const std::filesystem::path& root, const WorkFile& scratchFile,
                                       const FilePattern& pattern, const ScanProgress& progress,
-                                      const std::function<bool()>& cancelled)
+                                      const std::function<bool()>& cancelled, const ScanSkipped& skipped)
 {
     LineWriter scratch;
     if (MaybeError error = scratch.attach(scratchFile.duplicate(), scratchFile.path()))
         return *error;
     struct stat info {};
     ::fstat(scratchFile.descriptor(), &info);
-    ExploreOptions options{pattern, progress, FileIdentity{info.st_dev, info.st_ino}, cancelled};
+    ExploreOptions options{pattern, progress, FileIdentity{info.st_dev, info.st_ino}, cancelled, skipped};
     Expected<ScanCounts> counts = DirExplorer(root, scratch, options);
     MaybeError closeError = scratch.close();
     if (!counts)
@@ -83,8 +83,8 @@ Expected<ScanResult> ScanIntoCatalogue(const ScanRequest& request, ScanStep* fai
         return created.error();
     const WorkFile scratchFile = std::move(*created);
 
-    Expected<ScanCounts> counts =
-        WalkIntoWorkFile(request.root, scratchFile, request.pattern, request.progress, request.cancelled);
+    Expected<ScanCounts> counts = WalkIntoWorkFile(request.root, scratchFile, request.pattern,
+                                                   request.progress, request.cancelled, request.skipped);
     if (!counts)
         return counts.error();
     facts.ended = QDateTime::currentDateTimeUtc();

@@ -29,6 +29,7 @@ struct ScanRequest {
     ScanProgress progress;
     // Asked during the walk and once after it (see ExploreOptions).
     std::function<bool()> cancelled = {};
+    ScanSkipped skipped = {};  // told each path the walk skips
 };
 
 // The walk of a scan: the tree below root into scratch, a work file the
@@ -36,7 +37,8 @@ struct ScanRequest {
 // once after it; the counts then come back marked cancelled.
 Expected<ScanCounts> WalkIntoWorkFile(const std::filesystem::path& root, const WorkFile& scratch,
                                       const FilePattern& pattern, const ScanProgress& progress,
-                                      const std::function<bool()>& cancelled);
+                                      const std::function<bool()>& cancelled,
+                                      const ScanSkipped& skipped = {});
 
 // The folder for scratch files and backup copies: workFolder, or
 // PrivateWorkFolder() when it is empty.

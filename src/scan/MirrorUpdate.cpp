@@ -145,7 +145,7 @@ Expected<PreparedUpdate> PrepareMirrorUpdate(const UpdateRequest& request)
     update.m_started = QDateTime::currentDateTimeUtc();
     Expected<ScanCounts> counts =
         WalkIntoWorkFile(request.root, update.m_scratch, FilePattern(EncodeCp1252(update.m_filePattern)),
-                         request.progress, request.cancelled);
+                         request.progress, request.cancelled, request.skipped);
     update.m_ended = QDateTime::currentDateTimeUtc();
     if (!counts)
         return counts.error();  // the scratch file goes with update

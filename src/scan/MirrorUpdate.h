@@ -27,6 +27,7 @@ struct UpdateRequest {
     std::filesystem::path workFolder;  // scratch file and backup copy; empty: PrivateWorkFolder()
     ScanProgress progress;
     std::function<bool()> cancelled = {};
+    ScanSkipped skipped = {};  // told each path the walk skips
 };
 
 enum class ChangeKind : uint8_t { Added, Removed, Resized };

@@ -119,14 +119,15 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
     const Expected<ScanResult> counts = [&] {
         BusyPointer busy;
         m_platform.events.processEventsWithoutUserInput();
-        const ScanRequest request{
-            m_state.currentCatalogue,
-            order.root,
-            order.mirrorName,
-            m_pattern,
-            {},
-            [this](uint64_t recordedSoFar, std::string_view folder) { showProgress(recordedSoFar, folder); },
-            [this] { return m_cancelRequested; }};
+        const ScanRequest request{m_state.currentCatalogue,
+                                  order.root,
+                                  order.mirrorName,
+                                  m_pattern,
+                                  {},
+                                  [this](const ScanCounts& soFar, std::string_view folder) {
+                                      showProgress(soFar.recorded, folder);
+                                  },
+                                  [this] { return m_cancelRequested; }};
         Expected<ScanResult> result = ScanIntoCatalogue(request, &failedStep);
         if (result && !result->cancelled)
             m_hooks.listScannedMirror(order.mirrorName);
@@ -158,8 +159,8 @@ Expected<PreparedUpdate> ScanProgressWindow::PrepareUpdate(UpdateRequest request
     Expected<PreparedUpdate> update = [&] {
         BusyPointer busy;
         m_platform.events.processEventsWithoutUserInput();
-        request.progress = [this](uint64_t recordedSoFar, std::string_view folder) {
-            showProgress(recordedSoFar, folder);
+        request.progress = [this](const ScanCounts& soFar, std::string_view folder) {
+            showProgress(soFar.recorded, folder);
         };
         request.cancelled = [this] { return m_cancelRequested; };
         return PrepareMirrorUpdate(request);
@@ -195,7 +196,10 @@ void ScanProgressWindow::reportSkipped(uint64_t skipped)
         return;
     }
     m_hooks.setStatusLine(
-        start + EncodeCp1252(TextWithArgument(m_state.texts, kTextScanSkipped, QString::number(skipped))));
+        start +
+        EncodeCp1252(TextWithArgument(
+            m_state.texts, CountedText(m_state.texts, skipped, kTextScanSkippedOne, kTextScanSkipped),
+            QString::number(skipped))));
 }
 
 }  // namespace vdx

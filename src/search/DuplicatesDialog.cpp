@@ -185,8 +185,10 @@ void DuplicatesDialog::showGroups(const std::vector<DuplicateGroup>& groups)
     m_groups->addTopLevelItems(items);
     m_groups->expandAll();
     fitNumberColumns();
-    m_summary->setText(DisplayText(m_state.texts, kTextDupesSummary)
-                           .arg(locale.toString(qulonglong(groups.size())), SizeWithUnits(wasted)));
+    m_summary->setText(
+        DisplayText(m_state.texts,
+                    CountedText(m_state.texts, groups.size(), kTextDupesSummaryOne, kTextDupesSummary))
+            .arg(locale.toString(qulonglong(groups.size())), SizeWithUnits(wasted)));
 }
 
 void DuplicatesDialog::showEntry(QTreeWidgetItem* item)

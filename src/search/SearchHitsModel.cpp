@@ -42,7 +42,11 @@ QVariant SearchHitsModel::data(const QModelIndex& index, int role) const
             return ByteSizeText(m_hits.bytes(hit));
         if (role == Qt::ToolTipRole) {
             const QString bytes = locale.toString(qlonglong(m_hits.bytes(hit)));
-            return m_texts ? TextWithArgument(*m_texts, kTextSizeInBytes, bytes) : bytes;
+            return m_texts ? TextWithArgument(*m_texts,
+                                              CountedText(*m_texts, uint64_t(m_hits.bytes(hit)),
+                                                          kTextSizeInOneByte, kTextSizeInBytes),
+                                              bytes)
+                           : bytes;
         }
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

@@ -55,7 +55,7 @@ TEST_F(CliDiffTest, TextLinesAndSummary)
     } cases[] = {
         {{"Disk", "Copy"},
          false,
-         "~ :\\docs\\b\xc3\xb6.txt 20 21\n< :\\music\\song.mp3 4000\n< :\\lost\tx.txt 5\n"
+         "~ :\\docs\\b\xc3\xb6.txt 20 21\n< :\\music\\song.mp3 4000\n< :\\lost?x.txt 5\n"
          "> :\\archive\\song.mp3 4000\n"
          "2 only in \"Disk\", 1 only in \"Copy\", 1 with another size\n"},
         {{"Disk", "Copy", "--by-name"},

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace vdx {
 namespace {
@@ -79,6 +82,54 @@ TEST(CliOutput, TablesAreValidTsvAndJson)
             EXPECT_TRUE(document.array()[1].toObject()["size"].isNull());
         }
     }
+}
+
+// Everything written arrives, in order, also beyond one buffer.
+TEST(DescriptorOutput, WritesEverythingToTheDescriptor)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    const std::string line(1000, 'x');
+    std::string received;
+    auto drain = [&] {
+        char buffer[65536];
+        for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+            received.append(buffer, size_t(got));
+    };
+    {
+        DescriptorOutput output(ends[1]);
+        std::ostream out(&output);
+        for (int i = 0; i < 60; ++i)
+            out << line << '\n';  // 60 KB, within the pipe's room
+        out.flush();
+        drain();
+        out << "end\n";
+        EXPECT_EQ(output.close(), 0);
+    }
+    drain();
+    ::close(ends[0]);
+    std::string expected;
+    for (int i = 0; i < 60; ++i)
+        expected += line + '\n';
+    EXPECT_EQ(received, expected + "end\n");
+}
+
+// A full disk: the first error is kept and the stream fails.
+TEST(DescriptorOutput, KeepsTheFirstWriteError)
+{
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full < 0)
+        GTEST_SKIP() << "no /dev/full";
+    DescriptorOutput output(full);
+    std::ostream out(&output);
+    out << "lost\n" << std::flush;
+    EXPECT_FALSE(out.good());
+    EXPECT_EQ(output.error(), ENOSPC);
+    EXPECT_EQ(output.close(), ENOSPC);
+
+    DescriptorOutput unused(-1);
+    EXPECT_EQ(unused.close(), 0);  // nothing written, nothing to report
 }
 
 }  // namespace

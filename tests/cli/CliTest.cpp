@@ -57,10 +57,52 @@ TEST(Cli, HelpAndVersion)
     }
     CliRun version = Invoke({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "vellumdex-cli " VELLUMDEX_VERSION "\n");
+    EXPECT_EQ(version.out,
+              "vellumdex-cli " VELLUMDEX_VERSION "\n"
+              "Copyright (C) 2026 The Vellumdex developers\n"
+              "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+              "This is free software: you are free to change and redistribute it.\n"
+              "There is NO WARRANTY, to the extent permitted by law.\n");
+    EXPECT_EQ(version.err, "");
 }
 
-TEST(Cli, UsageErrorsExitWith2AndShowTheUsage)
+// "help COMMAND" and "COMMAND --help" print that command's help alone;
+// "help" alone is the whole help.
+TEST(Cli, HelpOfOneCommand)
+{
+    const std::pair<std::string, std::string> commands[] = {
+        {"new", "PATH [--force]"},
+        {"scan", "CATALOGUE ROOT --name NAME [--pattern PATTERNS] [-q|--quiet]"},
+        {"search", "CATALOGUE PATTERN [--mirror NAME]..."},
+        {"du", "CATALOGUE MIRROR [PATH]"},
+    };
+    for (const auto& [command, usage] : commands) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"help", command}, std::vector<std::string>{command, "--help"},
+              std::vector<std::string>{command, "a", "-h"}}) {
+            CliRun run = Invoke(args);
+            EXPECT_EQ(run.exitCode, 0) << command;
+            EXPECT_EQ(run.err, "") << command;
+            EXPECT_EQ(run.out.rfind("Usage: vellumdex-cli " + command + " " + usage, 0), 0u) << run.out;
+            EXPECT_TRUE(Contains(run.out, "\nExample:\n      vellumdex-cli " + command + " ")) << run.out;
+            EXPECT_FALSE(Contains(run.out, "Commands:")) << run.out;
+        }
+    }
+    EXPECT_TRUE(Contains(Invoke({"help", "scan"}).out, "Options: -q --quiet --name VALUE --pattern VALUE\n"));
+    CliRun whole = Invoke({"help"});
+    EXPECT_EQ(whole.exitCode, 0);
+    EXPECT_TRUE(Contains(whole.out, "Commands:")) << whole.out;
+    EXPECT_TRUE(Contains(whole.out, "Exit status:")) << whole.out;
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"help", "frobnicate"}, std::vector<std::string>{"help", "new", "scan"}}) {
+        CliRun run = Invoke(wrong);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(Contains(run.err, "Try 'vellumdex-cli --help'.")) << run.err;
+    }
+}
+
+TEST(Cli, UsageErrorsExitWith2WithOneLineAndAPointerToTheHelp)
 {
     const std::vector<std::string> cases[] = {
         {},
@@ -76,6 +118,8 @@ TEST(Cli, UsageErrorsExitWith2AndShowTheUsage)
         {"tree", "c.bup", "M", "--mirror", "M"},
         {"search", "c.bup", "x", "--mirror"},
         {"export", "c.bup", "t"},
+        {"tree", "c.bup", "M", "--lang", "Klingon"},
+        {"--lang=", "mirrors", "c.bup"},
         {"stats"},
         {"remove", "c.bup"},
         {"convert", "a.bup"},
@@ -97,7 +141,10 @@ TEST(Cli, UsageErrorsExitWith2AndShowTheUsage)
         CliRun run = Invoke(args);
         std::string shown = args.empty() ? "(none)" : args[0];
         EXPECT_EQ(run.exitCode, 2) << shown;
-        EXPECT_TRUE(Contains(run.err, "Usage: vellumdex-cli")) << shown;
+        // One line that says what is wrong, and where to read more.
+        EXPECT_EQ(run.err.rfind("vellumdex-cli: ", 0), 0u) << run.err;
+        const size_t firstLineEnd = run.err.find('\n');
+        EXPECT_EQ(run.err.substr(firstLineEnd + 1), "Try 'vellumdex-cli --help'.\n") << run.err;
         EXPECT_EQ(run.out, "") << shown;
     }
 }
@@ -128,7 +175,8 @@ TEST_F(CliFileTest, NewRefusesAnExistingFileUnlessForced)
     WriteFile(m_dir / "disks.bup", kWorkedExample);
     CliRun refused = Invoke({"new", At("disks")});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.err, "\"" + At("disks.bup") + "\" already exists; use --force to replace it\n");
+    EXPECT_EQ(refused.err,
+              "vellumdex-cli: \"" + At("disks.bup") + "\" already exists; use --force to replace it\n");
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(ReadFile(m_dir / "disks.bup"), kWorkedExample);
 
@@ -151,7 +199,7 @@ TEST_F(CliFileTest, NewThatCannotCreateTheFileIsRefused)
 
     CliRun empty = Invoke({"new", ""});
     EXPECT_EQ(empty.exitCode, 1);
-    EXPECT_EQ(empty.err, "The catalogue name is empty\n");
+    EXPECT_EQ(empty.err, "vellumdex-cli: The catalogue name is empty\n");
 }
 
 TEST_F(CliFileTest, MirrorsListsTheNamesSorted)
@@ -230,7 +278,6 @@ TEST_F(CliFileTest, TreePrintsTheNodesInTheOrderAdded)
          nodes + "selected: Holiday\\img\\beach\n"},
         {{"tree", At("c.bup"), "Holiday", "--select", "holiday\\notes.txt"}, nodes + "selected: none\n"},
         {{"tree", At("c.bup"), "Holiday", "--count"}, "6\n"},
-        {{"tree", At("c.bup"), "Nobody"}, "Nobody\tNobody\t1\t\n"},
     };
     for (const auto& [args, expected] : cases) {
         CliRun run = Invoke(args);
@@ -240,6 +287,15 @@ TEST_F(CliFileTest, TreePrintsTheNodesInTheOrderAdded)
     CliRun refused = Invoke({"tree", At("missing.bup"), "Holiday"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(Contains(refused.err, At("missing.bup"))) << refused.err;
+    // A mirror the catalogue lacks is refused as the search refuses it.
+    CliRun tree = Invoke({"tree", At("c.bup"), "Nobody"});
+    CliRun search = Invoke({"search", At("c.bup"), "x", "--mirror", "Nobody"});
+    EXPECT_EQ(tree.exitCode, 1);
+    EXPECT_EQ(tree.out, "");
+    EXPECT_EQ(tree.err,
+              "vellumdex-cli: The catalogue \"" + At("c.bup") + "\" has no mirror named \"Nobody\"\n");
+    EXPECT_EQ(search.exitCode, tree.exitCode);
+    EXPECT_EQ(search.err, tree.err);
 }
 
 TEST_F(CliFileTest, SearchPrintsHitsOfTheChosenMirrors)
@@ -361,11 +417,15 @@ TEST_F(CliFileTest, ExportWritesThePageThroughTheTemplates)
     EXPECT_TRUE(Contains(ReadFile(m_dir / "music.htm"), "song.mp3"));
     EXPECT_FALSE(Contains(ReadFile(m_dir / "music.htm"), "Holiday"));
 
+    // Nothing to list or nowhere to write it: a mistake in the command line.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export", At("c.bup"), At("x"), "--filter", "", "--templates", templates},
+          std::vector<std::string>{"export", At("c.bup"), "", "--filter", "*", "--templates", templates}}) {
+        CliRun refused = Invoke(args);
+        EXPECT_EQ(refused.exitCode, 2) << refused.err;
+        EXPECT_TRUE(Contains(refused.err, "Try 'vellumdex-cli --help'.")) << refused.err;
+    }
     const std::pair<std::vector<std::string>, std::string> refusals[] = {
-        {{"export", At("c.bup"), At("x"), "--filter", "", "--templates", templates},
-         Text(kTextNoFilters) + "\n"},
-        {{"export", At("c.bup"), "", "--filter", "*", "--templates", templates},
-         Text(kTextNoListTarget) + "\n"},
         {{"export", At("c.bup"), At("x"), "--filter", "[a", "--templates", templates},
          "The filter \"[a\" is invalid"},
         {{"export", At("c.bup"), At("x"), "--filter", "*", "--templates", At("none")}, At("none")},
@@ -428,7 +488,7 @@ TEST_F(CliFileTest, RemoveDropsTheMirrorOrRefusesAnUnknownName)
     CliRun refused = Invoke({"remove", At("c.bup"), "holiday"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.err,
-              "The catalogue \"" + At("c.bup") +
+              "vellumdex-cli: The catalogue \"" + At("c.bup") +
                   "\" has no mirror named exactly \"holiday\"; nothing was changed.\n");
     EXPECT_EQ(ReadFile(m_dir / "c.bup"), kWorkedExample);
 
@@ -473,15 +533,18 @@ TEST_F(CliFileTest, ConvertChecksLikeTheDialogAndPrintsNothing)
     EXPECT_EQ(ReadFile(m_dir / "new.bup"), "/vdx11/\r\n<Disc1>\r\n:\\a.txt/0\r\n</end of file/>\r\n");
 
     const std::pair<std::vector<std::string>, std::string> refusals[] = {
-        {{"convert", At("c.bup"), At("other.bup")}, Text(kTextAlreadyCurrent) + "\n"},
-        {{"convert", At("old.bup"), At("noname")}, Text(kTextNotBupNames) + "\n"},
-        {{"convert", At("old.bup"), At("./old.bup")}, Text(kTextConvertNamesWrong) + "\n"},
-        {{"convert", "", At("other.bup")}, Text(kTextConvertNamesWrong) + "\n"},
+        {{"convert", At("c.bup"), At("other.bup")},
+         "\"" + At("c.bup") + "\" already is a catalogue in the current format; it needs no conversion"},
+        {{"convert", At("old.bup"), At("noname")},
+         "the names of both files must end in \".bup\": \"" + At("old.bup") + "\", \"" + At("noname") + "\""},
+        {{"convert", At("old.bup"), At("./old.bup")},
+         "\"" + At("old.bup") + "\" and \"" + At("./old.bup") + "\" are the same file"},
+        {{"convert", "", At("other.bup")}, "the name of the source or the target file is empty"},
     };
     for (const auto& [args, message] : refusals) {
         CliRun refused = Invoke(args);
         EXPECT_EQ(refused.exitCode, 1) << args[2];
-        EXPECT_EQ(refused.err, message);
+        EXPECT_EQ(refused.err, "vellumdex-cli: " + message + "\n");
     }
     EXPECT_FALSE(std::filesystem::exists(m_dir / "other.bup"));
     EXPECT_FALSE(std::filesystem::exists(m_dir / "noname"));
@@ -506,17 +569,22 @@ TEST_F(CliFileTest, ScanInsertsTheDriveAsTheNewestMirror)
         ":\\docs\\b.txt/10\r\n:\\a.txt/3\r\n</end of file/>\r\n";
     EXPECT_EQ(ReadFile(m_dir / "c.bup"), scanned);
 
-    const std::vector<std::string> refusals[] = {
-        {"scan", At("c.bup"), At("E"), "--name", "2002"},
-        {"scan", At("c.bup"), At("E"), "--name", "DOCS"},
-        {"scan", At("c.bup"), At("E"), "--name", "a\\B"},  // becomes a-B, which is taken
-        {"scan", At("c.bup"), At("E"), "--name", ""},
-        {"scan", At("c.bup"), At("E"), "--name", "a\tb"},  // becomes a-b, which is taken
+    // Said in terms of the name given, not of the wizard's drive box.
+    const std::string taken =
+        "vellumdex-cli: the catalogue \"" + At("c.bup") + "\" already has a mirror named ";
+    const std::string blind = " (names are compared without regard to case)\n";
+    const std::pair<std::string, std::string> refusals[] = {
+        {"2002",
+         "vellumdex-cli: the mirror name \"2002\" is a number; a mirror needs a name that is not a number\n"},
+        {"DOCS", taken + "\"DOCS\"" + blind},
+        {"a\\B", taken + "\"a\\B\"" + blind},  // becomes a-B, which is taken
+        {"", "vellumdex-cli: the mirror name is empty\n"},
+        {"a\tb", taken + "\"a?b\"" + blind},  // becomes a-b, which is taken
     };
-    for (const std::vector<std::string>& args : refusals) {
-        CliRun refused = Invoke(args);
-        EXPECT_EQ(refused.exitCode, 1) << args[4];
-        EXPECT_EQ(refused.err, Text(kTextScanCannotStart) + "\n");
+    for (const auto& [name, message] : refusals) {
+        CliRun refused = Invoke({"scan", At("c.bup"), At("E"), "--name", name});
+        EXPECT_EQ(refused.exitCode, 1) << name;
+        EXPECT_EQ(refused.err, message);
     }
     CliRun noRoot = Invoke({"scan", At("c.bup"), At("missing"), "--name", "New"});
     EXPECT_EQ(noRoot.exitCode, 1);
@@ -566,7 +634,7 @@ TEST_F(CliFileTest, UpdateRefusesAnUnknownMirrorAndAFolderNotFound)
     CliRun unknown = Invoke({"update", At("c.bup"), "holiday", At("E")});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_EQ(unknown.err,
-              "The catalogue \"" + At("c.bup") +
+              "vellumdex-cli: The catalogue \"" + At("c.bup") +
                   "\" has no mirror named exactly \"holiday\"; nothing was changed.\n");
     CliRun noRecord = Invoke({"update", At("c.bup"), "Holiday"});
     EXPECT_EQ(noRecord.exitCode, 1);
@@ -600,21 +668,35 @@ TEST_F(CliFileTest, ScanReplacesControlCharactersInTheName)
     EXPECT_EQ(ReadFile(m_dir / "c.bup"), kEmptyCatalogue);
 }
 
-// Messages come from the language named by --lang, else from English.
+// Messages come from the language named by --lang, else from the
+// remembered one; a language named that is not there is a usage error.
 TEST_F(CliFileTest, LangPicksTheLanguageOfTheMessages)
 {
     WriteFile(m_dir / "c.bup", kWorkedExample);
-    const std::vector<std::string> scan = {"scan", At("c.bup"), At("c.bup"), "--name", "2002"};
-    auto withLang = [&](std::vector<std::string> lang) {
-        std::vector<std::string> args = lang;
-        args.insert(args.end(), scan.begin(), scan.end());
-        return Invoke(args);
-    };
     const TextTable swedish = LoadCliTexts(VELLUMDEX_PROGRAM_DIR, "Svenska", {});
-    EXPECT_EQ(withLang({"--lang", "Svenska"}).err,
-              DecodeCp1252(swedish.text(kTextScanCannotStart)).toStdString() + "\n");
-    EXPECT_NE(withLang({"--lang=Svenska"}).err, Text(kTextScanCannotStart) + "\n");
-    EXPECT_EQ(withLang({"--lang", "Klingon"}).err, Text(kTextScanCannotStart) + "\n");
+    const std::string swedishMirrors = DecodeCp1252(swedish.text(kTextInfoMirrors)).toStdString();
+    ASSERT_NE(swedishMirrors, Text(kTextInfoMirrors));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--lang", "Svenska", "stats", At("c.bup")},
+          std::vector<std::string>{"stats", At("c.bup"), "--lang=Svenska"}}) {
+        CliRun run = Invoke(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(Contains(run.out, swedishMirrors + "2\n")) << run.out;
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli({"stats", At("c.bup")}, out, err, "Svenska"), 0);
+    EXPECT_TRUE(Contains(out.str(), swedishMirrors)) << out.str();
+    // A remembered language that is gone falls back to English, as in the window.
+    std::ostringstream gone, goneErr;
+    EXPECT_EQ(RunCli({"stats", At("c.bup")}, gone, goneErr, "Klingon"), 0);
+    EXPECT_TRUE(Contains(gone.str(), Text(kTextInfoMirrors) + "2\n")) << gone.str();
+
+    CliRun klingon = Invoke({"--lang", "Klingon", "stats", At("c.bup")});
+    EXPECT_EQ(klingon.exitCode, 2);
+    EXPECT_EQ(klingon.out, "");
+    EXPECT_EQ(klingon.err,
+              "vellumdex-cli: no language \"Klingon\"; the languages are: English, Svenska\n"
+              "Try 'vellumdex-cli --help'.\n");
     EXPECT_EQ(Invoke({"mirrors", At("c.bup"), "--lang"}).exitCode, 2);
 }
 
@@ -701,8 +783,7 @@ TEST_F(CliRecordsTest, InfoListsANameOnceAndRefusesAnUnknownMirror)
         CliRun refused = Invoke({"info", At("c.bup"), unknown});
         EXPECT_EQ(refused.exitCode, 1) << unknown;
         EXPECT_EQ(refused.out, "");
-        EXPECT_TRUE(Contains(refused.err, std::string("no mirror named exactly \"") + unknown))
-            << refused.err;
+        EXPECT_TRUE(Contains(refused.err, std::string("no mirror named \"") + unknown)) << refused.err;
     }
 }
 
@@ -750,8 +831,7 @@ TEST_F(CliRecordsTest, NoteRefusesAnUnknownMirrorAndReplacesAMalformedCompanion)
     for (const char* unknown : {"music", "Nothing"}) {
         CliRun refused = Invoke({"note", At("c.bup"), unknown, "--note", "x"});
         EXPECT_EQ(refused.exitCode, 1) << unknown;
-        EXPECT_TRUE(Contains(refused.err, std::string("no mirror named exactly \"") + unknown))
-            << refused.err;
+        EXPECT_TRUE(Contains(refused.err, std::string("no mirror named \"") + unknown)) << refused.err;
     }
     EXPECT_FALSE(std::filesystem::exists(m_companion));
 
@@ -973,7 +1053,7 @@ TEST_F(CliFileTest, DuTotalsFoldersChildrenFirstOrLargestFirst)
 
     CliRun mirror = Invoke({"du", At("c.bup"), "holiday"});
     EXPECT_EQ(mirror.exitCode, 1);
-    EXPECT_TRUE(Contains(mirror.err, "has no mirror named exactly \"holiday\"")) << mirror.err;
+    EXPECT_TRUE(Contains(mirror.err, "has no mirror named \"holiday\"")) << mirror.err;
     CliRun folder = Invoke({"du", At("c.bup"), "Holiday", "rock"});
     EXPECT_EQ(folder.exitCode, 1);
     EXPECT_TRUE(Contains(folder.err, "has no folder \":\\rock\"")) << folder.err;
@@ -986,10 +1066,21 @@ TEST_F(CliFileTest, FormatsEscapeWhatCannotStandInTheirLines)
     WriteFile(m_dir / "c.bup", "/vdx11/\r\n<A\tB>\r\n:\\x\\tab\there\x01.txt/12\r\n</end of file/>\r\n");
     const std::string path = ":\\x\\tab\there\x01.txt";
 
-    CliRun text = Invoke({"search", At("c.bup"), "tab"});
-    EXPECT_EQ(text.out, "A\tB" + path + "\n");
-    CliRun terminal = Invoke({"search", At("c.bup"), "tab"}, true);
-    EXPECT_EQ(terminal.out, "A?B:\\x\\tab?here?.txt\n");
+    // The text layout keeps its rows whole and sends no control character,
+    // to a terminal or not; tsv and json keep the exact text.
+    for (bool terminal : {false, true}) {
+        CliRun text = Invoke({"search", At("c.bup"), "tab"}, terminal);
+        EXPECT_EQ(text.out, "A?B:\\x\\tab?here?.txt\n");
+        CliRun tree = Invoke({"tree", At("c.bup"), "A\tB"}, terminal);
+        EXPECT_EQ(tree.out,
+                  "A?B\tA?B\t1\t\n"
+                  "A?B\\x\tx\t2\tA?B\n"
+                  "A?B\\x\\tab?here?.txt\ttab?here?.txt\t3\tA?B\\x\n");
+        CliRun du = Invoke({"du", At("c.bup"), "A\tB"}, terminal);
+        EXPECT_EQ(du.out, "12\tA?B:\\x\n12\tA?B:\\\n");
+        CliRun mirrors = Invoke({"mirrors", At("c.bup")}, terminal);
+        EXPECT_EQ(mirrors.out, "A?B\n");
+    }
 
     CliRun tsv = Invoke({"search", At("c.bup"), "tab", "--format", "tsv"});
     EXPECT_EQ(tsv.exitCode, 0) << tsv.err;

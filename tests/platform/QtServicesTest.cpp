@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -27,6 +30,51 @@ TEST(QtSettingsStore, ReadsBackWhatItWroteAndDefaultsOtherwise)
     EXPECT_EQ(settings.text(app, section, QStringLiteral("other"), QStringLiteral("English")),
               QStringLiteral("English"));
     EXPECT_EQ(settings.text(app, QStringLiteral("elsewhere"), QStringLiteral("lng"), QString()), QString());
+}
+
+// One folder named "vellumdex"; the settings of the earlier place
+// ("Vellumdex/APPLICATION.conf") are taken over once and left as they were.
+TEST(QtSettingsStore, KeepsItsFileInOneFolderAndTakesOverTheOldOnce)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QString app = QStringLiteral("Vellumdex");
+    const QString oldPath = config.filePath(QStringLiteral("Vellumdex/Vellumdex.conf"));
+    const QString newPath = config.filePath(QStringLiteral("vellumdex/vellumdex.conf"));
+    ASSERT_TRUE(QDir(config.path()).mkpath(QStringLiteral("Vellumdex")));
+    {
+        QFile old(oldPath);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("[settings]\nlng=Svenska\n");
+    }
+    const QByteArray oldContent = [&] {
+        QFile old(oldPath);
+        return old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray();
+    }();
+
+    QtSettingsStore settings(config.path());
+    EXPECT_EQ(
+        settings.text(app, QStringLiteral("settings"), QStringLiteral("lng"), QStringLiteral("English")),
+        QStringLiteral("Svenska"));
+    EXPECT_TRUE(QFile::exists(newPath));
+    EXPECT_EQ(QSettings(newPath, QSettings::IniFormat).value(QStringLiteral("settings/lng")).toString(),
+              QStringLiteral("Svenska"));
+
+    // Once taken over, the new file decides; the old one is not touched.
+    settings.setText(app, QStringLiteral("settings"), QStringLiteral("lng"), QStringLiteral("English"));
+    EXPECT_EQ(QtSettingsStore(config.path())
+                  .text(app, QStringLiteral("settings"), QStringLiteral("lng"), QStringLiteral("?")),
+              QStringLiteral("English"));
+    QFile old(oldPath);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), oldContent);
+
+    // Without an old file there is nothing to take over.
+    QTemporaryDir fresh;
+    EXPECT_EQ(QtSettingsStore(fresh.path())
+                  .text(app, QStringLiteral("settings"), QStringLiteral("lng"), QStringLiteral("English")),
+              QStringLiteral("English"));
+    EXPECT_FALSE(QFile::exists(fresh.filePath(QStringLiteral("vellumdex/vellumdex.conf"))));
 }
 
 TEST(QtDriveList, ListsTheRootAsReady)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -145,11 +146,12 @@ TEST_F(DirExplorerTest, ProgressNamesEachFolderAndCountsAsItGoes)
         MakeFile(m_drive / "many" / ("f" + std::to_string(1000 + i)), 1);
     std::vector<std::pair<uint64_t, std::string>> calls;
     ExploreOptions options;
-    options.progress = [&](uint64_t recorded, std::string_view folder) {
-        calls.emplace_back(recorded, folder);
+    options.progress = [&](const ScanCounts& soFar, std::string_view folder) {
+        calls.emplace_back(soFar.recorded, folder);
     };
     Walk walk = Explore(options);
     EXPECT_EQ(walk.counts.recorded, 301u);
+    EXPECT_EQ(walk.counts.folders, 3u);
     const std::string drive = m_drive.string();
     EXPECT_EQ(calls,
               (std::vector<std::pair<uint64_t, std::string>>{
@@ -171,7 +173,7 @@ TEST_F(DirExplorerTest, ACancelStopsTheWalkAtTheProgressCallThatSawIt)
     for (const Case& c : cases) {
         int calls = 0;
         ExploreOptions options;
-        options.progress = [&](uint64_t, std::string_view) { ++calls; };
+        options.progress = [&](const ScanCounts&, std::string_view) { ++calls; };
         options.cancelled = [&] { return calls == c.cancelAtCall; };
         Walk walk = Explore(options);
         EXPECT_EQ(walk.lines.size(), c.lines) << c.cancelAtCall;
@@ -208,19 +210,32 @@ TEST_F(DirExplorerTest, ARootThatCannotBeListedIsAnError)
 
 constexpr uint64_t kNoUser = ~uint64_t(0);
 
+struct UserWalk {
+    ScanCounts counts;
+    std::string skipped;  // a line "PATH: ERRNO" per path skipped
+};
+
 // Root reads every folder whatever its permissions, so as root the walk runs
 // in a child process that has become the "nobody" user. The counts say
 // kNoUser when the child could not become it.
-Expected<ScanCounts> ExploreAsAUser(const std::filesystem::path& drive,
-                                    const std::filesystem::path& scratchFile)
+Expected<UserWalk> ExploreAsAUser(const std::filesystem::path& drive,
+                                  const std::filesystem::path& scratchFile)
 {
-    auto walk = [&]() -> Expected<ScanCounts> {
+    auto walk = [&]() -> Expected<UserWalk> {
         LineWriter scratch;
         if (MaybeError error = testing::CreateForWriting(scratch, scratchFile))
             return *error;
-        Expected<ScanCounts> counts = DirExplorer(drive, scratch, {});
+        UserWalk result;
+        ExploreOptions options;
+        options.skipped = [&result](std::string_view path, int errorNumber) {
+            result.skipped += std::string(path) + ": " + std::to_string(errorNumber) + "\n";
+        };
+        Expected<ScanCounts> counts = DirExplorer(drive, scratch, options);
         scratch.close();
-        return counts;
+        if (!counts)
+            return counts.error();
+        result.counts = *counts;
+        return result;
     };
     if (::geteuid() != 0)
         return walk();
@@ -229,38 +244,46 @@ Expected<ScanCounts> ExploreAsAUser(const std::filesystem::path& drive,
         return Error{"no pipe"};
     pid_t child = ::fork();
     if (child == 0) {
-        ScanCounts counts{kNoUser, 0};
+        UserWalk result{{kNoUser, 0}, {}};
         if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
-            Expected<ScanCounts> walked = walk();
-            counts = walked ? *walked : ScanCounts{0, kNoUser};
+            Expected<UserWalk> walked = walk();
+            result = walked ? *walked : UserWalk{{0, kNoUser}, {}};
         }
-        ssize_t put = ::write(ends[1], &counts, sizeof counts);
-        ::_exit(put == ssize_t(sizeof counts) ? 0 : 1);
+        bool put = ::write(ends[1], &result.counts, sizeof result.counts) == ssize_t(sizeof result.counts) &&
+            ::write(ends[1], result.skipped.data(), result.skipped.size()) == ssize_t(result.skipped.size());
+        ::_exit(put ? 0 : 1);
     }
     ::close(ends[1]);
-    ScanCounts counts{0, kNoUser};
-    ssize_t got = ::read(ends[0], &counts, sizeof counts);
+    UserWalk result{{0, kNoUser}, {}};
+    ssize_t got = ::read(ends[0], &result.counts, sizeof result.counts);
+    char buffer[4096];
+    for (ssize_t more; (more = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        result.skipped.append(buffer, size_t(more));
     ::close(ends[0]);
     ::waitpid(child, nullptr, 0);
-    if (got != ssize_t(sizeof counts) || counts.skipped == kNoUser)
+    if (got != ssize_t(sizeof result.counts) || result.counts.skipped == kNoUser)
         return Error{"the walk as another user failed"};
-    return counts;
+    return result;
 }
 
-TEST_F(DirExplorerTest, UnreadableFoldersAreSkippedAndCounted)
+// Each path skipped is told with its reason, so a caller can name it.
+TEST_F(DirExplorerTest, UnreadableFoldersAreSkippedCountedAndNamed)
 {
     MakeFile(m_drive / "closed" / "secret.txt", 1);
     MakeFile(m_drive / "open" / "b.txt", 2);
     MakeFile(m_drive / "a.txt", 3);
     ::chmod((m_drive / "closed").c_str(), 0);
     ::chmod(m_dir.path().c_str(), 0777);  // where the scratch file goes
-    Expected<ScanCounts> counts = ExploreAsAUser(m_drive, m_scratch);
+    Expected<UserWalk> walk = ExploreAsAUser(m_drive, m_scratch);
     ::chmod((m_drive / "closed").c_str(), 0755);
-    ASSERT_TRUE(counts) << counts.error().message;
-    if (counts->recorded == kNoUser)
+    ASSERT_TRUE(walk) << walk.error().message;
+    if (walk->counts.recorded == kNoUser)
         GTEST_SKIP() << "cannot give up root here";
-    EXPECT_EQ(counts->recorded, 2u);
-    EXPECT_EQ(counts->skipped, 1u);
+    EXPECT_EQ(walk->counts.recorded, 2u);
+    EXPECT_EQ(walk->counts.skipped, 1u);
+    EXPECT_EQ(walk->counts.skippedFolders, 1u);
+    EXPECT_EQ(walk->counts.folders, 2u);  // the root and "open"
+    EXPECT_EQ(walk->skipped, (m_drive / "closed").string() + ": " + std::to_string(EACCES) + "\n");
     EXPECT_EQ(CrLfLinesOf(ReadBytes(m_scratch)), (Lines{":\\open\\b.txt/2", ":\\a.txt/3"}));
 }
 
@@ -275,7 +298,7 @@ TEST_F(DirExplorerTest, TheWalkStaysOnTheRootsFileSystem)
     MakeFile(mountPoint / "elsewhere.txt", 1);
     std::vector<std::string> entered;
     ExploreOptions options;
-    options.progress = [&](uint64_t, std::string_view folder) { entered.emplace_back(folder); };
+    options.progress = [&](const ScanCounts&, std::string_view folder) { entered.emplace_back(folder); };
     Walk walk = Explore(options);
     other.unmount();
     EXPECT_EQ(walk.lines, (Lines{":\\a.txt/3"}));

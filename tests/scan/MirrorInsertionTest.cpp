@@ -102,7 +102,7 @@ TEST_F(MirrorInsertionTest, ACancelledScanLeavesTheCatalogueUntouched)
         int calls = 0;
         int asks = 0;
         ScanRequest request{m_catalogue, m_drive, "New", FilePattern(), m_work, {}};
-        request.progress = [&](uint64_t, std::string_view) { ++calls; };
+        request.progress = [&](const ScanCounts&, std::string_view) { ++calls; };
         // The walk asks once after each progress call; a further ask comes after it.
         request.cancelled = [&] { return ++asks > calls || !afterTheWalk; };
         Expected<ScanResult> counts = ScanIntoCatalogue(request);

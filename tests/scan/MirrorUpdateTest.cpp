@@ -152,7 +152,7 @@ TEST_F(MirrorUpdateTest, CancelAndDiscardChangeNothing)
     const std::string companion = ReadBytes(CompanionPath(m_catalogue));
     for (bool cancel : {true, false}) {
         UpdateRequest request = Request();
-        request.progress = [](uint64_t, std::string_view) {};
+        request.progress = [](const ScanCounts&, std::string_view) {};
         request.cancelled = [cancel] { return cancel; };
         Expected<PreparedUpdate> update = PrepareMirrorUpdate(request);
         ASSERT_TRUE(update) << update.error().message;

@@ -612,7 +612,7 @@ TEST_F(NewMirrorWizardTest, TheStatusLineCountsWhatWasSkipped)
     EXPECT_TRUE(doubles.messages.shown.empty())
         << (doubles.messages.shown.empty() ? std::string() : doubles.messages.shown[0].toStdString());
     EXPECT_EQ(ReadBytes(m_catalogue), "/vdx11/\r\n<Partly>\r\n" + kExampleLines + "</end of file/>\r\n");
-    EXPECT_EQ(status(), QStringLiteral("Status: 1 folders or files could not be read and were skipped."));
+    EXPECT_EQ(status(), QStringLiteral("Status: 1 folder or file could not be read and was skipped."));
 }
 
 }  // namespace
