@@ -18,6 +18,7 @@ struct ScanCounts {
     uint64_t bytes = 0;  // the sizes those lines give, added up
     uint64_t skipped = 0;  // folders that could not be read, files whose length could not
     uint64_t skippedFolders = 0;  // of skipped, the folders
+    uint64_t originalNames = 0;  // entries whose path lost characters in the code page
     bool cancelled = false;  // the walk stopped on request before its end
 };
 
@@ -39,6 +40,12 @@ struct ExploreOptions {
     // Asked right after each progress call, when the user may have asked to
     // stop; true ends the walk there.
     std::function<bool()> cancelled = {};
+    // Called for each recorded entry whose path lost characters in the code
+    // page: its number among the recorded entries (from 0), its path as
+    // recorded (':\folder\name', no size) and as the file system gives it,
+    // relative to the root ("folder/name").
+    std::function<void(uint64_t entry, std::string_view storedPath, std::string_view originalPath)>
+        lostName = {};
 };
 
 // Walks the tree below root as a drive root and writes one entry line per

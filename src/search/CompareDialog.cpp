@@ -1,5 +1,6 @@
 #include "search/CompareDialog.h"
 
+#include "catalogue/MirrorRecords.h"
 #include "common/AppState.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <utility>
+
 namespace vdx {
 
 // The rows of a comparison, made only for the rows shown.
@@ -23,10 +26,15 @@ class DifferencesModel final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void show(const MirrorComparison* comparison)
+    // originalsA and originalsB: the two mirrors' original names, shown
+    // for the paths that have them.
+    void show(const MirrorComparison* comparison, OriginalsByPath originalsA = {},
+              OriginalsByPath originalsB = {})
     {
         beginResetModel();
         m_comparison = comparison;
+        m_originalsA = std::move(originalsA);
+        m_originalsB = std::move(originalsB);
         endResetModel();
     }
 
@@ -37,14 +45,30 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !m_comparison || index.row() < 0 ||
+        if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !m_comparison || index.row() < 0 ||
             size_t(index.row()) >= m_comparison->size())
             return {};
-        return DecodeCp1252(DifferenceLine(m_comparison->difference(size_t(index.row()))));
+        const MirrorDifference difference = m_comparison->difference(size_t(index.row()));
+        const QString line = DecodeCp1252(DifferenceLine(difference));
+        const OriginalsByPath& originals =
+            difference.kind == DifferenceKind::OnlyInB ? m_originalsB : m_originalsA;
+        if (!originals.has(difference.path))
+            return role == Qt::DisplayRole ? QVariant(line) : QVariant();
+        if (role == Qt::ToolTipRole)
+            return m_texts ? TextWithArgument(*m_texts, kTextStoredNameTip, DecodeCp1252(difference.path))
+                           : QVariant();
+        // The line begins with its mark and a space, then the path.
+        const QString stored = DecodeCp1252(difference.path);
+        return line.left(2) + originals.shown(difference.path) + line.mid(2 + stored.size());
     }
+
+    void setTexts(const TextTable* texts) { m_texts = texts; }
 
 private:
     const MirrorComparison* m_comparison = nullptr;
+    OriginalsByPath m_originalsA;
+    OriginalsByPath m_originalsB;
+    const TextTable* m_texts = nullptr;
 };
 
 // The designed places in twips, one control per line.
@@ -124,7 +148,13 @@ bool CompareDialog::compare()
         return false;
     }
     m_comparison = std::move(*compared);
-    m_model->show(&m_comparison);
+    const MirrorRecords records = LoadMirrorRecords(m_state.currentCatalogue).records;
+    const auto originalsOf = [&records](const std::string& mirrorName) {
+        const auto at = records.find(mirrorName);
+        return at == records.end() ? OriginalsByPath() : OriginalsByPath(at->second.originalNames);
+    };
+    m_model->setTexts(&m_state.texts);
+    m_model->show(&m_comparison, originalsOf(m_mirrorA), originalsOf(m_mirrorB));
     const DifferenceCounts& counts = m_comparison.counts();
     m_counts->setText(TextWithArgument(m_state.texts, kTextCompareCounts, QString::number(counts.onlyInA))
                           .replace(QStringLiteral("%2"), QString::number(counts.onlyInB))
