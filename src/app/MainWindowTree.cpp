@@ -64,7 +64,8 @@ void MainWindow::showMirrorTree(const std::string& mirrorName, const std::string
     setStatusLine(text(kTextStatusStart) + text(kTextStatusTreeShown) +
                   ElapsedSecondsText(elapsed.count(), NumberLocale::System().decimalSeparator) + " s");
     if (damagedNames > 0)
-        setStatusLine(TextWithArgument(m_state.texts, kTextOriginalNamesDamaged, QString::number(damagedNames)));
+        setStatusLine(
+            TextWithArgument(m_state.texts, kTextOriginalNamesDamaged, QString::number(damagedNames)));
     if (unreadable)
         inform(MessageWithDetail(m_state.texts, kTextCatalogueUnreadable, unreadable->message));
 }

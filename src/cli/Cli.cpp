@@ -76,8 +76,9 @@ TextTable FallbackTexts()
         {kTextRecordsUnreadable, "The catalogue's mirror records cannot be read and are left out."},
         {kTextOriginalNamesKept,
          "%1 names hold characters the catalogue cannot store; their original names are kept beside it."},
-        {kTextOriginalNamesDamaged, "%1 original names kept beside the catalogue are damaged or do not fit it; "
-                                    "those entries show their stored names."},
+        {kTextOriginalNamesDamaged,
+         "%1 original names kept beside the catalogue are damaged or do not fit it; "
+         "those entries show their stored names."},
     };
     TextTable texts;
     for (const auto& [index, text] : kEnglish)
@@ -292,7 +293,8 @@ OriginalNameIndex LoadOriginalNames(const Invocation& call)
     OriginalNameIndex originals = OriginalNamesOf(LoadRecords(call));
     if (originals.malformed() > 0)
         call.err << "vellumdex-cli: warning: "
-                 << TextWithArgument(call.texts, kTextOriginalNamesDamaged, QString::number(originals.malformed()))
+                 << TextWithArgument(call.texts, kTextOriginalNamesDamaged,
+                                     QString::number(originals.malformed()))
                         .toStdString()
                  << '\n';
     return originals;
@@ -318,9 +320,10 @@ int RunTree(const Invocation& call)
     if (!tree)
         return call.refuse(tree.error().message);
     if (const size_t damaged = unmet + (recorded ? recorded->malformedNames : 0); damaged > 0)
-        call.err << "vellumdex-cli: warning: "
-                 << TextWithArgument(call.texts, kTextOriginalNamesDamaged, QString::number(damaged)).toStdString()
-                 << '\n';
+        call.err
+            << "vellumdex-cli: warning: "
+            << TextWithArgument(call.texts, kTextOriginalNamesDamaged, QString::number(damaged)).toStdString()
+            << '\n';
     // A node's text as the file system gave it, unless --stored asks for the catalogue's.
     const bool stored = call.has("--stored");
     const auto nodeText = [&](MirrorTree::NodeId node, bool forPerson) {
@@ -630,7 +633,8 @@ int RunScan(const Invocation& call)
                  << " skipped: they could not be read" << '\n';
     if (counts->originalNames > 0)
         call.err << "vellumdex-cli: "
-                 << TextWithArgument(call.texts, kTextOriginalNamesKept, QString::number(counts->originalNames))
+                 << TextWithArgument(call.texts, kTextOriginalNamesKept,
+                                     QString::number(counts->originalNames))
                         .toStdString()
                  << '\n';
     if (counts->recordProblem)

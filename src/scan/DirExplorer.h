@@ -44,8 +44,8 @@ struct ExploreOptions {
     // page: its number among the recorded entries (from 0), its path as
     // recorded (':\folder\name', no size) and as the file system gives it,
     // relative to the root ("folder/name").
-    std::function<void(uint64_t entry, std::string_view storedPath, std::string_view originalPath)>
-        lostName = {};
+    std::function<void(uint64_t entry, std::string_view storedPath, std::string_view originalPath)> lostName =
+        {};
 };
 
 // Walks the tree below root as a drive root and writes one entry line per

@@ -128,8 +128,8 @@ Expected<ScanResult> ScanIntoCatalogue(const ScanRequest& request, ScanStep* fai
         return created.error();
     const WorkFile scratchFile = std::move(*created);
 
-    Expected<ScanCounts> counts = WalkIntoWorkFile(request.root, scratchFile, request.pattern, request.progress,
-                                                   request.cancelled, &facts.originalNames);
+    Expected<ScanCounts> counts = WalkIntoWorkFile(request.root, scratchFile, request.pattern,
+                                                   request.progress, request.cancelled, &facts.originalNames);
     if (!counts)
         return counts.error();
     facts.ended = QDateTime::currentDateTimeUtc();

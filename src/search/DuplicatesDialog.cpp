@@ -183,7 +183,8 @@ void DuplicatesDialog::showGroups(const std::vector<DuplicateGroup>& groups)
             auto* child = new QTreeWidgetItem(
                 top, QStringList{DecodeCp1252(entry.mirrorName) + known.shown(entry.path)});
             if (known.has(entry.path))
-                child->setToolTip(kNameColumn, TextWithArgument(m_state.texts, kTextStoredNameTip, DecodeCp1252(hit)));
+                child->setToolTip(kNameColumn,
+                                  TextWithArgument(m_state.texts, kTextStoredNameTip, DecodeCp1252(hit)));
             child->setData(kNameColumn, kHitRole, QByteArray::fromStdString(hit));
             child->setFirstColumnSpanned(true);
         }

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 
-
 namespace vdx {
 
 void SearchHits::clear()
@@ -164,14 +163,13 @@ Expected<bool> ReadMatches(const std::filesystem::path& catalogue, std::string_v
 Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
                                const SearchHooks& hooks, SearchHits& hits)
 {
-    return ReadMatches(
-        catalogue, wrappedPattern, hooks,
-        [&hits, &hooks](std::string_view mirrorName, std::string_view path, std::string_view line,
-                        const std::string* original) {
-            const std::optional<uint64_t> size = EntryLineSize(line);
-            if (hooks.sizes.admits(size))
-                hits.append(mirrorName, path, int64_t(size.value_or(0)), original);
-        });
+    return ReadMatches(catalogue, wrappedPattern, hooks,
+                       [&hits, &hooks](std::string_view mirrorName, std::string_view path,
+                                       std::string_view line, const std::string* original) {
+                           const std::optional<uint64_t> size = EntryLineSize(line);
+                           if (hooks.sizes.admits(size))
+                               hits.append(mirrorName, path, int64_t(size.value_or(0)), original);
+                       });
 }
 
 Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
@@ -194,28 +192,26 @@ Expected<bool> SearchCatalogueWithSizes(const std::filesystem::path& catalogue,
                                         std::string_view wrappedPattern, const SearchHooks& hooks,
                                         const SizedHitSink& onHit)
 {
-    return ReadMatches(
-        catalogue, wrappedPattern, hooks,
-        [&onHit, &hooks](std::string_view mirrorName, std::string_view path, std::string_view line,
-                         const std::string*) {
-            const std::optional<uint64_t> size = EntryLineSize(line);
-            if (hooks.sizes.admits(size))
-                onHit(mirrorName, path, size);
-        });
+    return ReadMatches(catalogue, wrappedPattern, hooks,
+                       [&onHit, &hooks](std::string_view mirrorName, std::string_view path,
+                                        std::string_view line, const std::string*) {
+                           const std::optional<uint64_t> size = EntryLineSize(line);
+                           if (hooks.sizes.admits(size))
+                               onHit(mirrorName, path, size);
+                       });
 }
 
 Expected<bool> SearchCatalogueWithOriginals(const std::filesystem::path& catalogue,
                                             std::string_view wrappedPattern, const SearchHooks& hooks,
                                             const OriginalHitSink& onHit)
 {
-    return ReadMatches(
-        catalogue, wrappedPattern, hooks,
-        [&onHit, &hooks](std::string_view mirrorName, std::string_view path, std::string_view line,
-                         const std::string* original) {
-            const std::optional<uint64_t> size = EntryLineSize(line);
-            if (hooks.sizes.admits(size))
-                onHit(mirrorName, path, size, original);
-        });
+    return ReadMatches(catalogue, wrappedPattern, hooks,
+                       [&onHit, &hooks](std::string_view mirrorName, std::string_view path,
+                                        std::string_view line, const std::string* original) {
+                           const std::optional<uint64_t> size = EntryLineSize(line);
+                           if (hooks.sizes.admits(size))
+                               onHit(mirrorName, path, size, original);
+                       });
 }
 
 SplitHit SplitSearchHit(std::string_view hit)

@@ -207,16 +207,14 @@ std::optional<QString> SearchDialog::readCatalogue(const std::string& pattern, c
     // event queue run.
     CatalogueReading reading(m_state);
     setCursor(Qt::WaitCursor);
-    SearchHooks hooks{WindowReadingHooks(
-                          m_state, m_platform.events,
-                          [this] {
-                              return m_allMirrors->isChecked() ? MirrorScope::AllMirrors
-                                                               : MirrorScope::SelectedMirrors;
-                          },
-                          m_hooks.mirrorList),
-                      [this] { m_hits->showAdded(); }, sizes};
-    hooks.originals = &m_originals.of(m_state.currentCatalogue);
-    hooks.originalPattern = typed;
+    const SearchHooks hooks{
+        WindowReadingHooks(
+            m_state, m_platform.events,
+            [this] {
+                return m_allMirrors->isChecked() ? MirrorScope::AllMirrors : MirrorScope::SelectedMirrors;
+            },
+            m_hooks.mirrorList),
+        [this] { m_hits->showAdded(); }, sizes, &m_originals.of(m_state.currentCatalogue), typed};
     const Expected<bool> searched = SearchCatalogue(m_state.currentCatalogue, pattern, hooks, m_hits->hits());
     m_hits->showAdded();
     unsetCursor();

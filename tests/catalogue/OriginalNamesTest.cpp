@@ -1,5 +1,5 @@
-#include "catalogue/MirrorRecords.h"
 #include "catalogue/OriginalNames.h"
+#include "catalogue/MirrorRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,8 @@ TEST(OriginalNamesTest, MalformedEntriesAreLeftOutAndCounted)
         const QJsonDocument document = QJsonDocument::fromJson(QByteArray("{\"v\": ") + c.json + "}");
         ASSERT_TRUE(document.isObject()) << c.json;
         size_t malformed = 0;
-        EXPECT_EQ(OriginalNamesFromJson(document.object().value(QStringLiteral("v")), malformed).size(), c.kept)
+        EXPECT_EQ(OriginalNamesFromJson(document.object().value(QStringLiteral("v")), malformed).size(),
+                  c.kept)
             << c.json;
         EXPECT_EQ(malformed, c.malformed) << c.json;
     }

@@ -33,7 +33,10 @@ protected:
         const int exitCode = RunCli(args, out, err, kEnglishLanguage, false);
         return {exitCode, out.str(), err.str()};
     }
-    Run Scan() const { return Invoke({"scan", m_catalogue.string(), (m_dir / "E").string(), "--name", "Mixed"}); }
+    Run Scan() const
+    {
+        return Invoke({"scan", m_catalogue.string(), (m_dir / "E").string(), "--name", "Mixed"});
+    }
 
     std::filesystem::path m_catalogue = m_dir / "c.bup";
 };
@@ -60,8 +63,9 @@ TEST_F(CliOriginalNamesTest, SearchPrintsOriginalNamesUnlessStoredIsAsked)
         {{"search", catalogue, "ФАЙЛ"}, "Mixed:\\Привет\\Файл.txt\n"},
         {{"search", catalogue, "файл", "--stored"}, "Mixed:\\??????\\????.txt\n"},
         {{"search", catalogue, "☃", "--count"}, "2\n"},
-        {{"search", catalogue, ".png", "--format", "tsv"}, "mirror\tpath\tsize\nMixed\t:\\😀.png\t5\n"},
-        {{"search", catalogue, "sn", "--format", "tsv", "--stored"}, "mirror\tpath\tsize\nMixed\t:\\sn\u00F6?.txt\t3\n"},
+        {{"search", catalogue, ".png", "--format", "tsv"}, "mirror\tpath\tsize\nMixed\t:\\\\😀.png\t5\n"},
+        {{"search", catalogue, "sn", "--format", "tsv", "--stored"},
+         "mirror\tpath\tsize\nMixed\t:\\\\sn\u00F6?.txt\t3\n"},
     };
     for (const Case& c : cases) {
         const Run run = Invoke(c.args);

@@ -19,10 +19,7 @@ namespace {
 
 using testing::CreateForWriting;
 using testing::MakeFile;
-using testing::MakeUnicodeTree;
 using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteLines;
 
 const OriginalNames kUnicodeTreeNames = {
     {":\\??????\\plain.txt", 0, "Привет/plain.txt"},
@@ -36,20 +33,8 @@ const OriginalNames kUnicodeTreeNames = {
     {":\\?.png", 0, "😀.png"},
 };
 
-class OriginalNamesScanTest : public ::testing::Test {
+class OriginalNamesScanTest : public testing::UnicodeTreeTest {
 protected:
-    void SetUp() override
-    {
-        std::filesystem::create_directories(m_work);
-        MakeUnicodeTree(m_drive);
-        WriteLines(m_catalogue, {"/vdx11/", "</end of file/>"});
-    }
-
-    Expected<ScanResult> Scan(const std::string& name)
-    {
-        return ScanIntoCatalogue({m_catalogue, m_drive, name, FilePattern("*.*"), m_work, {}});
-    }
-
     OriginalNames NamesOf(const std::string& mirror)
     {
         LoadedRecords loaded = LoadMirrorRecords(m_catalogue);
@@ -57,11 +42,6 @@ protected:
         const auto at = loaded.records.find(mirror);
         return at == loaded.records.end() ? OriginalNames() : at->second.originalNames;
     }
-
-    TempDir m_dir;
-    std::filesystem::path m_drive = m_dir / "E";
-    std::filesystem::path m_work = m_dir / "app";
-    std::filesystem::path m_catalogue = m_dir / "disks.bup";
 };
 
 TEST_F(OriginalNamesScanTest, TheCatalogueKeepsItsBytesAndTheCompanionTheOriginals)

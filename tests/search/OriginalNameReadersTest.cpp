@@ -14,28 +14,22 @@
 namespace vdx {
 namespace {
 
-using testing::MakeUnicodeTree;
 using testing::ReadBytes;
-using testing::TempDir;
 using testing::WriteBytes;
-using testing::WriteLines;
 
 // The tree, search and list of a scanned mirror whose names the code page
 // could not all hold.
-class OriginalNameReadersTest : public ::testing::Test {
+class OriginalNameReadersTest : public testing::UnicodeTreeTest {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directories(m_work);
-        MakeUnicodeTree(m_drive);
-        WriteLines(m_catalogue, {"/vdx11/", "</end of file/>"});
-        ASSERT_TRUE(ScanIntoCatalogue({m_catalogue, m_drive, "Mixed", FilePattern("*.*"), m_work, {}}));
-        ASSERT_TRUE(ScanIntoCatalogue({m_catalogue, m_drive, "Plain", FilePattern("*.*"), m_work, {}}));
+        UnicodeTreeTest::SetUp();
+        ASSERT_TRUE(Scan("Mixed"));
+        ASSERT_TRUE(Scan("Plain"));
         // "Plain" keeps only its stored names, as a mirror scanned before
         // originals were kept does.
-        ASSERT_FALSE(ChangeMirrorRecords(m_catalogue, [](MirrorRecords& records) {
-            records["Plain"].originalNames.clear();
-        }));
+        ASSERT_FALSE(ChangeMirrorRecords(
+            m_catalogue, [](MirrorRecords& records) { records["Plain"].originalNames.clear(); }));
         m_originals = OriginalNamesOf(LoadMirrorRecords(m_catalogue).records);
     }
 
@@ -57,10 +51,6 @@ protected:
         return hits;
     }
 
-    TempDir m_dir;
-    std::filesystem::path m_drive = m_dir / "E";
-    std::filesystem::path m_work = m_dir / "app";
-    std::filesystem::path m_catalogue = m_dir / "disks.bup";
     OriginalNameIndex m_originals;
 };
 
@@ -78,16 +68,18 @@ TEST_F(OriginalNameReadersTest, TheSearchFindsOriginalNamesWhateverTheirCase)
 TEST_F(OriginalNameReadersTest, StoredNamesMatchAsBeforeAndShowTheirOriginals)
 {
     // "a?" matches all three stored "a?"; the literal one keeps its name.
+    // "Plain", scanned last, stands first.
     EXPECT_EQ(Search(QStringLiteral("\\a?")),
-              (std::vector<std::string>{"Mixed|:\\a?", "Mixed|:\\a☃", "Mixed|:\\a★", "Plain|:\\a?", "Plain|:\\a?",
-                                        "Plain|:\\a?"}));
+              (std::vector<std::string>{"Plain|:\\a?", "Plain|:\\a?", "Plain|:\\a?", "Mixed|:\\a?",
+                                        "Mixed|:\\a☃", "Mixed|:\\a★"}));
     EXPECT_EQ(Search(QStringLiteral("låge")),
-              (std::vector<std::string>{"Mixed|:\\l\u00E5ge.txt", "Plain|:\\l\u00E5ge.txt"}));
+              (std::vector<std::string>{"Plain|:\\l\u00E5ge.txt", "Mixed|:\\l\u00E5ge.txt"}));
 }
 
 TEST_F(OriginalNameReadersTest, WithoutOriginalsTheSearchIsAsBefore)
 {
-    EXPECT_EQ(Search(QStringLiteral(".png"), false), (std::vector<std::string>{"Mixed|:\\?.png", "Plain|:\\?.png"}));
+    EXPECT_EQ(Search(QStringLiteral(".png"), false),
+              (std::vector<std::string>{"Plain|:\\?.png", "Mixed|:\\?.png"}));
 }
 
 TEST_F(OriginalNameReadersTest, TheTreeShowsOriginalNamesOfEveryPart)
@@ -103,10 +95,13 @@ TEST_F(OriginalNameReadersTest, TheTreeShowsOriginalNamesOfEveryPart)
         if (const std::string* original = tree->originalName(node))
             shown[tree->key(node)] = *original;
     const std::map<std::string, std::string> expected = {
-        {"Mixed\\??????", "Привет"}, {"Mixed\\??????\\????.txt", "Файл.txt"},
+        {"Mixed\\??????", "Привет"},
+        {"Mixed\\??????\\????.txt", "Файл.txt"},
         {"Mixed\\a?", "a☃"},  // the three "a?" share one node, as stored names always did
-        {"Mixed\\?.txt", "e\u0323.txt"}, {"Mixed\\sn\xF6?.txt", "snö☃.txt"},
-        {"Mixed\\x-y.txt", "x\\y.txt"},  {"Mixed\\?.jpg", "雪.jpg"},
+        {"Mixed\\?.txt", "e\u0323.txt"},
+        {"Mixed\\sn\xF6?.txt", "snö☃.txt"},
+        {"Mixed\\x-y.txt", "x\\y.txt"},
+        {"Mixed\\?.jpg", "雪.jpg"},
         {"Mixed\\?.png", "😀.png"},
     };
     EXPECT_EQ(shown, expected);
@@ -124,14 +119,15 @@ TEST_F(OriginalNameReadersTest, OriginalsTheSectionLacksAreCountedAndTheStoredNa
 
 TEST_F(OriginalNameReadersTest, AMalformedMapFallsBackToStoredNames)
 {
-    WriteBytes(CompanionPath(m_catalogue),
-               R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {"Mixed": {"originalNames": [
+    WriteBytes(
+        CompanionPath(m_catalogue),
+        R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {"Mixed": {"originalNames": [
                    [":\\?.jpg", 0, "雪雪.jpg"], [":\\?.png", "x", "😀.png"], [":\\?.txt", 0, "ẹ.txt"]]}}})");
     const OriginalNameIndex index = OriginalNamesOf(LoadMirrorRecords(m_catalogue).records);
     EXPECT_EQ(index.malformed(), 2u);
     EXPECT_EQ(index.mappedCount(), 1u);
     m_originals = OriginalNamesOf(LoadMirrorRecords(m_catalogue).records);
-    EXPECT_EQ(Search(QStringLiteral(".jpg")), (std::vector<std::string>{"Mixed|:\\?.jpg", "Plain|:\\?.jpg"}));
+    EXPECT_EQ(Search(QStringLiteral(".jpg")), (std::vector<std::string>{"Plain|:\\?.jpg", "Mixed|:\\?.jpg"}));
     EXPECT_EQ(Search(QStringLiteral("ẹ")), std::vector<std::string>{"Mixed|:\\ẹ.txt"});
 }
 
