@@ -39,7 +39,7 @@ OriginalNames OriginalNamesFromJson(const QJsonValue& value, size_t& malformed)
         return names;
     }
     const QJsonArray array = value.toArray();
-    for (const QJsonValue& item : array) {
+    for (const auto& item : array) {
         const QJsonArray entry = item.toArray();
         const double occurrence = entry.at(1).toDouble(-1);
         if (entry.size() != 3 || !entry.at(0).isString() || !entry.at(2).isString() || occurrence < 0 ||
