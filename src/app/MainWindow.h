@@ -137,6 +137,8 @@ public:
     // Reads the open catalogue's mirror records afresh and marks the
     // mirrors whose volume is mounted now.
     void refreshMountedMarks();
+    // Reads the records again when the companion file changed since.
+    void refreshChangedRecords();
     // What the drive watch does every few seconds while a catalogue is
     // open: redoes the marks only when the volumes or the records changed.
     void checkMountedVolumes();

@@ -107,6 +107,12 @@ void MainWindow::refreshMountedMarks()
     markMountedMirrors(drives);
 }
 
+void MainWindow::refreshChangedRecords()
+{
+    if (m_state.catalogueOpen() && CompanionStamp(m_state.currentCatalogue) != m_recordsStamp)
+        refreshMountedMarks();
+}
+
 void MainWindow::checkMountedVolumes()
 {
     if (!m_state.catalogueOpen())

@@ -26,11 +26,19 @@ void MainWindow::showMirrorTree(const std::string& mirrorName, const std::string
     clearTree();
     m_treeMirror = mirrorName;
     std::optional<Error> unreadable;
+    // The records a scan just wrote may be newer than the drive watch's.
+    refreshChangedRecords();
+    const auto record = m_records.find(mirrorName);
+    const MirrorRecord* recorded = record == m_records.end() ? nullptr : &record->second;
+    size_t damagedNames = recorded ? recorded->malformedNames : 0;
     {
         BusyPointer busy;
         // Reads the file on a handle of its own, so a running search that
         // holds it open reads on undisturbed.
-        Expected<MirrorTree> built = BuildMirrorTree(m_state.currentCatalogue, mirrorName);
+        size_t unmet = 0;
+        Expected<MirrorTree> built = BuildMirrorTree(m_state.currentCatalogue, mirrorName,
+                                                     recorded ? &recorded->originalNames : nullptr, &unmet);
+        damagedNames += unmet;
         if (built) {
             m_treeModel->setTree(std::move(*built));
         } else {
@@ -55,6 +63,9 @@ void MainWindow::showMirrorTree(const std::string& mirrorName, const std::string
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     setStatusLine(text(kTextStatusStart) + text(kTextStatusTreeShown) +
                   ElapsedSecondsText(elapsed.count(), NumberLocale::System().decimalSeparator) + " s");
+    if (damagedNames > 0)
+        setStatusLine(
+            TextWithArgument(m_state.texts, kTextOriginalNamesDamaged, QString::number(damagedNames)));
     if (unreadable)
         inform(MessageWithDetail(m_state.texts, kTextCatalogueUnreadable, unreadable->message));
 }

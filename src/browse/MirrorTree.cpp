@@ -5,6 +5,7 @@
 #include "io/LineBlock.h"
 #include "io/LineReader.h"
 #include "reports/CatalogueInfo.h"
+#include "scan/RecordedName.h"
 
 #include <QLocale>
 
@@ -375,7 +376,7 @@ size_t CommonPrefixLength(std::string_view a, std::string_view b)
 
 }  // namespace
 
-void MirrorTree::addEntryPath(std::string_view path, int64_t size)
+MirrorTree::NodeId MirrorTree::addEntryPath(std::string_view path, int64_t size)
 {
     // A folder whose closing "\\" lies inside the bytes this path shares with
     // the last one is the same node: only the folders after it are looked up.
@@ -394,8 +395,9 @@ void MirrorTree::addEntryPath(std::string_view path, int64_t size)
         bool added = false;
         if (firstSep == std::string_view::npos) {
             // No "\\" at all: the whole path is a file under the root.
-            addFileSize(childOnPath(m_path[0], path, Picture::File, added), size);
-            return;
+            const NodeId file = childOnPath(m_path[0], path, Picture::File, added);
+            addFileSize(file, size);
+            return file;
         }
         start = firstSep + 1;  // part 0 is the drive's ":"
     }
@@ -424,12 +426,44 @@ void MirrorTree::addEntryPath(std::string_view path, int64_t size)
         start = end + 1;
     }
     bool added = false;
-    addFileSize(childOnPath(m_path[depth - 1], path.substr(start), Picture::File, added), size);
+    const NodeId file = childOnPath(m_path[depth - 1], path.substr(start), Picture::File, added);
+    addFileSize(file, size);
+    return file;
 }
 
-Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std::string_view mirrorName)
+const std::string* MirrorTree::originalName(NodeId node) const
+{
+    if (m_originalNames.empty())
+        return nullptr;
+    const auto at = m_originalNames.find(node);
+    return at == m_originalNames.end() ? nullptr : &at->second;
+}
+
+void MirrorTree::addOriginalPath(NodeId file, std::string_view original)
+{
+    // Components from the last, one node up for each; the stored path has as
+    // many, so the walk ends below the root. Only names that lost characters
+    // are kept: the others show as the catalogue has them.
+    NodeId node = file;
+    std::string recorded;
+    for (size_t end = original.size(); node != kNone && node != kRoot; node = parent(node)) {
+        const size_t slash = end == 0 ? std::string_view::npos : original.rfind('/', end - 1);
+        const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+        const std::string_view component = original.substr(start, end - start);
+        recorded.clear();
+        if (AppendRecordedName(component, recorded))
+            m_originalNames.try_emplace(node, component);
+        if (slash == std::string_view::npos)
+            break;
+        end = slash;
+    }
+}
+
+Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std::string_view mirrorName,
+                                     const OriginalNames* originals, size_t* unmet)
 {
     MirrorTree tree(mirrorName);
+    MirrorNames names(originals ? *originals : OriginalNames());
     LineReader reader;
     if (MaybeError error = reader.open(catalogue))
         return *error;
@@ -466,7 +500,9 @@ Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std
                 reading = false;  // the next mirror begins here
                 break;
             }
-            tree.addEntryPath(fields.path, EntrySize(fields.size));
+            const MirrorTree::NodeId file = tree.addEntryPath(fields.path, EntrySize(fields.size));
+            if (const std::string* original = names.next(fields.path))
+                tree.addOriginalPath(file, *original);
         }
         if (reading) {
             reading = reader.nextBlock(block);
@@ -475,6 +511,8 @@ Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std
     }
     if (reader.error())
         return *reader.error();
+    if (unmet)
+        *unmet = names.unmet();
     return tree;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/OriginalNames.h"
 #include "common/Error.h"
 #include "io/LargeArray.h"
 
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vdx {
@@ -83,7 +85,18 @@ public:
     NodeId addChild(NodeId parent, std::string_view text, Picture picture);
 
     // Adds the nodes of one entry path (":\folder\...\name") and the file's size.
-    void addEntryPath(std::string_view path, int64_t size = 0);
+    // Returns the file's node.
+    NodeId addEntryPath(std::string_view path, int64_t size = 0);
+
+    // The name a node had on the file system (UTF-8) where its text lost
+    // characters in the code page, or nullptr. Nodes are the catalogue's, so
+    // entries that share a stored path share a node, shown by the first
+    // original met.
+    const std::string* originalName(NodeId node) const;
+    // Gives the file node and its folders up the tree the components of an
+    // original path ("folder/name"), where they have none yet.
+    void addOriginalPath(NodeId file, std::string_view original);
+    size_t originalNameCount() const { return m_originalNames.size(); }
 
 private:
     struct Node {
@@ -150,6 +163,7 @@ private:
     };
     // The child of a folder on the path with that text, added when missing.
     NodeId childOnPath(PathFolder& folder, std::string_view text, Picture picture, bool& added);
+    std::unordered_map<NodeId, std::string> m_originalNames;
     std::string m_previousPath;
     std::vector<PathFolder> m_path;  // [0] is the root
     size_t m_pathDepth = 1;  // entries of m_path in use
@@ -158,7 +172,10 @@ private:
 // Builds the tree of one mirror from a catalogue: the lines after the header
 // "<" & name & ">" up to the end line, the next header (first-field test) or
 // the end of the file. Lines with nothing in them are passed over.
-// A catalogue that cannot be read gives an Error.
-Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std::string_view mirrorName);
+// A catalogue that cannot be read gives an Error. With originals (the
+// mirror's original names), nodes get their original names; unmet (when
+// given) counts originals the section did not hold.
+Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std::string_view mirrorName,
+                                     const OriginalNames* originals = nullptr, size_t* unmet = nullptr);
 
 }  // namespace vdx

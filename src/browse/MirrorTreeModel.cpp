@@ -112,7 +112,14 @@ QVariant MirrorTreeModel::data(const QModelIndex& index, int role) const
         return sizeData(node, index.column(), role);
     switch (role) {
     case Qt::DisplayRole:
+        if (const std::string* original = m_tree->originalName(node))
+            return QString::fromStdString(*original);
         return DecodeCp1252(m_tree->text(node));
+    case Qt::ToolTipRole:
+        // The catalogue's own form of a name it could not hold.
+        if (m_tree->originalName(node) && m_texts)
+            return TextWithArgument(*m_texts, kTextStoredNameTip, DecodeCp1252(m_tree->text(node)));
+        return QVariant();
     case Qt::DecorationRole:
         return m_pictures[size_t(m_tree->picture(node)) - 1];
     case KeyRole:

@@ -49,6 +49,8 @@ const NumberMember kNumberMembers[] = {
     {"filesSkipped", &MirrorRecord::filesSkipped},
 };
 
+constexpr char kOriginalNames[] = "originalNames";
+
 QJsonObject RecordToJson(const MirrorRecord& record)
 {
     QJsonObject object = record.otherMembers;
@@ -59,6 +61,8 @@ QJsonObject RecordToJson(const MirrorRecord& record)
     for (const NumberMember& member : kNumberMembers)
         if (record.*member.field >= 0)
             object.insert(QLatin1String(member.name), double(record.*member.field));
+    if (!record.originalNames.empty())
+        object.insert(QLatin1String(kOriginalNames), OriginalNamesToJson(record.originalNames));
     return object;
 }
 
@@ -78,6 +82,9 @@ MirrorRecord RecordFromJson(QJsonObject object)
         if (object.value(name).isDouble())
             object.remove(name);
     }
+    if (object.contains(QLatin1String(kOriginalNames)))
+        record.originalNames =
+            OriginalNamesFromJson(object.take(QLatin1String(kOriginalNames)), record.malformedNames);
     record.otherMembers = object;
     return record;
 }
@@ -94,6 +101,34 @@ Error CompanionProblem(const std::filesystem::path& companion, const QString& re
 bool MirrorRecord::empty() const
 {
     return RecordToJson(*this).isEmpty();
+}
+
+OriginalNameIndex OriginalNamesOf(const MirrorRecords& records)
+{
+    OriginalNameIndex index;
+    for (const auto& [name, record] : records) {
+        index.add(name, record.originalNames);
+        index.noteMalformed(record.malformedNames);
+    }
+    return index;
+}
+
+OriginalNameIndex& OriginalNamesCache::of(const std::filesystem::path& catalogue)
+{
+    const std::filesystem::path companion = CompanionPath(catalogue);
+    std::error_code failed;
+    std::string stamp;
+    const auto size = std::filesystem::file_size(companion, failed);
+    if (!failed) {
+        const auto time = std::filesystem::last_write_time(companion, failed);
+        stamp = std::to_string(size) + ' ' + std::to_string(time.time_since_epoch().count());
+    }
+    if (catalogue != m_catalogue || stamp != m_stamp) {
+        m_catalogue = catalogue;
+        m_stamp = stamp;
+        m_index = stamp.empty() ? OriginalNameIndex() : OriginalNamesOf(LoadMirrorRecords(catalogue).records);
+    }
+    return m_index;
 }
 
 std::filesystem::path CompanionPath(const std::filesystem::path& catalogue)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/OriginalNames.h"
 #include "common/Error.h"
 #include "io/FileCommit.h"
 
@@ -38,6 +39,11 @@ struct MirrorRecord {
     // Typed by the user.
     QString note;
     QString location;  // where the drive is kept: "blue box, shelf 3"
+    // The paths of the scan's entries that lost characters in the code page,
+    // as the file system named them.
+    OriginalNames originalNames;
+    // Of those in the file, the ones left out as malformed (not written).
+    size_t malformedNames = 0;
     // Members a later version wrote that this one does not know; written
     // back as they were.
     QJsonObject otherMembers;
@@ -50,6 +56,23 @@ struct MirrorRecord {
 // The records of a catalogue, keyed by mirror name (code-page bytes, as in
 // the catalogue; sections that share a name share the record).
 using MirrorRecords = std::map<std::string, MirrorRecord>;
+
+// The original names of every mirror, for the readers of the catalogue;
+// the count of malformed ones is kept for a message.
+OriginalNameIndex OriginalNamesOf(const MirrorRecords& records);
+
+// The original names of a catalogue for a window that reads it again and
+// again: the companion file is read again only when it changed (its size
+// or time) or another catalogue is asked for.
+class OriginalNamesCache {
+public:
+    OriginalNameIndex& of(const std::filesystem::path& catalogue);
+
+private:
+    std::filesystem::path m_catalogue;
+    std::string m_stamp;
+    OriginalNameIndex m_index;
+};
 
 // "NAME.bup.info" beside "NAME.bup".
 std::filesystem::path CompanionPath(const std::filesystem::path& catalogue);

@@ -14,6 +14,7 @@
 #include "convert/LegacyConverter.h"
 #include "io/FileCommit.h"
 #include "io/WorkFiles.h"
+#include "lang/MessageText.h"
 #include "lang/TextIds.h"
 #include "lang/TextTable.h"
 #include "reports/CatalogueInfo.h"
@@ -72,6 +73,11 @@ TextTable FallbackTexts()
         {kTextInfoTotalSize, "Total size (GB): "},
         {kTextRecordsNotChanged, "The catalogue was changed, but its mirror records could not be updated."},
         {kTextRecordsUnreadable, "The catalogue's mirror records cannot be read and are left out."},
+        {kTextOriginalNamesKept,
+         "%1 names hold characters the catalogue cannot store; their original names are kept beside it."},
+        {kTextOriginalNamesDamaged,
+         "%1 original names kept beside the catalogue are damaged or do not fit it; "
+         "those entries show their stored names."},
     };
     TextTable texts;
     for (const auto& [index, text] : kEnglish)
@@ -303,14 +309,54 @@ int RunMounted(const Invocation& call)
     return kDone;
 }
 
+MirrorRecords LoadRecords(const Invocation& call);
+
+// The original names of the catalogue's mirrors; damaged ones are warned
+// about and show their stored names.
+OriginalNameIndex LoadOriginalNames(const Invocation& call)
+{
+    OriginalNameIndex originals = OriginalNamesOf(LoadRecords(call));
+    if (originals.malformed() > 0)
+        call.err << "vellumdex-cli: warning: "
+                 << TextWithArgument(call.texts, kTextOriginalNamesDamaged,
+                                     QString::number(originals.malformed()))
+                        .toStdString()
+                 << '\n';
+    return originals;
+}
+
+// An entry's original path in UTF-8, as a person sees it (see ForPerson).
+std::string OriginalForPerson(const std::string* original, std::string_view stored)
+{
+    return WithoutControls(OriginalDisplayPath(original, stored).toStdString());
+}
+
 int RunTree(const Invocation& call)
 {
     const std::optional<std::string> name = OpenAtMirror(call);
     if (!name)
         return kRefused;
-    Expected<MirrorTree> tree = BuildMirrorTree(call.operands[0], *name);
+    const MirrorRecords records = LoadRecords(call);
+    const auto record = records.find(*name);
+    const MirrorRecord* recorded = record == records.end() ? nullptr : &record->second;
+    size_t unmet = 0;
+    Expected<MirrorTree> tree =
+        BuildMirrorTree(call.operands[0], *name, recorded ? &recorded->originalNames : nullptr, &unmet);
     if (!tree)
         return call.refuse(tree.error().message);
+    if (const size_t damaged = unmet + (recorded ? recorded->malformedNames : 0); damaged > 0)
+        call.err
+            << "vellumdex-cli: warning: "
+            << TextWithArgument(call.texts, kTextOriginalNamesDamaged, QString::number(damaged)).toStdString()
+            << '\n';
+    // A node's text as the file system gave it, unless --stored asks for the catalogue's.
+    const bool stored = call.has("--stored");
+    const auto nodeText = [&](MirrorTree::NodeId node, bool forPerson) {
+        const std::string* original = stored ? nullptr : tree->originalName(node);
+        if (!original)
+            return forPerson ? Shown(tree->text(node)) : ForTerminal(tree->text(node));
+        return forPerson ? WithoutControls(*original) : *original;
+    };
     if (call.has("--count")) {
         call.out << tree->nodeCount() << '\n';
         return kDone;
@@ -321,7 +367,7 @@ int RunTree(const Invocation& call)
         TableOutput table(call.out, call.format, {{"key"}, {"text"}, {"picture", true}, {"parent"}});
         for (MirrorTree::NodeId node = 0; node < tree->nodeCount(); ++node) {
             const MirrorTree::NodeId parent = tree->parent(node);
-            table.row({ForTerminal(tree->key(node)), ForTerminal(tree->text(node)),
+            table.row({ForTerminal(tree->key(node)), nodeText(node, false),
                        std::to_string(int(tree->picture(node))),
                        parent == MirrorTree::kNone ? std::string() : ForTerminal(tree->key(parent))});
         }
@@ -329,9 +375,8 @@ int RunTree(const Invocation& call)
     }
     for (MirrorTree::NodeId node = 0; node < tree->nodeCount(); ++node) {
         MirrorTree::NodeId parent = tree->parent(node);
-        call.out << Shown(tree->key(node)) << '\t' << Shown(tree->text(node)) << '\t'
-                 << int(tree->picture(node)) << '\t'
-                 << (parent == MirrorTree::kNone ? std::string() : Shown(tree->key(parent))) << '\n';
+        call.out << Shown(tree->key(node)) << '\t' << nodeText(node, true) << '\t' << int(tree->picture(node))
+                 << '\t' << (parent == MirrorTree::kNone ? std::string() : Shown(tree->key(parent))) << '\n';
     }
     if (std::optional<std::string> select = call.value("--select")) {
         const std::string key = Invocation::ToCatalogueText(*select);
@@ -392,6 +437,10 @@ int RunSearch(const Invocation& call)
                            "\" is invalid: " + valid.error().message);
     SearchHooks hooks;
     hooks.mirrorInScope = *scope;
+    OriginalNameIndex originals = LoadOriginalNames(call);
+    hooks.originals = &originals;
+    hooks.originalPattern = WrapTypedPattern(QString::fromStdString(call.operands[1]));
+    const bool stored = call.has("--stored");
     const std::pair<std::string_view, std::optional<uint64_t>*> bounds[] = {
         {"--min-size", &hooks.sizes.atLeast}, {"--max-size", &hooks.sizes.atMost}};
     for (const auto& [option, bound] : bounds) {
@@ -417,10 +466,13 @@ int RunSearch(const Invocation& call)
     }
     if (call.format != OutputFormat::Text) {
         TableOutput table(call.out, call.format, {{"mirror"}, {"path"}, {"size", true}});
-        Expected<bool> searched = SearchCatalogueWithSizes(
+        Expected<bool> searched = SearchCatalogueWithOriginals(
             call.operands[0], pattern, hooks,
-            [&table](std::string_view mirrorName, std::string_view path, std::optional<uint64_t> size) {
-                table.row({ForTerminal(mirrorName), ForTerminal(path), size ? std::to_string(*size) : ""});
+            [&table, stored](std::string_view mirrorName, std::string_view path, std::optional<uint64_t> size,
+                             const std::string* original) {
+                table.row({ForTerminal(mirrorName),
+                           stored ? ForTerminal(path) : OriginalDisplayPath(original, path).toStdString(),
+                           size ? std::to_string(*size) : ""});
             });
         table.finish();
         if (!searched)
@@ -430,10 +482,17 @@ int RunSearch(const Invocation& call)
     // Hits are printed as they are found; a read error part-way ends the
     // list with its message.
     LineOutput out(call.out);
-    Expected<bool> searched = SearchCatalogue(call.operands[0], pattern, hooks,
-                                              [&out](std::string_view mirrorName, std::string_view path) {
-                                                  out.text(mirrorName).text(path).endLine();
-                                              });
+    Expected<bool> searched =
+        SearchCatalogueWithOriginals(call.operands[0], pattern, hooks,
+                                     [&out, stored](std::string_view mirrorName, std::string_view path,
+                                                    std::optional<uint64_t>, const std::string* original) {
+                                         out.text(mirrorName);
+                                         if (original && !stored)
+                                             out.utf8(OriginalForPerson(original, path));
+                                         else
+                                             out.text(path);
+                                         out.endLine();
+                                     });
     out.flush();
     if (!searched)
         return call.refuse(searched.error().message);
@@ -473,6 +532,8 @@ int RunExport(const Invocation& call)
         return call.refuse(templates.error().message);
     request.templates = std::move(*templates);
 
+    OriginalNameIndex originals = LoadOriginalNames(call);
+    request.originals = &originals;
     MirrorReadingHooks hooks;
     hooks.mirrorInScope = *scope;
     WarnAboutLeftovers(call, request.target);
@@ -699,6 +760,12 @@ int RunScan(const Invocation& call)
         call.out << Counted(counts->skipped, "folder or file", "folders or files")
                  << (counts->skipped == 1 ? " skipped: it could not be read"
                                           : " skipped: they could not be read")
+                 << '\n';
+    if (counts->originalNames > 0)
+        call.err << "vellumdex-cli: "
+                 << TextWithArgument(call.texts, kTextOriginalNamesKept,
+                                     QString::number(counts->originalNames))
+                        .toStdString()
                  << '\n';
     if (counts->recordProblem)
         call.warn(kTextRecordsNotChanged, counts->recordProblem->message);
@@ -1091,29 +1158,32 @@ const Subcommand kSubcommands[] = {
      0,
      "vellumdex-cli mounted music.bup"},
     {"tree",
-     "CATALOGUE MIRROR [--select KEY] [--count] [--format FORMAT]",
+     "CATALOGUE MIRROR [--select KEY] [--count] [--stored] [--format FORMAT]",
      "Print the mirror's tree, one node per line in the order added: key, text,\n"
      "picture (1 mirror, 2 folder, 3 file) and the parent's key, tab-separated.\n"
      "--select adds \"selected: KEY\" or \"selected: none\"; --count prints only\n"
-     "the number of nodes.",
+     "the number of nodes. A name the catalogue could not store shows as the\n"
+     "file system gave it (keys stay as stored); --stored shows the stored one.",
      2,
-     {"--count"},
+     {"--count", "--stored"},
      {"--select", "--format"},
      {},
      RunTree,
      0,
      "vellumdex-cli tree music.bup Holiday --count"},
     {"search",
-     "CATALOGUE PATTERN [--mirror NAME]... [--min-size SIZE] [--max-size SIZE] [--count] "
+     "CATALOGUE PATTERN [--mirror NAME]... [--min-size SIZE] [--max-size SIZE] [--count] [--stored] "
      "[--format FORMAT]",
      "Print the entries whose path matches the pattern, wrapped in \"*\" as the\n"
      "search dialog does, without regard to case: mirror name and path, in\n"
      "catalogue order. With --mirror only the named mirrors are searched.\n"
      "--min-size and --max-size keep the entries of at least and at most SIZE\n"
      "bytes (such as 123, 700K, 700M or 4G, in units of 1024), for example\n"
-     "search music.bup mp3 --min-size 5M. --count prints only the number of hits.",
+     "search music.bup mp3 --min-size 5M. --count prints only the number of hits.\n"
+     "Names the catalogue could not store are matched and printed as the file\n"
+     "system gave them; --stored prints the catalogue's form instead.",
      2,
-     {"--count"},
+     {"--count", "--stored"},
      {"--mirror", "--min-size", "--max-size", "--format"},
      {},
      RunSearch,

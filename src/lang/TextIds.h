@@ -132,6 +132,10 @@ enum TextId : int {
     kTextCompareFailed = 182,  // detail follows
     kTextCompareMirrors = 183,  // %1: mirror A; %2: mirror B
     kTextCompareCounts = 184,  // %1: only in A; %2: only in B; %3: with another size
+    // Names beyond the code page.
+    kTextOriginalNamesKept = 240,  // %1: entries whose names the code page could not hold
+    kTextOriginalNamesDamaged = 241,  // %1: original names left out
+    kTextStoredNameTip = 242,  // %1: the path as the catalogue stores it
     kTextSizeUnitBytes = 145,  // the search dialog's size units
     kTextSizeUnitKb = 146,
     kTextSizeUnitMb = 147,
@@ -266,6 +270,9 @@ inline constexpr TextId kUsedTexts[] = {
     kTextCompareFailed,
     kTextCompareMirrors,
     kTextCompareCounts,
+    kTextOriginalNamesKept,
+    kTextOriginalNamesDamaged,
+    kTextStoredNameTip,
     kTextSizeUnitBytes,
     kTextSizeUnitKb,
     kTextSizeUnitMb,

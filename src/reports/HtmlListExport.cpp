@@ -54,6 +54,11 @@ std::vector<std::string> SplitAll(std::string_view text, std::string_view separa
 }
 
 // One entry's values, raw.
+// A value that begins with this byte is HTML already (an original name as
+// character references) and is written without it, unescaped. Catalogue
+// names never hold the byte: a scan turns control characters into "?".
+constexpr char kHtmlReady = '\x01';
+
 struct RowValues {
     std::string_view file;
     std::string_view drive;
@@ -121,6 +126,10 @@ public:
 private:
     void writeValue(std::string_view value)
     {
+        if (!value.empty() && value.front() == kHtmlReady) {
+            m_out.writeLine(value.substr(1));
+            return;
+        }
         if (!NeedsEscaping(value)) {
             m_out.writeLine(value);
             return;
@@ -492,6 +501,22 @@ std::string EscapeHtml(std::string_view text)
     return escaped;
 }
 
+void AppendHtmlCharacterReferences(std::string_view utf8, std::string& out)
+{
+    const std::u32string chars = QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toStdU32String();
+    char digits[16];
+    for (const char32_t ch : chars) {
+        if (ch < 0x80) {
+            const char ascii = char(ch);
+            AppendEscapedHtml(std::string_view(&ascii, 1), out);
+            continue;
+        }
+        out.append("&#x");
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, uint32_t(ch), 16).ptr);
+        out.push_back(';');
+    }
+}
+
 std::string WithHtmExtension(const std::string& chosenPath)
 {
     if (MatchesPattern(chosenPath, "*.htm") == PatternMatch::Match)
@@ -527,8 +552,14 @@ MaybeError ExportHtmlList(const HtmlListRequest& request, const MirrorReadingHoo
         out.writeLine(request.templates.head);
         page.headerRow();
 
-        // With one filter, lines without its plain run are skipped unread.
-        const CaseBlindFinder* finder = filters.size() == 1 ? filters.front().finder() : nullptr;
+        // With one filter, lines without its plain run are skipped unread;
+        // in a mirror with original names every line counts.
+        const CaseBlindFinder* const anyFinder = filters.size() == 1 ? filters.front().finder() : nullptr;
+        const CaseBlindFinder* finder = anyFinder;
+        if (request.originals)
+            request.originals->restartReading();
+        MirrorNames* names = nullptr;
+        std::string originalName;
         bool inScope = false;
         std::string mirrorName;
         UpperCasedPath upperPath;
@@ -539,10 +570,14 @@ MaybeError ExportHtmlList(const HtmlListRequest& request, const MirrorReadingHoo
             [&](std::string_view header) -> std::optional<bool> {
                 if (out.failed())
                     return std::nullopt;
-                return EnterMirror(hooks, header, mirrorName, inScope);
+                const std::optional<bool> decision = EnterMirror(hooks, header, mirrorName, inScope);
+                names = request.originals && decision ? request.originals->enter(mirrorName) : nullptr;
+                finder = names ? nullptr : anyFinder;
+                return decision;
             },
             [&](std::string_view line, size_t runAt) {
                 const std::string_view path = FirstField(line);
+                const std::string* original = names ? names->next(path) : nullptr;
                 upperPath.reset(path);
                 bool valuesReady = false;
                 RowValues values;
@@ -557,6 +592,13 @@ MaybeError ExportHtmlList(const HtmlListRequest& request, const MirrorReadingHoo
                         size_t lastSep = path.rfind('\\');
                         values = {lastSep == std::string_view::npos ? path : path.substr(lastSep + 1),
                                   mirrorName, sizeText};
+                        if (original) {
+                            // A Windows-1252 page shows any character written as a reference.
+                            originalName.assign(1, kHtmlReady);
+                            AppendHtmlCharacterReferences(
+                                std::string_view(*original).substr(original->rfind('/') + 1), originalName);
+                            values.file = originalName;
+                        }
                         valuesReady = true;
                     }
                     if (request.sorted)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/OriginalNames.h"
 #include "common/Error.h"
 #include "search/MirrorScope.h"
 #include "text/WildcardPattern.h"
@@ -33,6 +34,10 @@ void AppendSizeMbText(int64_t bytes, char decimalSeparator, std::string& out);
 
 // "&", "<", ">" and '"' as HTML entities.
 std::string EscapeHtml(std::string_view text);
+// UTF-8 text for a Windows-1252 page: ASCII escaped as above, every other
+// character as a reference ("&#x41F;"), which the page shows whatever its
+// code page.
+void AppendHtmlCharacterReferences(std::string_view utf8, std::string& out);
 bool NeedsEscaping(std::string_view text);
 void AppendEscapedHtml(std::string_view text, std::string& out);
 
@@ -50,6 +55,9 @@ struct HtmlListRequest {
     HtmlListTemplates templates;
     std::filesystem::path target;
     char decimalSeparator = '.';
+    // The catalogue's original names, or null: a row of an entry that has
+    // one shows it. Filters match the stored names.
+    OriginalNameIndex* originals = nullptr;
 };
 
 // Writes the page: head, header row, one row per matching entry and filter

@@ -1,5 +1,6 @@
 #include "reports/ListExportDialog.h"
 
+#include "catalogue/MirrorRecords.h"
 #include "common/AppFolder.h"
 #include "common/AppState.h"
 #include "lang/MessageText.h"
@@ -186,6 +187,8 @@ MaybeError ListExportDialog::exportList()
     request.templates = std::move(*templates);
     request.target = NativePath(m_targetBox->text());
     request.decimalSeparator = NumberLocale::System().decimalSeparator;
+    OriginalNameIndex originals = OriginalNamesOf(LoadMirrorRecords(m_state.currentCatalogue).records);
+    request.originals = &originals;
 
     const MirrorReadingHooks hooks = WindowReadingHooks(
         m_state, m_platform.events,

@@ -153,7 +153,12 @@ private:
         } else if (info.st_dev == m_device) {  // another mount is a drive of its own
             const size_t lineLength = m_line.size();
             const size_t folderLength = m_folder.size();
-            AppendRecordedName(name, m_line);
+            const size_t originalLength = m_original.size();
+            const size_t lostFolders = m_lostFolders;
+            if (AppendRecordedName(name, m_line))
+                ++m_lostFolders;
+            if (m_options.lostName)
+                m_original.append(name).push_back('/');
             m_line.push_back('\\');
             if (m_folder.empty() || m_folder.back() != '/')
                 m_folder.push_back('/');
@@ -162,6 +167,8 @@ private:
                 skip(m_folder, errno, true);
             m_line.resize(lineLength);
             m_folder.resize(folderLength);
+            m_original.resize(originalLength);
+            m_lostFolders = lostFolders;
         }
         ::close(fd);
     }
@@ -169,12 +176,19 @@ private:
     void record(int fd, std::string_view name, const char* cName)
     {
         const size_t prefixLength = m_line.size();
-        AppendRecordedName(name, m_line);
+        const bool lost = AppendRecordedName(name, m_line) || m_lostFolders > 0;
         if (m_options.pattern.matches(std::string_view(m_line).substr(prefixLength))) {
             struct stat info {};
             if (::fstatat(fd, cName, &info, AT_SYMLINK_NOFOLLOW) != 0) {
                 skipChild(name, false);
             } else if (S_ISREG(info.st_mode) && info.st_dev == m_device && !leftOut(info)) {
+                if (lost && m_options.lostName) {
+                    const size_t originalLength = m_original.size();
+                    m_original.append(name);
+                    m_options.lostName(m_counts.recorded, m_line, m_original);
+                    m_original.resize(originalLength);
+                    ++m_counts.originalNames;
+                }
                 char digits[24];
                 auto end = std::to_chars(digits, digits + sizeof digits, int64_t(info.st_size)).ptr;
                 m_line.push_back('/');
@@ -226,6 +240,8 @@ private:
     std::vector<char> m_buffer;
     std::string m_line;  // the current folder's recorded prefix, then a file's name and size
     std::string m_folder;  // the current folder's path, for progress
+    std::string m_original;  // the current folder's path below the root, with lostName
+    size_t m_lostFolders = 0;  // folders of the current path that lost characters
     ScanCounts m_counts;
 };
 

@@ -19,6 +19,7 @@ struct ScanCounts {
     uint64_t skipped = 0;  // folders that could not be read, files whose length could not
     uint64_t skippedFolders = 0;  // of skipped, the folders
     uint64_t folders = 0;  // folders listed, the root included
+    uint64_t originalNames = 0;  // entries whose path lost characters in the code page
     bool cancelled = false;  // the walk stopped on request before its end
 };
 
@@ -45,6 +46,12 @@ struct ExploreOptions {
     // stop; true ends the walk there.
     std::function<bool()> cancelled = {};
     ScanSkipped skipped = {};
+    // Called for each recorded entry whose path lost characters in the code
+    // page: its number among the recorded entries (from 0), its path as
+    // recorded (':\folder\name', no size) and as the file system gives it,
+    // relative to the root ("folder/name").
+    std::function<void(uint64_t entry, std::string_view storedPath, std::string_view originalPath)> lostName =
+        {};
 };
 
 // Walks the tree below root as a drive root and writes one entry line per

@@ -9,6 +9,8 @@
 #include "text/CodePage.h"
 
 #include <sys/stat.h>
+#include <unordered_map>
+#include <vector>
 
 namespace vdx {
 
@@ -38,9 +40,42 @@ MaybeError InsertMirror(const std::filesystem::path& catalogue, LineReader& scra
     return inserted ? MaybeError() : MaybeError(inserted.error());
 }
 
+namespace {
+
+// The occurrence of each entry that lost characters among the walk's
+// entries with its stored path, which may come before or after it and keep
+// their names ("a?" itself beside "a☃"): one more reading of the walk's
+// lines, made only when some name needed its original.
+MaybeError CountOccurrences(const WorkFile& scratchFile, const std::vector<uint64_t>& entries,
+                            OriginalNames& originals)
+{
+    std::unordered_map<std::string_view, uint32_t> seen;
+    for (const OriginalName& name : originals)
+        seen.emplace(name.stored, 0);
+    LineReader lines;
+    if (MaybeError error = lines.readFromStart(scratchFile.descriptor(), scratchFile.path()))
+        return error;
+    std::string_view line;
+    size_t next = 0;
+    for (uint64_t entry = 0; lines.next(line) && next < entries.size(); ++entry) {
+        const auto at = seen.find(FirstField(line));
+        if (at == seen.end())
+            continue;
+        const uint32_t occurrence = at->second++;
+        if (entries[next] == entry)
+            originals[next++].occurrence = occurrence;
+    }
+    if (lines.error())
+        return lines.error();
+    return std::nullopt;
+}
+
+}  // namespace
+
 Expected<ScanCounts> WalkIntoWorkFile(const std::filesystem::path& root, const WorkFile& scratchFile,
                                       const FilePattern& pattern, const ScanProgress& progress,
-                                      const std::function<bool()>& cancelled, const ScanSkipped& skipped)
+                                      const std::function<bool()>& cancelled, const ScanSkipped& skipped,
+                                      OriginalNames* originals)
 {
     LineWriter scratch;
     if (MaybeError error = scratch.attach(scratchFile.duplicate(), scratchFile.path()))
@@ -48,12 +83,23 @@ Expected<ScanCounts> WalkIntoWorkFile(const std::filesystem::path& root, const W
     struct stat info {};
     ::fstat(scratchFile.descriptor(), &info);
     ExploreOptions options{pattern, progress, FileIdentity{info.st_dev, info.st_ino}, cancelled, skipped};
+    std::vector<uint64_t> entries;  // beside originals, each one's number in the walk
+    if (originals) {
+        originals->clear();
+        options.lostName = [&](uint64_t entry, std::string_view stored, std::string_view original) {
+            entries.push_back(entry);
+            originals->push_back({std::string(stored), 0, std::string(original)});
+        };
+    }
     Expected<ScanCounts> counts = DirExplorer(root, scratch, options);
     MaybeError closeError = scratch.close();
     if (!counts)
         return counts;
     if (closeError)
         return *closeError;
+    if (originals && !originals->empty() && !counts->cancelled)
+        if (MaybeError error = CountOccurrences(scratchFile, entries, *originals))
+            return *error;
     // A cancel that came in with the walk's last progress call still counts.
     if (!counts->cancelled && cancelled && cancelled())
         counts->cancelled = true;
@@ -83,8 +129,9 @@ Expected<ScanResult> ScanIntoCatalogue(const ScanRequest& request, ScanStep* fai
         return created.error();
     const WorkFile scratchFile = std::move(*created);
 
-    Expected<ScanCounts> counts = WalkIntoWorkFile(request.root, scratchFile, request.pattern,
-                                                   request.progress, request.cancelled, request.skipped);
+    Expected<ScanCounts> counts =
+        WalkIntoWorkFile(request.root, scratchFile, request.pattern, request.progress, request.cancelled,
+                         request.skipped, &facts.originalNames);
     if (!counts)
         return counts.error();
     facts.ended = QDateTime::currentDateTimeUtc();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/OriginalNames.h"
 #include "common/Error.h"
 #include "io/FileCommit.h"
 #include "io/WorkFiles.h"
@@ -34,11 +35,14 @@ struct ScanRequest {
 
 // The walk of a scan: the tree below root into scratch, a work file the
 // walk leaves out of what it records. A cancel is asked during the walk and
-// once after it; the counts then come back marked cancelled.
+// once after it; the counts then come back marked cancelled. With
+// originals, the entries whose path lost characters in the code page are
+// put there, each with its occurrence among the walk's entries of the same
+// stored path.
 Expected<ScanCounts> WalkIntoWorkFile(const std::filesystem::path& root, const WorkFile& scratch,
                                       const FilePattern& pattern, const ScanProgress& progress,
-                                      const std::function<bool()>& cancelled,
-                                      const ScanSkipped& skipped = {});
+                                      const std::function<bool()>& cancelled, const ScanSkipped& skipped = {},
+                                      OriginalNames* originals = nullptr);
 
 // The folder for scratch files and backup copies: workFolder, or
 // PrivateWorkFolder() when it is empty.

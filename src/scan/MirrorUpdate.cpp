@@ -145,7 +145,7 @@ Expected<PreparedUpdate> PrepareMirrorUpdate(const UpdateRequest& request)
     update.m_started = QDateTime::currentDateTimeUtc();
     Expected<ScanCounts> counts =
         WalkIntoWorkFile(request.root, update.m_scratch, FilePattern(EncodeCp1252(update.m_filePattern)),
-                         request.progress, request.cancelled, request.skipped);
+                         request.progress, request.cancelled, request.skipped, &update.m_originalNames);
     update.m_ended = QDateTime::currentDateTimeUtc();
     if (!counts)
         return counts.error();  // the scratch file goes with update
@@ -257,7 +257,7 @@ Expected<UpdateOutcome> PreparedUpdate::commit(const ChangeSettings& given)
         return written.error();
 
     UpdateOutcome outcome;
-    const ScanFacts facts{m_root, m_filePattern, m_started, m_ended, m_counts};
+    const ScanFacts facts{m_root, m_filePattern, m_started, m_ended, m_counts, m_originalNames};
     outcome.recordProblem = RecordScannedMirror(m_catalogue, m_mirrorName, facts, settings);
     return outcome;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/OriginalNames.h"
 #include "common/Error.h"
 #include "io/FileCommit.h"
 #include "io/WorkFiles.h"
@@ -124,6 +125,7 @@ private:
     QDateTime m_started;
     QDateTime m_ended;
     ScanCounts m_counts;
+    OriginalNames m_originalNames;
     FileState m_catalogueState;
     WorkFile m_scratch;
     std::string m_changeTexts;

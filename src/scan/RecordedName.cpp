@@ -10,28 +10,42 @@ namespace vdx {
 
 namespace {
 
-char AsciiForLine(char ch)
+// What the recording of one name met.
+struct Recording {
+    bool lost = false;  // a character became "?" or "-"
+    bool invalid = false;  // a byte was not UTF-8
+};
+
+char AsciiForLine(char ch, Recording& recording)
 {
-    if (ch == '\\')
+    if (ch == '\\') {
+        recording.lost = true;
         return '-';
-    if (IsControlCharacter(static_cast<unsigned char>(ch)))
+    }
+    if (IsControlCharacter(static_cast<unsigned char>(ch))) {
+        recording.lost = true;
         return '?';
+    }
     return ch;
 }
 
-char CodePageByte(char32_t ch)
+char CodePageByte(char32_t ch, Recording& recording)
 {
     if (ch < 0x80)
-        return AsciiForLine(char(ch));
-    if (IsControlCharacter(ch))
-        return '?';  // a C1 control, also one of the bytes the code page leaves undefined
-    const int byte = UnicodeToCp1252(ch);
-    return byte < 0 ? '?' : char(byte);
+        return AsciiForLine(char(ch), recording);
+    const int byte = IsControlCharacter(ch) ? -1 : UnicodeToCp1252(ch);
+    if (byte < 0) {
+        // a character the code page lacks, or a C1 control, also one of the
+        // bytes the code page leaves undefined
+        recording.lost = true;
+        return '?';
+    }
+    return char(byte);
 }
 
 // Decodes one character at text[at]; an invalid or cut-off sequence gives
 // the lead byte as a Windows-1252 character and a length of 1.
-char32_t DecodeLenient(std::string_view text, size_t at, size_t& length)
+char32_t DecodeLenient(std::string_view text, size_t at, size_t& length, Recording& recording)
 {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
@@ -43,17 +57,23 @@ char32_t DecodeLenient(std::string_view text, size_t at, size_t& length)
         follow = 2;
     else if (lead >= 0xF0 && lead <= 0xF4)
         follow = 3;
-    else
+    else if (lead >= 0x80)
+        recording.invalid = true;
+    if (follow == 0)
         return Cp1252ToUnicode(lead);
     char32_t ch = lead & (0x3F >> follow);
     for (size_t i = 1; i <= follow; ++i) {
-        if (at + i >= text.size() || (byte(at + i) & 0xC0) != 0x80)
+        if (at + i >= text.size() || (byte(at + i) & 0xC0) != 0x80) {
+            recording.invalid = true;
             return Cp1252ToUnicode(lead);
+        }
         ch = (ch << 6) | (byte(at + i) & 0x3F);
     }
     static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (ch < kSmallest[follow] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+    if (ch < kSmallest[follow] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
+        recording.invalid = true;
         return Cp1252ToUnicode(lead);  // overlong forms and surrogates are not UTF-8
+    }
     length = follow + 1;
     return ch;
 }
@@ -70,36 +90,38 @@ bool HoldsCombiningMark(std::string_view text)
     return false;
 }
 
-void AppendComposed(std::string_view text, std::string& out)
+void AppendComposed(std::string_view text, std::string& out, Recording& recording)
 {
     std::vector<char32_t> decoded;
     for (size_t at = 0, length = 0; at < text.size(); at += length)
-        decoded.push_back(DecodeLenient(text, at, length));
+        decoded.push_back(DecodeLenient(text, at, length, recording));
     const QString composed =
         QString::fromUcs4(decoded.data(), qsizetype(decoded.size())).normalized(QString::NormalizationForm_C);
     const std::u32string chars = composed.toStdU32String();
     for (char32_t ch : chars)
-        out.push_back(CodePageByte(ch));
+        out.push_back(CodePageByte(ch, recording));
 }
 
 }  // namespace
 
-void AppendRecordedName(std::string_view nativeName, std::string& out)
+bool AppendRecordedName(std::string_view nativeName, std::string& out)
 {
+    Recording recording;
     if (HoldsCombiningMark(nativeName)) {
-        AppendComposed(nativeName, out);
-        return;
+        AppendComposed(nativeName, out, recording);
+        return recording.lost && !recording.invalid;
     }
     size_t length = 0;
     for (size_t at = 0; at < nativeName.size(); at += length) {
         char ch = nativeName[at];
         if (static_cast<unsigned char>(ch) < 0x80) {
-            out.push_back(AsciiForLine(ch));
+            out.push_back(AsciiForLine(ch, recording));
             length = 1;
         } else {
-            out.push_back(CodePageByte(DecodeLenient(nativeName, at, length)));
+            out.push_back(CodePageByte(DecodeLenient(nativeName, at, length, recording), recording));
         }
     }
+    return recording.lost && !recording.invalid;
 }
 
 }  // namespace vdx

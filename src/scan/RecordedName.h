@@ -12,6 +12,9 @@ namespace vdx {
 // IsControlCharacter) into "?", so a line keeps the form
 // ':\folder\...\name/size'. A byte that is not valid UTF-8 is taken as a
 // Windows-1252 character, which keeps names written by older 8-bit systems.
-void AppendRecordedName(std::string_view nativeName, std::string& out);
+// Returns whether a character was lost on the way ("?" or "-" for one the
+// code page lacks, a "\" or a control character) in a name that is valid
+// UTF-8: only then does the original name tell more than the recorded one.
+bool AppendRecordedName(std::string_view nativeName, std::string& out);
 
 }  // namespace vdx

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QStyle>
 
 namespace vdx {
@@ -150,7 +151,7 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
         m_platform.messages.inform(
             m_hooks.mainWindow,
             MessageWithDetail(m_state.texts, kTextRecordsNotChanged, counts->recordProblem->message));
-    reportSkipped(counts->skipped);
+    reportSkipped(counts->skipped, counts->originalNames);
 }
 
 Expected<PreparedUpdate> ScanProgressWindow::PrepareUpdate(UpdateRequest request)
@@ -188,18 +189,21 @@ void ScanProgressWindow::showProgress(uint64_t recordedSoFar, std::string_view f
 
 // The status line says what the scan left out; a clean scan clears an
 // earlier scan's report.
-void ScanProgressWindow::reportSkipped(uint64_t skipped)
+void ScanProgressWindow::reportSkipped(uint64_t skipped, uint64_t originalNames)
 {
     const std::string& start = m_state.texts.text(kTextStatusStart);
-    if (skipped == 0) {
+    if (skipped == 0 && originalNames == 0) {
         m_hooks.setStatusLine(start + m_state.texts.text(kTextStatusReady));
         return;
     }
-    m_hooks.setStatusLine(
-        start +
-        EncodeCp1252(TextWithArgument(
-            m_state.texts, CountedText(m_state.texts, skipped, kTextScanSkippedOne, kTextScanSkipped),
-            QString::number(skipped))));
+    QStringList said;
+    if (skipped > 0)
+        said << TextWithArgument(m_state.texts,
+                                 CountedText(m_state.texts, skipped, kTextScanSkippedOne, kTextScanSkipped),
+                                 QString::number(skipped));
+    if (originalNames > 0)
+        said << TextWithArgument(m_state.texts, kTextOriginalNamesKept, QString::number(originalNames));
+    m_hooks.setStatusLine(start + EncodeCp1252(said.join(QLatin1Char(' '))));
 }
 
 }  // namespace vdx

@@ -66,7 +66,9 @@ private:
     void beginWalk(const std::filesystem::path& root);
     void endWalk();
     void showProgress(uint64_t recordedSoFar, std::string_view folder);
-    void reportSkipped(uint64_t skipped);
+    // The status line after a scan: what was skipped, how many names needed
+    // their originals kept.
+    void reportSkipped(uint64_t skipped, uint64_t originalNames = 0);
     void requestCancel();
 
     AppState& m_state;

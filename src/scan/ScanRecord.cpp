@@ -32,6 +32,7 @@ MirrorRecord RecordOfScan(const ScanFacts& facts, const MirrorRecord& previous)
     record.foldersSkipped = int64_t(facts.counts.skippedFolders);
     record.filesSkipped = int64_t(facts.counts.skipped - facts.counts.skippedFolders);
     record.programVersion = QStringLiteral(VELLUMDEX_VERSION);
+    record.originalNames = facts.originalNames;
     return record;
 }
 

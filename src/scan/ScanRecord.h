@@ -17,6 +17,7 @@ struct ScanFacts {
     QDateTime started;
     QDateTime ended;
     ScanCounts counts;
+    OriginalNames originalNames;  // the entries whose path lost characters
 };
 
 // The record of a mirror just scanned: the scan's facts, the facts of the

@@ -1,5 +1,6 @@
 #include "search/CompareDialog.h"
 
+#include "catalogue/MirrorRecords.h"
 #include "common/AppState.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <utility>
+
 namespace vdx {
 
 namespace {
@@ -30,14 +33,13 @@ QString ReadableSize(std::string_view field)
 
 // "~  \folder\name  1.5 MB → 1.6 MB": the mark, the path within the
 // mirrors and the sizes people read.
-QString ReadableLine(const MirrorDifference& difference)
+QString ReadableLine(const MirrorDifference& difference, QString path)
 {
     static constexpr char kMarks[] = {'<', '>', '~'};
-    std::string_view path = difference.path;
-    if (!path.empty() && path.front() == ':')
-        path.remove_prefix(1);
-    QString line = QLatin1Char(kMarks[int(difference.kind)]) + QStringLiteral("  ") + DecodeCp1252(path) +
-        QStringLiteral("  ");
+    if (path.startsWith(QLatin1Char(':')))
+        path.remove(0, 1);
+    QString line =
+        QLatin1Char(kMarks[int(difference.kind)]) + QStringLiteral("  ") + path + QStringLiteral("  ");
     switch (difference.kind) {
     case DifferenceKind::OnlyInA:
         return line + ReadableSize(difference.sizeA);
@@ -56,10 +58,15 @@ class DifferencesModel final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void show(const MirrorComparison* comparison)
+    // originalsA and originalsB: the two mirrors' original names, shown
+    // for the paths that have them.
+    void show(const MirrorComparison* comparison, OriginalsByPath originalsA = {},
+              OriginalsByPath originalsB = {})
     {
         beginResetModel();
         m_comparison = comparison;
+        m_originalsA = std::move(originalsA);
+        m_originalsB = std::move(originalsB);
         endResetModel();
     }
 
@@ -73,16 +80,28 @@ public:
         if (!m_comparison || index.row() < 0 || size_t(index.row()) >= m_comparison->size())
             return {};
         const MirrorDifference difference = m_comparison->difference(size_t(index.row()));
+        const OriginalsByPath& originals =
+            difference.kind == DifferenceKind::OnlyInB ? m_originalsB : m_originalsA;
         if (role == Qt::DisplayRole)
-            return ReadableLine(difference);
-        // The exact sizes, as the terminal tool prints the line.
-        if (role == Qt::ToolTipRole)
-            return DecodeCp1252(DifferenceLine(difference));
-        return {};
+            return ReadableLine(difference, originals.shown(difference.path));
+        if (role != Qt::ToolTipRole)
+            return {};
+        // The exact sizes, as the terminal tool prints the line, and the
+        // stored form of an original name.
+        QString tip = DecodeCp1252(DifferenceLine(difference));
+        if (m_texts && originals.has(difference.path))
+            tip += QLatin1Char('\n') +
+                TextWithArgument(*m_texts, kTextStoredNameTip, DecodeCp1252(difference.path));
+        return tip;
     }
+
+    void setTexts(const TextTable* texts) { m_texts = texts; }
 
 private:
     const MirrorComparison* m_comparison = nullptr;
+    OriginalsByPath m_originalsA;
+    OriginalsByPath m_originalsB;
+    const TextTable* m_texts = nullptr;
 };
 
 // The designed places in twips, one control per line.
@@ -162,7 +181,13 @@ bool CompareDialog::compare()
         return false;
     }
     m_comparison = std::move(*compared);
-    m_model->show(&m_comparison);
+    const MirrorRecords records = LoadMirrorRecords(m_state.currentCatalogue).records;
+    const auto originalsOf = [&records](const std::string& mirrorName) {
+        const auto at = records.find(mirrorName);
+        return at == records.end() ? OriginalsByPath() : OriginalsByPath(at->second.originalNames);
+    };
+    m_model->setTexts(&m_state.texts);
+    m_model->show(&m_comparison, originalsOf(m_mirrorA), originalsOf(m_mirrorB));
     const DifferenceCounts& counts = m_comparison.counts();
     m_counts->setText(TextWithArgument(m_state.texts, kTextCompareCounts, QString::number(counts.onlyInA))
                           .replace(QStringLiteral("%2"), QString::number(counts.onlyInB))

@@ -1,5 +1,6 @@
 #include "search/DuplicatesDialog.h"
 
+#include "catalogue/MirrorRecords.h"
 #include "common/AppState.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+
+#include <map>
 
 namespace vdx {
 
@@ -163,6 +166,16 @@ void DuplicatesDialog::showGroups(const std::vector<DuplicateGroup>& groups)
     setColumnTitles();
     const QLocale locale;
     uint64_t wasted = 0;
+    // Entries show their original names, made per mirror when first needed.
+    OriginalNameIndex& originals = m_originals.of(m_state.currentCatalogue);
+    std::map<std::string, OriginalsByPath> byMirror;
+    const auto originalsOf = [&](const std::string& mirrorName) -> const OriginalsByPath& {
+        auto [at, added] = byMirror.try_emplace(mirrorName);
+        if (added)
+            if (const OriginalNames* names = originals.namesOf(mirrorName))
+                at->second = OriginalsByPath(*names);
+        return at->second;
+    };
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(groups.size()));
     for (const DuplicateGroup& group : groups) {
@@ -175,7 +188,12 @@ void DuplicatesDialog::showGroups(const std::vector<DuplicateGroup>& groups)
             top->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
         for (const DuplicateEntry& entry : group.entries) {
             const std::string hit = entry.mirrorName + entry.path;
-            auto* child = new QTreeWidgetItem(top, QStringList{DecodeCp1252(hit)});
+            const OriginalsByPath& known = originalsOf(entry.mirrorName);
+            auto* child = new QTreeWidgetItem(
+                top, QStringList{DecodeCp1252(entry.mirrorName) + known.shown(entry.path)});
+            if (known.has(entry.path))
+                child->setToolTip(kNameColumn,
+                                  TextWithArgument(m_state.texts, kTextStoredNameTip, DecodeCp1252(hit)));
             child->setData(kNameColumn, kHitRole, QByteArray::fromStdString(hit));
             child->setFirstColumnSpanned(true);
         }

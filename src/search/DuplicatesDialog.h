@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/MirrorRecords.h"
 #include "platform/DesignedForm.h"
 #include "platform/Platform.h"
 #include "search/Duplicates.h"
@@ -60,6 +61,7 @@ private:
     Platform m_platform;
     DuplicatesDialogHooks m_hooks;
     bool m_finding = false;
+    OriginalNamesCache m_originals;
 
     QRadioButton* m_allMirrors = nullptr;
     QLineEdit* m_minimumSize = nullptr;

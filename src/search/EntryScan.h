@@ -73,10 +73,12 @@ inline size_t NextHeaderLine(std::string_view block, size_t from, size_t& lineEn
 // after it, or nothing to stop reading. Each other line that is in scope,
 // not empty and not the end line goes to onEntry(line, runAt). With a
 // finder, lines that do not hold its run are passed over and runAt is where
-// the first occurrence starts; without one runAt is npos. Returns false when
-// onHeader stopped the reading.
+// the first occurrence starts; without one runAt is npos. The finder is
+// looked at anew after each header, so onHeader may change it for the
+// mirror it enters. Returns false when onHeader stopped the reading.
 template<class OnHeader, class OnEntry>
-bool ScanEntries(LineReader& reader, const CaseBlindFinder* finder, OnHeader&& onHeader, OnEntry&& onEntry)
+bool ScanEntries(LineReader& reader, const CaseBlindFinder* const& finder, OnHeader&& onHeader,
+                 OnEntry&& onEntry)
 {
     bool inScope = false;
     std::string_view block;

@@ -5,6 +5,10 @@
 #include "reports/CatalogueInfo.h"
 #include "search/EntryScan.h"
 #include "text/CaseFold.h"
+#include "text/CodePage.h"
+#include "text/UnicodeWildcard.h"
+
+#include <algorithm>
 
 namespace vdx {
 
@@ -15,10 +19,21 @@ void SearchHits::clear()
     m_bytes.clear();
     m_mirrorLengths.clear();
     m_totalBytes = 0;
+    m_originals.clear();
 }
 
-void SearchHits::append(std::string_view mirrorName, std::string_view path, int64_t bytes)
+const std::string* SearchHits::original(size_t index) const
 {
+    const auto at = std::lower_bound(m_originals.begin(), m_originals.end(), index,
+                                     [](const auto& known, size_t wanted) { return known.first < wanted; });
+    return at != m_originals.end() && at->first == index ? &at->second : nullptr;
+}
+
+void SearchHits::append(std::string_view mirrorName, std::string_view path, int64_t bytes,
+                        const std::string* original)
+{
+    if (original)
+        m_originals.emplace_back(m_ends.size(), *original);
     m_text.append(mirrorName.data(), mirrorName.size());
     m_text.append(path.data(), path.size());
     m_ends.push_back(m_text.size());
@@ -53,6 +68,13 @@ std::string WrapSearchPattern(std::string_view text)
     return wrapped;
 }
 
+QString WrapTypedPattern(const QString& text)
+{
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('*')) && text.endsWith(QLatin1Char('*')))
+        return text;
+    return QLatin1Char('*') + text + QLatin1Char('*');
+}
+
 Expected<WildcardPattern> CompileSearchPattern(std::string_view wrappedPattern)
 {
     return WildcardPattern::Compile(Upper(wrappedPattern));
@@ -69,8 +91,26 @@ std::optional<uint64_t> EntryLineSize(std::string_view line)
 
 namespace {
 
+// How the originals of a catalogue take part in a search.
+struct OriginalMatching {
+    std::optional<UnicodeWildcard> pattern;
+    bool only = false;  // the pattern holds what no stored path can
+
+    OriginalMatching(const SearchHooks& hooks, std::string_view wrappedPattern)
+    {
+        if (!hooks.originals || hooks.originals->empty())
+            return;
+        const QString typed =
+            hooks.originalPattern.isEmpty() ? DecodeCp1252(wrappedPattern) : hooks.originalPattern;
+        pattern = UnicodeWildcard::Compile(typed);
+        only = DecodeCp1252(EncodeCp1252(typed)) != typed;
+    }
+};
+
 // The one reading behind every form of the search: onMatch(mirrorName,
-// path, line) for each in-scope entry whose path matches.
+// path, line, original) for each in-scope entry whose path or original
+// matches. A mirror with originals is read line by line, as each entry's
+// occurrence counts; the others as before.
 template<class OnMatch>
 Expected<bool> ReadMatches(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
                            const SearchHooks& hooks, OnMatch&& onMatch)
@@ -79,24 +119,37 @@ Expected<bool> ReadMatches(const std::filesystem::path& catalogue, std::string_v
     if (!compiled)
         return compiled.error();
     const EntryPattern pattern(std::move(*compiled));
+    const OriginalMatching originals(hooks, wrappedPattern);
     LineReader reader;
     if (MaybeError error = reader.open(catalogue))
         return *error;
+    if (originals.pattern)
+        hooks.originals->restartReading();
 
     bool inScope = false;
     std::string mirrorName;
     UpperCasedPath entry;
+    const CaseBlindFinder* finder = pattern.finder();
+    MirrorNames* names = nullptr;
     const bool finished = ScanEntries(
-        reader, pattern.finder(),
+        reader, finder,
         [&](std::string_view header) -> std::optional<bool> {
             if (hooks.hitsAdded)
                 hooks.hitsAdded();
-            return EnterMirror(hooks, header, mirrorName, inScope);
+            std::optional<bool> decision = EnterMirror(hooks, header, mirrorName, inScope);
+            if (!originals.pattern || !decision)
+                return decision;
+            names = hooks.originals->enter(mirrorName);
+            finder = names ? nullptr : pattern.finder();
+            return *decision && (names || !originals.only);
         },
         [&](std::string_view line, size_t runAt) {
             entry.reset(FirstField(line));
-            if (pattern.matches(entry, runAt))
-                onMatch(mirrorName, entry.path(), line);
+            const std::string* original = names ? names->next(entry.path()) : nullptr;
+            const bool storedMatches = !originals.only && pattern.matches(entry, runAt);
+            // The original in the stored path's form, ":\\folder\\name", as patterns are written.
+            if (storedMatches || (original && originals.pattern->matches(OriginalDisplayPath(original, {}))))
+                onMatch(mirrorName, entry.path(), line, original);
         });
     if (hooks.hitsAdded)
         hooks.hitsAdded();
@@ -110,13 +163,13 @@ Expected<bool> ReadMatches(const std::filesystem::path& catalogue, std::string_v
 Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
                                const SearchHooks& hooks, SearchHits& hits)
 {
-    return ReadMatches(
-        catalogue, wrappedPattern, hooks,
-        [&hits, &hooks](std::string_view mirrorName, std::string_view path, std::string_view line) {
-            const std::optional<uint64_t> size = EntryLineSize(line);
-            if (hooks.sizes.admits(size))
-                hits.append(mirrorName, path, int64_t(size.value_or(0)));
-        });
+    return ReadMatches(catalogue, wrappedPattern, hooks,
+                       [&hits, &hooks](std::string_view mirrorName, std::string_view path,
+                                       std::string_view line, const std::string* original) {
+                           const std::optional<uint64_t> size = EntryLineSize(line);
+                           if (hooks.sizes.admits(size))
+                               hits.append(mirrorName, path, int64_t(size.value_or(0)), original);
+                       });
 }
 
 Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
@@ -125,28 +178,40 @@ Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::stri
     // Without bounds the size field is never looked at.
     if (!hooks.sizes.any())
         return ReadMatches(catalogue, wrappedPattern, hooks,
-                           [&onHit](std::string_view mirrorName, std::string_view path, std::string_view) {
+                           [&onHit](std::string_view mirrorName, std::string_view path, std::string_view,
+                                    const std::string*) { onHit(mirrorName, path); });
+    return ReadMatches(catalogue, wrappedPattern, hooks,
+                       [&onHit, &hooks](std::string_view mirrorName, std::string_view path,
+                                        std::string_view line, const std::string*) {
+                           if (hooks.sizes.admits(EntryLineSize(line)))
                                onHit(mirrorName, path);
-                           });
-    return ReadMatches(
-        catalogue, wrappedPattern, hooks,
-        [&onHit, &hooks](std::string_view mirrorName, std::string_view path, std::string_view line) {
-            if (hooks.sizes.admits(EntryLineSize(line)))
-                onHit(mirrorName, path);
-        });
+                       });
 }
 
 Expected<bool> SearchCatalogueWithSizes(const std::filesystem::path& catalogue,
                                         std::string_view wrappedPattern, const SearchHooks& hooks,
                                         const SizedHitSink& onHit)
 {
-    return ReadMatches(
-        catalogue, wrappedPattern, hooks,
-        [&onHit, &hooks](std::string_view mirrorName, std::string_view path, std::string_view line) {
-            const std::optional<uint64_t> size = EntryLineSize(line);
-            if (hooks.sizes.admits(size))
-                onHit(mirrorName, path, size);
-        });
+    return ReadMatches(catalogue, wrappedPattern, hooks,
+                       [&onHit, &hooks](std::string_view mirrorName, std::string_view path,
+                                        std::string_view line, const std::string*) {
+                           const std::optional<uint64_t> size = EntryLineSize(line);
+                           if (hooks.sizes.admits(size))
+                               onHit(mirrorName, path, size);
+                       });
+}
+
+Expected<bool> SearchCatalogueWithOriginals(const std::filesystem::path& catalogue,
+                                            std::string_view wrappedPattern, const SearchHooks& hooks,
+                                            const OriginalHitSink& onHit)
+{
+    return ReadMatches(catalogue, wrappedPattern, hooks,
+                       [&onHit, &hooks](std::string_view mirrorName, std::string_view path,
+                                        std::string_view line, const std::string* original) {
+                           const std::optional<uint64_t> size = EntryLineSize(line);
+                           if (hooks.sizes.admits(size))
+                               onHit(mirrorName, path, size, original);
+                       });
 }
 
 SplitHit SplitSearchHit(std::string_view hit)

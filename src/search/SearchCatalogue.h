@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/OriginalNames.h"
 #include "common/Error.h"
 #include "io/LargeArray.h"
 #include "search/MirrorScope.h"
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vdx {
@@ -21,7 +23,10 @@ namespace vdx {
 class SearchHits {
 public:
     void clear();
-    void append(std::string_view mirrorName, std::string_view path, int64_t bytes = 0);
+    // original: the entry's path as the file system named it ("folder/name",
+    // UTF-8), when the catalogue's path lost characters.
+    void append(std::string_view mirrorName, std::string_view path, int64_t bytes = 0,
+                const std::string* original = nullptr);
     size_t size() const { return m_ends.size(); }
     std::string_view hit(size_t index) const;
     std::string_view mirrorName(size_t index) const;
@@ -29,6 +34,8 @@ public:
     std::string_view path(size_t index) const;
     int64_t bytes(size_t index) const { return m_bytes[index]; }
     int64_t totalBytes() const { return m_totalBytes; }
+    // The hit's original path, or nullptr when its path kept its name.
+    const std::string* original(size_t index) const;
 
 private:
     size_t begin(size_t index) const { return index == 0 ? 0 : size_t(m_ends[index - 1]); }
@@ -38,11 +45,14 @@ private:
     LargeArray<int64_t> m_bytes;
     LargeArray<uint32_t> m_mirrorLengths;
     int64_t m_totalBytes = 0;
+    std::vector<std::pair<uint64_t, std::string>> m_originals;  // by hit index, ascending
 };
 
 // "mp3" becomes "*mp3*": unless the text begins and ends with "*" (and has
 // at least two characters), it is wrapped in stars.
 std::string WrapSearchPattern(std::string_view text);
+// The same for a pattern as typed, characters the code page lacks kept.
+QString WrapTypedPattern(const QString& text);
 
 // The wrapped pattern as the search matches it: upper-cased, so validity is
 // judged on that form ("[a-Z]" is the ascending "[A-Z]").
@@ -77,6 +87,15 @@ struct SearchHooks : MirrorReadingHooks {
     // Hits are the entries whose path matches and whose size is within
     // these; without bounds no size is read.
     SizeBounds sizes;
+    // The catalogue's original names (OriginalNamesOf its records), or null:
+    // an entry that has one is a hit when its stored path or its original
+    // matches.
+    OriginalNameIndex* originals = nullptr;
+    // The wrapped pattern as typed, matched against originals case-blind by
+    // Unicode case folding; empty: the stored pattern decoded. When it holds
+    // characters the code page lacks, which no stored path holds, only
+    // originals are matched.
+    QString originalPattern;
 };
 
 // Reads the catalogue once and appends every entry of an in-scope mirror
@@ -101,6 +120,14 @@ using SizedHitSink =
 Expected<bool> SearchCatalogueWithSizes(const std::filesystem::path& catalogue,
                                         std::string_view wrappedPattern, const SearchHooks& hooks,
                                         const SizedHitSink& onHit);
+
+// The same search handing each hit's original path along too (UTF-8
+// "folder/name", or nullptr when the entry kept its name).
+using OriginalHitSink = std::function<void(std::string_view mirrorName, std::string_view path,
+                                           std::optional<uint64_t> size, const std::string* original)>;
+Expected<bool> SearchCatalogueWithOriginals(const std::filesystem::path& catalogue,
+                                            std::string_view wrappedPattern, const SearchHooks& hooks,
+                                            const OriginalHitSink& onHit);
 
 // A hit split into its mirror (the text before the first ":\") and the tree
 // key of its file (the hit with that ":" removed). 'A:B:\x.txt' gives 'A:B'

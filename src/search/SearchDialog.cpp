@@ -148,9 +148,12 @@ void SearchDialog::search()
     m_hits->clear();
     showSearching(true);
 
+    // The box keeps what was typed, also characters the code page lacks,
+    // which original names can hold.
+    const QString typed = WrapTypedPattern(m_pattern->text());
     const std::string pattern = WrapSearchPattern(EncodeCp1252(m_pattern->text()));
-    m_pattern->setText(DecodeCp1252(pattern));
-    const std::optional<QString> failure = readCatalogue(pattern, *sizes);
+    m_pattern->setText(typed);
+    const std::optional<QString> failure = readCatalogue(pattern, *sizes, typed);
 
     showSearching(false);
     // A sort chosen before holds for the new hits too.
@@ -198,7 +201,8 @@ std::optional<SizeBounds> SearchDialog::typedSizeBounds()
     return sizes;
 }
 
-std::optional<QString> SearchDialog::readCatalogue(const std::string& pattern, const SizeBounds& sizes)
+std::optional<QString> SearchDialog::readCatalogue(const std::string& pattern, const SizeBounds& sizes,
+                                                   const QString& typed)
 {
     if (Expected<WildcardPattern> valid = CompileSearchPattern(pattern); !valid)
         return MessageWithDetail(m_state.texts, kTextInvalidPattern, valid.error().message);
@@ -225,7 +229,7 @@ std::optional<QString> SearchDialog::readCatalogue(const std::string& pattern, c
                                     shown.start();
                                 }
                             },
-                            sizes};
+                            sizes, &m_originals.of(m_state.currentCatalogue), typed};
     const Expected<bool> searched = SearchCatalogue(m_state.currentCatalogue, pattern, hooks, m_hits->hits());
     m_hits->showAdded();
     unsetCursor();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/MirrorRecords.h"
 #include "platform/DesignedForm.h"
 #include "platform/Platform.h"
 #include "search/MirrorScope.h"
@@ -72,7 +73,9 @@ protected:
 
 private:
     // Reads the catalogue into the hit list; a failure's message.
-    std::optional<QString> readCatalogue(const std::string& pattern, const SizeBounds& sizes);
+    // typed: the wrapped pattern as typed, for names the code page lacks.
+    std::optional<QString> readCatalogue(const std::string& pattern, const SizeBounds& sizes,
+                                         const QString& typed = {});
     // The size boxes in the chosen unit, empty ones unbounded; nothing,
     // after saying why, when a box holds no size or the bounds cross.
     std::optional<SizeBounds> typedSizeBounds();
@@ -93,6 +96,7 @@ private:
     Platform m_platform;
     SearchDialogHooks m_hooks;
     SearchHitsModel* m_hits = nullptr;
+    OriginalNamesCache m_originals;
     bool m_searching = false;
     bool m_behindOwner = false;
     Qt::WindowFlags m_flagsAboveOwner;

@@ -36,6 +36,14 @@ QVariant SearchHitsModel::data(const QModelIndex& index, int role) const
     const QLocale locale;
     switch (index.column()) {
     case HitColumn:
+        if (const std::string* original = m_hits.original(hit)) {
+            // The name the file system gave; the catalogue's form in the tip.
+            if (role == Qt::DisplayRole)
+                return DecodeCp1252(m_hits.mirrorName(hit)) + OriginalDisplayPath(original, m_hits.path(hit));
+            if (role == Qt::ToolTipRole && m_texts)
+                return TextWithArgument(*m_texts, kTextStoredNameTip, DecodeCp1252(m_hits.hit(hit)));
+            return QVariant();
+        }
         return role == Qt::DisplayRole ? QVariant(DecodeCp1252(m_hits.hit(hit))) : QVariant();
     case SizeColumn:
         if (role == Qt::DisplayRole)

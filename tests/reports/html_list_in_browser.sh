@@ -16,10 +16,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/profile"
 
-# \351 is "é" in Windows-1252.
+# \351 is "é" in Windows-1252. "??????.mp3" is a name the code page could
+# not hold, whose original the companion file keeps: the page shows it.
 printf '%s\r\n' '/vdx11/' '<CD2>' ':\x\c.MP3/512000' '<CD1>' ':\music\b.mp3/3500000' \
-    ':\music\a & <b>.mp3/2048000' ':\Caf\351.mp3/128000' ':\a.txt/100' '</end of file/>' \
+    ':\music\a & <b>.mp3/2048000' ':\Caf\351.mp3/128000' ':\a.txt/100' ':\music\??????.mp3/1024000' \
+    '</end of file/>' \
     | sed 's/\\351/\xe9/' > "$work/c.bup"
+cat > "$work/c.bup.info" <<'JSON'
+{"format": "Vellumdex mirror records", "version": 1, "mirrors": {
+  "CD1": {"originalNames": [[":\\music\\??????.mp3", 0, "music/Привет.mp3"]]}}}
+JSON
 
 "$cli" export "$work/c.bup" "$work/list" --filter '*.mp3' >/dev/null
 
@@ -50,10 +56,11 @@ expect "$(cell 'c.MP3' 'CD2' '0.5Mb')"
 expect "$(cell 'b.mp3' 'CD1' '3.42Mb')"
 expect "$(cell 'a &amp; &lt;b&gt;.mp3' 'CD1' '2Mb')"
 expect "$(cell 'Café.mp3' 'CD1' '0.12Mb')"
+expect "$(cell 'Привет.mp3' 'CD1' '1Mb')"
 
 rows=$(grep -c '^<tr>' "$work/rows" || true)
-if [ "$rows" -ne 5 ]; then
-    echo "expected 5 rows, found $rows"
+if [ "$rows" -ne 6 ]; then
+    echo "expected 6 rows, found $rows"
     status=1
 fi
 if ! grep -qF '<title>File list</title>' "$work/dom.html"; then

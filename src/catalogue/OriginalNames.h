@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vdx {
+
+// A recorded entry whose path lost characters in the code page ("Привет.txt"
+// is stored as "??????.txt"), with the path the file system gave it. Two
+// files can share a stored path ("a☃" and "a★" are both "a?"), so an entry
+// is known by its stored path and which of the mirror's entries with that
+// path it is, counted from 0 in the section's order.
+struct OriginalName {
+    std::string stored;  // code-page bytes, ":\folder\name" as in the entry line
+    uint32_t occurrence = 0;
+    std::string original;  // UTF-8, "folder/name": one component per stored one
+
+    bool operator==(const OriginalName& other) const
+    {
+        return stored == other.stored && occurrence == other.occurrence && original == other.original;
+    }
+};
+using OriginalNames = std::vector<OriginalName>;
+
+// [[stored, occurrence, original], ...], the stored path decoded from the
+// code page.
+QJsonArray OriginalNamesToJson(const OriginalNames& names);
+
+// The entries of such an array that are whole and fit their stored path
+// (the original, recorded as a scan records names, gives it); the others
+// are left out and counted in malformed. A value that is no array counts
+// as one.
+OriginalNames OriginalNamesFromJson(const QJsonValue& value, size_t& malformed);
+
+// The stored path a scan records for an original "folder/name".
+std::string StoredPathOf(std::string_view original);
+
+// The original names of one mirror, for readers that go through its
+// section in order. Each entry of the section must be passed to next() in
+// turn, so the occurrences are counted; a mirror without originals costs a
+// test of a flag.
+class MirrorNames {
+public:
+    MirrorNames() = default;
+    explicit MirrorNames(OriginalNames names);
+    // The slots point into the names: moving keeps them, a copy would not.
+    MirrorNames(const MirrorNames&) = delete;
+    MirrorNames& operator=(const MirrorNames&) = delete;
+    MirrorNames(MirrorNames&&) = default;
+    MirrorNames& operator=(MirrorNames&&) = default;
+
+    const OriginalNames& names() const { return m_names; }
+
+    bool empty() const { return m_paths.empty(); }
+    // Back to the section's first entry.
+    void restart();
+    // The original of the next entry, given its stored path, or nullptr
+    // when it kept its name.
+    const std::string* next(std::string_view storedPath);
+    // Entries of the map the section did not hold (after a whole reading).
+    size_t unmet() const;
+
+private:
+    struct Slot {
+        std::vector<const std::string*> byOccurrence;  // nullptr where an entry kept its name
+        uint32_t seen = 0;
+    };
+    OriginalNames m_names;  // owns the texts the slots point into
+    std::unordered_map<std::string_view, Slot> m_paths;
+    bool m_allHoldQuestionMark = true;  // lets most lines go by a byte search
+};
+
+// The original names of a catalogue, per mirror name, read once from its
+// companion file. The names of a mirror belong to the first section of that
+// name (the newest scan); a later section of the same name keeps its stored
+// names.
+class OriginalNameIndex {
+public:
+    bool empty() const { return m_mirrors.empty(); }
+    size_t mappedCount() const;
+    // Entries left out because they were malformed or did not fit.
+    size_t malformed() const { return m_malformed; }
+    void add(const std::string& mirrorName, OriginalNames names);
+    void noteMalformed(size_t count) { m_malformed += count; }
+
+    // The names for a section with this header name, restarted, or nullptr
+    // when it has none; also nullptr for a second section of that name in
+    // the same reading (after restartReading).
+    MirrorNames* enter(const std::string& mirrorName);
+    void restartReading();
+    // The names of a mirror for lookups outside a reading, or nullptr.
+    const OriginalNames* namesOf(const std::string& mirrorName) const;
+
+private:
+    struct Mirror {
+        MirrorNames reader;
+        bool entered = false;
+    };
+    std::map<std::string, Mirror> m_mirrors;
+    size_t m_malformed = 0;
+};
+
+// The originals of a mirror by stored path alone, for windows that list
+// entries apart from their order in the section: entries that share a
+// stored path show all their originals, joined by " | ".
+class OriginalsByPath {
+public:
+    OriginalsByPath() = default;
+    explicit OriginalsByPath(const OriginalNames& names);
+
+    bool has(std::string_view stored) const { return m_paths.count(std::string(stored)) > 0; }
+    // ":\Привет\Файл.txt", or the stored path decoded when it has none.
+    QString shown(std::string_view stored) const;
+
+private:
+    std::unordered_map<std::string, QString> m_paths;
+};
+
+// The original of stored within mirror names: the text for display, the
+// stored path decoded when there is none.
+QString OriginalDisplayPath(const std::string* original, std::string_view stored);
+
+}  // namespace vdx

@@ -1,0 +1,123 @@
+#include "catalogue/OriginalNames.h"
+#include "catalogue/MirrorRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+
+namespace vdx {
+namespace {
+
+// Every entry of a section, in order, with what next() gives for it.
+std::vector<std::string> OriginalsFor(MirrorNames& names, const std::vector<std::string>& section)
+{
+    std::vector<std::string> shown;
+    names.restart();
+    for (const std::string& stored : section) {
+        const std::string* original = names.next(stored);
+        shown.push_back(original ? *original : "=" + stored);
+    }
+    return shown;
+}
+
+TEST(OriginalNamesTest, TwoOriginalsOfOneStoredFormKeepTheirOrderBesideOneThatKeptItsName)
+{
+    MirrorNames names(OriginalNames{{":\\a?", 1, "a☃"}, {":\\a?", 2, "a★"}, {":\\d?\\b.txt", 0, "d☃/b.txt"}});
+    const std::vector<std::string> section = {":\\d?\\b.txt", ":\\a?", ":\\a?", ":\\a?", ":\\c.txt"};
+    const std::vector<std::string> expected = {"d☃/b.txt", "=:\\a?", "a☃", "a★", "=:\\c.txt"};
+    EXPECT_EQ(OriginalsFor(names, section), expected);
+    EXPECT_EQ(names.unmet(), 0u);
+    EXPECT_EQ(OriginalsFor(names, section), expected) << "a second reading counts afresh";
+}
+
+TEST(OriginalNamesTest, EntriesTheSectionLacksAreUnmet)
+{
+    MirrorNames names(OriginalNames{{":\\a?", 0, "a☃"}, {":\\a?", 1, "a★"}, {":\\?.txt", 0, "雪.txt"}});
+    EXPECT_EQ(OriginalsFor(names, {":\\a?"}), std::vector<std::string>{"a☃"});
+    EXPECT_EQ(names.unmet(), 2u);
+}
+
+TEST(OriginalNamesTest, AnEmptyMapGivesNothing)
+{
+    MirrorNames names;
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(names.next(":\\?.txt"), nullptr);
+}
+
+TEST(OriginalNamesTest, StoredPathsAreRecordedAsAScanRecordsThem)
+{
+    EXPECT_EQ(StoredPathOf("Привет/Файл.txt"), ":\\??????\\????.txt");
+    EXPECT_EQ(StoredPathOf("x\\y.txt"), ":\\x-y.txt");
+    EXPECT_EQ(StoredPathOf("la\u030Age.txt"), ":\\l\xE5ge.txt");
+}
+
+TEST(OriginalNamesTest, TheJsonFormRoundTrips)
+{
+    const OriginalNames names{{":\\sn\xF6?.txt", 0, "snö☃.txt"}, {":\\a?", 3, "a★"}};
+    size_t malformed = 0;
+    EXPECT_TRUE(OriginalNamesFromJson(OriginalNamesToJson(names), malformed) == names);
+    EXPECT_EQ(malformed, 0u);
+}
+
+TEST(OriginalNamesTest, MalformedEntriesAreLeftOutAndCounted)
+{
+    struct Case {
+        const char* json;
+        size_t kept;
+        size_t malformed;
+    };
+    const Case cases[] = {
+        {R"([[":\\?.txt", 0, "雪.txt"]])", 1, 0},
+        {R"({"x": 1})", 0, 1},  // no array
+        {R"([[":\\?.txt", 0]])", 0, 1},  // too short
+        {R"([[":\\?.txt", -1, "雪.txt"]])", 0, 1},  // no occurrence
+        {R"([[":\\?.txt", 0.5, "雪.txt"]])", 0, 1},
+        {R"([[":\\?.txt", 0, 7]])", 0, 1},
+        {R"([[":\\?.txt", 0, "雪雪.txt"]])", 0, 1},  // does not give its stored path
+        {R"([[":\\?.txt", 0, ""]])", 0, 1},
+        {R"([[":\\?.txt", 0, "雪.txt"], "junk", [":\\b?", 0, "b☃"]])", 2, 1},
+    };
+    for (const Case& c : cases) {
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray("{\"v\": ") + c.json + "}");
+        ASSERT_TRUE(document.isObject()) << c.json;
+        size_t malformed = 0;
+        EXPECT_EQ(OriginalNamesFromJson(document.object().value(QStringLiteral("v")), malformed).size(),
+                  c.kept)
+            << c.json;
+        EXPECT_EQ(malformed, c.malformed) << c.json;
+    }
+}
+
+TEST(OriginalNamesTest, ARecordKeepsItsOriginalsAndCountsMalformedOnes)
+{
+    const QByteArray json = R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {
+        "A": {"originalNames": [[":\\?.txt", 0, "雪.txt"], [":\\?.txt", 1, "no"]]},
+        "B": {"note": "x"}}})";
+    Expected<MirrorRecords> records = MirrorRecordsFromJson(json);
+    ASSERT_TRUE(records) << records.error().message;
+    EXPECT_EQ(records->at("A").originalNames.size(), 1u);
+    EXPECT_EQ(records->at("A").malformedNames, 1u);
+    const OriginalNameIndex index = OriginalNamesOf(*records);
+    EXPECT_EQ(index.mappedCount(), 1u);
+    EXPECT_EQ(index.malformed(), 1u);
+    EXPECT_EQ(index.namesOf("B"), nullptr);
+    // Written back without the malformed entry.
+    Expected<MirrorRecords> again = MirrorRecordsFromJson(MirrorRecordsToJson(*records));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->at("A").originalNames.size(), 1u);
+    EXPECT_EQ(again->at("A").malformedNames, 0u);
+}
+
+TEST(OriginalNamesTest, OnlyTheFirstSectionOfANameGetsItsOriginals)
+{
+    OriginalNameIndex index;
+    index.add("A", {{":\\?.txt", 0, "雪.txt"}});
+    EXPECT_NE(index.enter("A"), nullptr);
+    EXPECT_EQ(index.enter("B"), nullptr);
+    EXPECT_EQ(index.enter("A"), nullptr);
+    index.restartReading();
+    EXPECT_NE(index.enter("A"), nullptr);
+}
+
+}  // namespace
+}  // namespace vdx

@@ -1,0 +1,104 @@
+#include "cli/Cli.h"
+
+#include "catalogue/CatalogueTestFiles.h"
+#include "catalogue/MirrorRecords.h"
+#include "scan/UnicodeTree.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace vdx {
+namespace {
+
+// A mirror scanned from the tree of names the code page cannot all hold.
+class CliOriginalNamesTest : public TempFolderTest {
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        testing::MakeUnicodeTree(m_dir / "E");
+        WriteFile(m_catalogue, kEmptyCatalogue);
+    }
+
+    struct Run {
+        int exitCode;
+        std::string out;
+        std::string err;
+    };
+    static Run Invoke(const std::vector<std::string>& args)
+    {
+        std::ostringstream out, err;
+        const int exitCode = RunCli(args, out, err, kEnglishLanguage, false);
+        return {exitCode, out.str(), err.str()};
+    }
+    Run Scan() const
+    {
+        return Invoke({"scan", m_catalogue.string(), (m_dir / "E").string(), "--name", "Mixed"});
+    }
+
+    std::filesystem::path m_catalogue = m_dir / "c.bup";
+};
+
+TEST_F(CliOriginalNamesTest, TheScanSaysHowManyNamesNeededTheirOriginals)
+{
+    const Run scanned = Scan();
+    EXPECT_EQ(scanned.exitCode, 0) << scanned.err;
+    EXPECT_EQ(scanned.out, "11 entries recorded\n");
+    EXPECT_NE(scanned.err.find("9 names"), std::string::npos) << scanned.err;
+    EXPECT_EQ(ReadFile(m_catalogue),
+              std::string("/vdx11/\r\n<Mixed>\r\n") + testing::kUnicodeTreeSection + "</end of file/>\r\n");
+}
+
+TEST_F(CliOriginalNamesTest, SearchPrintsOriginalNamesUnlessStoredIsAsked)
+{
+    ASSERT_EQ(Scan().exitCode, 0);
+    const std::string catalogue = m_catalogue.string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"search", catalogue, "ФАЙЛ"}, "Mixed:\\Привет\\Файл.txt\n"},
+        {{"search", catalogue, "файл", "--stored"}, "Mixed:\\??????\\????.txt\n"},
+        {{"search", catalogue, "☃", "--count"}, "2\n"},
+        {{"search", catalogue, ".png", "--format", "tsv"}, "mirror\tpath\tsize\nMixed\t:\\\\😀.png\t5\n"},
+        {{"search", catalogue, "sn", "--format", "tsv", "--stored"},
+         "mirror\tpath\tsize\nMixed\t:\\\\sn\u00F6?.txt\t3\n"},
+    };
+    for (const Case& c : cases) {
+        const Run run = Invoke(c.args);
+        EXPECT_EQ(run.exitCode, 0) << c.args[2] << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args[2];
+        EXPECT_EQ(run.err, "") << c.args[2];
+    }
+}
+
+TEST_F(CliOriginalNamesTest, TreePrintsOriginalNamesBesideStoredKeys)
+{
+    ASSERT_EQ(Scan().exitCode, 0);
+    const Run run = Invoke({"tree", m_catalogue.string(), "Mixed"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Mixed\\??????\tПривет\t2\tMixed\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Mixed\\??????\\????.txt\tФайл.txt\t3\tMixed\\??????\n"), std::string::npos);
+    const Run stored = Invoke({"tree", m_catalogue.string(), "Mixed", "--stored"});
+    EXPECT_NE(stored.out.find("Mixed\\??????\t??????\t2\tMixed\n"), std::string::npos) << stored.out;
+}
+
+TEST_F(CliOriginalNamesTest, ADamagedOriginalIsWarnedAboutAndItsStoredNameShown)
+{
+    ASSERT_EQ(Scan().exitCode, 0);
+    std::string companion = ReadFile(CompanionPath(m_catalogue));
+    const size_t at = companion.find("雪.jpg");
+    ASSERT_NE(at, std::string::npos);
+    companion.replace(at, std::string("雪.jpg").size(), "雪雪.jpg");
+    WriteFile(CompanionPath(m_catalogue), companion);
+    const Run run = Invoke({"search", m_catalogue.string(), ".jpg"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "Mixed:\\?.jpg\n");
+    EXPECT_NE(run.err.find("vellumdex-cli: warning: 1 original name"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace vdx

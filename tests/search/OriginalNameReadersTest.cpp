@@ -1,0 +1,157 @@
+#include "browse/MirrorTree.h"
+#include "catalogue/MirrorRecords.h"
+#include "reports/HtmlListExport.h"
+#include "scan/MirrorInsertion.h"
+#include "scan/UnicodeTree.h"
+#include "search/SearchCatalogue.h"
+#include "support/TestFiles.h"
+#include "text/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace vdx {
+namespace {
+
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+// The tree, search and list of a scanned mirror whose names the code page
+// could not all hold.
+class OriginalNameReadersTest : public testing::UnicodeTreeTest {
+protected:
+    void SetUp() override
+    {
+        UnicodeTreeTest::SetUp();
+        ASSERT_TRUE(Scan("Mixed"));
+        ASSERT_TRUE(Scan("Plain"));
+        // "Plain" keeps only its stored names, as a mirror scanned before
+        // originals were kept does.
+        ASSERT_FALSE(ChangeMirrorRecords(
+            m_catalogue, [](MirrorRecords& records) { records["Plain"].originalNames.clear(); }));
+        m_originals = OriginalNamesOf(LoadMirrorRecords(m_catalogue).records);
+    }
+
+    // "mirror|shown path" per hit, with the original where there is one.
+    std::vector<std::string> Search(const QString& typed, bool withOriginals = true)
+    {
+        SearchHooks hooks;
+        if (withOriginals)
+            hooks.originals = &m_originals;
+        hooks.originalPattern = WrapTypedPattern(typed);
+        std::vector<std::string> hits;
+        Expected<bool> searched = SearchCatalogueWithOriginals(
+            m_catalogue, WrapSearchPattern(EncodeCp1252(typed)), hooks,
+            [&hits](std::string_view mirror, std::string_view path, std::optional<uint64_t>,
+                    const std::string* original) {
+                hits.push_back(std::string(mirror) + "|" + OriginalDisplayPath(original, path).toStdString());
+            });
+        EXPECT_TRUE(searched) << searched.error().message;
+        return hits;
+    }
+
+    OriginalNameIndex m_originals;
+};
+
+TEST_F(OriginalNameReadersTest, TheSearchFindsOriginalNamesWhateverTheirCase)
+{
+    const std::vector<std::string> inFolder = {"Mixed|:\\Привет\\plain.txt", "Mixed|:\\Привет\\Файл.txt"};
+    EXPECT_EQ(Search(QStringLiteral("привет")), inFolder);
+    EXPECT_EQ(Search(QStringLiteral("ПРИВЕТ")), inFolder);
+    EXPECT_EQ(Search(QStringLiteral("*файл.TXT")), std::vector<std::string>{"Mixed|:\\Привет\\Файл.txt"});
+    EXPECT_EQ(Search(QStringLiteral("☃")), (std::vector<std::string>{"Mixed|:\\a☃", "Mixed|:\\snö☃.txt"}));
+    EXPECT_EQ(Search(QStringLiteral("雪")), std::vector<std::string>{"Mixed|:\\雪.jpg"});
+    EXPECT_EQ(Search(QStringLiteral("*\\x\\y*")), std::vector<std::string>{"Mixed|:\\x\\y.txt"});
+}
+
+TEST_F(OriginalNameReadersTest, StoredNamesMatchAsBeforeAndShowTheirOriginals)
+{
+    // "a?" matches all three stored "a?"; the literal one keeps its name.
+    // "Plain", scanned last, stands first.
+    EXPECT_EQ(Search(QStringLiteral("\\a?")),
+              (std::vector<std::string>{"Plain|:\\a?", "Plain|:\\a?", "Plain|:\\a?", "Mixed|:\\a?",
+                                        "Mixed|:\\a☃", "Mixed|:\\a★"}));
+    EXPECT_EQ(Search(QStringLiteral("låge")),
+              (std::vector<std::string>{"Plain|:\\l\u00E5ge.txt", "Mixed|:\\l\u00E5ge.txt"}));
+}
+
+TEST_F(OriginalNameReadersTest, WithoutOriginalsTheSearchIsAsBefore)
+{
+    EXPECT_EQ(Search(QStringLiteral(".png"), false),
+              (std::vector<std::string>{"Plain|:\\?.png", "Mixed|:\\?.png"}));
+}
+
+TEST_F(OriginalNameReadersTest, TheTreeShowsOriginalNamesOfEveryPart)
+{
+    const LoadedRecords loaded = LoadMirrorRecords(m_catalogue);
+    size_t unmet = 99;
+    Expected<MirrorTree> tree =
+        BuildMirrorTree(m_catalogue, "Mixed", &loaded.records.at("Mixed").originalNames, &unmet);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(unmet, 0u);
+    std::map<std::string, std::string> shown;  // key -> original
+    for (MirrorTree::NodeId node = 0; node < tree->nodeCount(); ++node)
+        if (const std::string* original = tree->originalName(node))
+            shown[tree->key(node)] = *original;
+    const std::map<std::string, std::string> expected = {
+        {"Mixed\\??????", "Привет"},
+        {"Mixed\\??????\\????.txt", "Файл.txt"},
+        {"Mixed\\a?", "a☃"},  // the three "a?" share one node, as stored names always did
+        {"Mixed\\?.txt", "e\u0323.txt"},
+        {"Mixed\\sn\xF6?.txt", "snö☃.txt"},
+        {"Mixed\\x-y.txt", "x\\y.txt"},
+        {"Mixed\\?.jpg", "雪.jpg"},
+        {"Mixed\\?.png", "😀.png"},
+    };
+    EXPECT_EQ(shown, expected);
+}
+
+TEST_F(OriginalNameReadersTest, OriginalsTheSectionLacksAreCountedAndTheStoredNamesShown)
+{
+    const OriginalNames stale = {{":\\gone?.txt", 0, "gone☃.txt"}, {":\\?.jpg", 0, "雪.jpg"}};
+    size_t unmet = 0;
+    Expected<MirrorTree> tree = BuildMirrorTree(m_catalogue, "Plain", &stale, &unmet);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(unmet, 1u);
+    EXPECT_NE(tree->originalName(tree->find("Plain\\?.jpg")), nullptr);
+}
+
+TEST_F(OriginalNameReadersTest, AMalformedMapFallsBackToStoredNames)
+{
+    WriteBytes(
+        CompanionPath(m_catalogue),
+        R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {"Mixed": {"originalNames": [
+                   [":\\?.jpg", 0, "雪雪.jpg"], [":\\?.png", "x", "😀.png"], [":\\?.txt", 0, "ẹ.txt"]]}}})");
+    const OriginalNameIndex index = OriginalNamesOf(LoadMirrorRecords(m_catalogue).records);
+    EXPECT_EQ(index.malformed(), 2u);
+    EXPECT_EQ(index.mappedCount(), 1u);
+    m_originals = OriginalNamesOf(LoadMirrorRecords(m_catalogue).records);
+    EXPECT_EQ(Search(QStringLiteral(".jpg")), (std::vector<std::string>{"Plain|:\\?.jpg", "Mixed|:\\?.jpg"}));
+    EXPECT_EQ(Search(QStringLiteral("ẹ")), std::vector<std::string>{"Mixed|:\\ẹ.txt"});
+}
+
+TEST_F(OriginalNameReadersTest, TheListWritesOriginalNamesAsCharacterReferences)
+{
+    HtmlListRequest request;
+    request.catalogue = m_catalogue;
+    request.filters = {"*.txt"};
+    request.templates = HtmlListTemplates::FromText("[LISTINPUT]", "file{|}drive");
+    request.target = m_dir / "list.htm";
+    request.originals = &m_originals;
+    MirrorReadingHooks hooks;
+    hooks.mirrorInScope = [](std::string_view name, bool) { return name == "Mixed"; };
+    ASSERT_FALSE(ExportHtmlList(request, hooks));
+    EXPECT_EQ(ReadBytes(request.target),
+              "\r\n<b>File:</b>\r\n<b>Drive:</b>\r\n"
+              "plain.txt\r\nMixed\r\n"
+              "&#x424;&#x430;&#x439;&#x43b;.txt\r\nMixed\r\n"
+              "e&#x323;.txt\r\nMixed\r\n"
+              "l\xE5ge.txt\r\nMixed\r\n"
+              "sn&#xf6;&#x2603;.txt\r\nMixed\r\n"
+              "x\\y.txt\r\nMixed\r\n"
+              "\r\n");
+}
+
+}  // namespace
+}  // namespace vdx
