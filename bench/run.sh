@@ -147,7 +147,7 @@ echo "== Peak memory"
 memory() {
     local name=$1 size=$2
     shift 2
-    wanted "$(echo "$name" | cut -d' ' -f1)" || return 0
+    wanted "$(echo "$name" | sed 's/ --/-/; s/ .*//')" || return 0
     /usr/bin/time -o "$OUT/time.tmp" -f '%M' "$@" >/dev/null 2>&1
     local kb
     kb=$(tail -1 "$OUT/time.tmp")
