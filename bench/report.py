@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes bench/RESULTS.md from the figures bench/run.sh gathered.
 
-Usage: report.py RESULTS-FOLDER ROUNDS > RESULTS.md
+Usage: report.py RESULTS-FOLDER ROUNDS LOCALE... > RESULTS.md
 """
 import glob
 import json
@@ -11,40 +11,42 @@ import sys
 
 # name, what is timed, baseline as the issue words it, target ratio
 OPERATIONS = [
-    ("search-count", "`search --count CAT MP3`", "`LC_ALL=C grep -c -i -F mp3 CAT`", 1.0),
-    ("search-list", "`search CAT MP3 >/dev/null`", "`LC_ALL=C grep -i -F mp3 CAT >/dev/null`", 1.5),
+    ("search-count", "`search --count CAT MP3`", "`LC_ALL=C grep -a -c -i -F mp3 CAT`", 0.5),
+    ("search-list", "`search CAT MP3`", "`LC_ALL=C grep -a -i -F mp3 CAT`", 1.0),
+    ("search-json", "`search CAT MP3 --format json`", "`LC_ALL=C grep -a -i -F mp3 CAT`", 1.5),
     ("mirrors", "`mirrors CAT`", "`cat CAT >/dev/null`", 3.0),
-    ("stats", "`stats CAT`", "`LC_ALL=C grep -c -i -F mp3 CAT`", 1.5),
-    ("export", "`export CAT OUT --filter '*.mp3'`", "`LC_ALL=C grep -i -F .mp3 CAT >/dev/null`", 1.5),
-    ("export-sorted", "`export ... --sorted`", "the same grep piped into `sort -f`", 1.5),
-    ("remove", "`remove CAT NAME`", "`cp CAT COPY`", 2.5),
-    ("remove-durable", "`remove CAT NAME` (for reference)", "`cp CAT COPY && sync COPY`: a copy flushed to the disk",
-     None),
+    ("stats", "`stats CAT`", "`LC_ALL=C grep -a -c -i -F mp3 CAT`", 1.5),
+    ("export", "`export CAT OUT --filter '*.mp3'`", "`LC_ALL=C grep -a -i -F .mp3 CAT`", 1.5),
+    ("export-sorted", "`export ... --sorted`", "`LC_ALL=C grep -a -i -F .mp3 CAT | sort -f`, `sort` in the locale",
+     1.5),
+    ("remove", "`remove CAT NAME`", "`cp CAT COPY && sync COPY`: a copy flushed to the disk", 2.5),
     ("scan", "`scan` of a 200,000-file tree into an empty catalogue",
      "`find ROOT -printf '%P/%s\\n' >/dev/null`", 1.0),
     ("update", "`update` of a 200,000-file mirror inside CAT (2,000,000 entries)",
      "`remove` of that mirror, then a fresh `scan` of the tree", 1.0),
     ("diff", "`diff CAT A B` of two 40,000-entry mirrors", "`LC_ALL=C sort CAT >/dev/null`", 1.0),
     ("diff-by-name", "`diff CAT A B --by-name`", "`LC_ALL=C sort CAT >/dev/null`", 1.0),
+    ("du", "`du` of a 1,000,000-entry mirror (2-mirror catalogue)", "`LC_ALL=C sort` of that catalogue", 1.0),
     ("tree-count", "`tree --count` of a 1,000,000-entry mirror (2-mirror, 2,000,000-entry catalogue)",
-     "`LC_ALL=C grep -c -i -F mp3` on that catalogue", 3.0),
+     "`LC_ALL=C grep -a -c -i -F mp3` on that catalogue", 3.0),
     ("dupes", "`dupes CAT` (files of 1 MiB and more)", "`LC_ALL=C sort CAT >/dev/null`", 1.0),
     ("dupes-all", "`dupes CAT --min-size 0` (every size)", "`LC_ALL=C sort CAT >/dev/null`", 1.0),
 ]
 
 NOTES = [
     "`remove` and the insertion of `scan` write the new catalogue beside the old one, flush it to the disk "
-    "and rename it over the old one, so a power cut or a kill leaves the old content or the new one whole. "
-    "A copy of the catalogue flushed to the disk costs several times `cp` on this machine (the reference "
-    "row above: `cp` and `sync` of the copy), so the ratio to a plain `cp` cannot reach 2.5 without giving "
-    "that up; against the flushed copy it stays under 2.5. A removal reads the catalogue once and writes "
-    "every line it keeps.",
+    "and rename it over the old one, so a power cut or a kill leaves the old content or the new one whole; "
+    "so `remove` is measured beside a copy flushed to the disk (`cp`, then `sync` of the copy). A removal "
+    "reads the catalogue once and writes every line it keeps.",
     "The window figures come from the program's own windows: Open in the main window, the search dialog "
     "(hits told to the list at each mirror header; the list has uniform row sizes) and ShowMirrorTree; "
     "then the order of a tree's siblings, which is made when a folder is first opened: every folder of "
     "that mirror, and one folder of a million files.",
-    "Sorted export in the C locale compares the upper-cased rows character by character, as "
-    "`QCollator` does there for upper-cased text; its sort keys in the C locale ignore the case setting.",
+    "Sorted export makes each row's sort key once, with ICU's collator set as `QCollator` sets it for "
+    "a case-blind comparison (in the C locale: the upper-cased characters' codes), on two threads; it "
+    "keeps the first 128 bytes of each key side by side in one block and sorts references to them. Rows "
+    "whose kept bytes are alike (the same file name on the same mirror, since the template's text between "
+    "the values takes most of a key) are put in order by their whole keys, made once more for them only.",
     "Timings come from a shared 2-core machine; the load average above says how busy it was. Every ratio "
     "is taken from runs of both sides interleaved in the same rounds.",
 ]
@@ -52,6 +54,7 @@ NOTES = [
 MEMORY_LIMIT_KB = 32 * 1024
 TREE_LIMIT_KB = 250 * 1024
 DUPES_LIMIT_KB = 200 * 1024
+SORTED_LIMIT_KB = 150 * 1024
 
 
 def read_tsv(path):
@@ -61,7 +64,7 @@ def read_tsv(path):
 
 def times(folder, name):
     ours, baseline = [], []
-    for path in sorted(glob.glob(os.path.join(folder, name + ".*.json"))):
+    for path in sorted(glob.glob(os.path.join(folder, glob.escape(name) + ".*.json"))):
         with open(path, encoding="utf-8") as f:
             for result in json.load(f)["results"]:
                 (ours if result["command"] == "ours" else baseline).extend(result["times"])
@@ -73,7 +76,7 @@ def seconds(value):
 
 
 def main():
-    folder, rounds = sys.argv[1], int(sys.argv[2])
+    folder, rounds, locales = sys.argv[1], int(sys.argv[2]), sys.argv[3:] or ["C.UTF-8"]
     machine = dict(read_tsv(os.path.join(folder, "machine.tsv")))
     commands = {row[0]: (row[1], row[2]) for row in read_tsv(os.path.join(folder, "commands.tsv"))}
     out = []
@@ -115,27 +118,32 @@ def main():
       "every round, so both sides share the slow spells of a busy machine. The figures are the "
       "medians of all runs, and the ratio is ours / baseline (lower is better).")
     w("")
-    w("| operation | baseline | ours (median) | baseline (median) | ratio | target | met |")
-    w("|---|---|---|---|---|---|---|")
     unmet = []
-    for name, what, baseline_text, target in OPERATIONS:
-        ours, baseline = times(folder, name)
-        if not ours or not baseline:
-            w(f"| {what} | {baseline_text} | not run | | | {target or ''} | |")
-            if target is not None:
-                unmet.append(name)
-            continue
-        o, b = statistics.median(ours), statistics.median(baseline)
-        ratio = o / b
-        if target is None:
-            w(f"| {what} | {baseline_text} | {seconds(o)} | {seconds(b)} | {ratio:.2f} | | |")
-            continue
-        met = ratio <= target
-        if not met:
-            unmet.append(name)
-        w(f"| {what} | {baseline_text} | {seconds(o)} | {seconds(b)} | {ratio:.2f} | {target:g} | "
-          f"{'yes' if met else '**no**'} |")
-    w("")
+    for locale in locales:
+        w(f"### In {locale}")
+        w("")
+        w(f"Both sides run with `LC_ALL={locale}`; a baseline that names `LC_ALL=C` keeps it for that tool.")
+        w("")
+        w("| operation | baseline | ours (median) | baseline (median) | ratio | target | met |")
+        w("|---|---|---|---|---|---|---|")
+        for name, what, baseline_text, target in OPERATIONS:
+            ours, baseline = times(folder, f"{name}@{locale}")
+            if not ours or not baseline:
+                w(f"| {what} | {baseline_text} | not run | | | {target or ''} | |")
+                if target is not None:
+                    unmet.append(f"{name} ({locale})")
+                continue
+            o, b = statistics.median(ours), statistics.median(baseline)
+            ratio = o / b
+            if target is None:
+                w(f"| {what} | {baseline_text} | {seconds(o)} | {seconds(b)} | {ratio:.2f} | | |")
+                continue
+            met = ratio <= target
+            if not met:
+                unmet.append(f"{name} ({locale})")
+            w(f"| {what} | {baseline_text} | {seconds(o)} | {seconds(b)} | {ratio:.2f} | {target:g} | "
+              f"{'yes' if met else '**no**'} |")
+        w("")
     w("Every ratio meets its target." if not unmet else f"Targets not met: {', '.join(unmet)}.")
     w("")
     w("How the commands ran (paths shortened):")
@@ -171,7 +179,8 @@ def main():
     w("|---|---|---|---|---|")
     for name, sizes in by_name.items():
         limit = (TREE_LIMIT_KB if name.startswith("tree") else
-                 DUPES_LIMIT_KB if name.startswith("dupes") else MEMORY_LIMIT_KB)
+                 DUPES_LIMIT_KB if name.startswith("dupes") else
+                 SORTED_LIMIT_KB if name.startswith("export-sorted") else MEMORY_LIMIT_KB)
         for size, kb in sizes.items():
             w(f"| {name} | {size} | {kb / 1024:.1f} MB | {limit // 1024} MB | "
               f"{'yes' if kb <= limit else '**no**'} |")

@@ -4,11 +4,24 @@
 # ours/baseline, peak memory, the window figures and the micro-benchmarks.
 #   bench/run.sh            everything
 #   ROUNDS=3 bench/run.sh   fewer rounds (each round times both sides twice)
+#   ROWS="search-count export-sorted" bench/run.sh
+#                           only these timing and memory rows, no window or
+#                           micro-benchmarks: for checking one change
+# Every operation runs in each of LOCALES (default "sv_SE.UTF-8 C.UTF-8"),
+# its baseline in the same locale.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 source scripts/packages.sh
 ensure_packages "${VELLUMDEX_BUILD_PACKAGES[@]}" "${VELLUMDEX_BENCH_PACKAGES[@]}"
+LOCALES=${LOCALES:-sv_SE.UTF-8 C.UTF-8}
+# shellcheck disable=SC2086
+ensure_locales $LOCALES
+ROWS=${ROWS:-}
+# wanted NAME: the row is among ROWS, or ROWS is empty.
+wanted() {
+    [ -z "$ROWS" ] || [[ " $ROWS " == *" $1 "* ]]
+}
 
 ROUNDS=${ROUNDS:-6}
 BUILD=$ROOT/build-release
@@ -69,9 +82,11 @@ find "$TREE" "$SMALL_TREE" -printf '%s\n' >/dev/null
 # machine fall on both sides. OUTPUT is hyperfine's --output: "pipe" where a
 # grep baseline would otherwise see /dev/null and stop at its first match.
 compare() {
-    local name=$1 output=$2 ours=$3 baseline=$4 prepare=${5:-}
+    local row=$1 output=$2 ours=$3 baseline=$4 prepare=${5:-}
+    wanted "$row" || return 0
+    local name="$row@$LC_ALL"
     echo "-- $name"
-    printf '%s\t%s\t%s\n' "$name" "$ours" "$baseline" >>"$OUT/commands.tsv"
+    printf '%s\t%s\t%s\n' "$row" "$ours" "$baseline" >>"$OUT/commands.tsv"
     local round
     for round in $(seq 1 "$ROUNDS"); do
         local first=("-n" "ours" "$ours") second=("-n" "baseline" "$baseline")
@@ -88,41 +103,51 @@ compare() {
 
 echo "== Timing ($ROUNDS rounds per operation)"
 : >"$OUT/commands.tsv"
-compare search-count pipe "$CLI search --count $CAT MP3" "env LC_ALL=C grep -c -i -F mp3 $CAT"
-compare search-list pipe "$CLI search $CAT MP3" "env LC_ALL=C grep -i -F mp3 $CAT"
-compare mirrors null "$CLI mirrors $CAT" "cat $CAT"
-compare stats pipe "$CLI stats $CAT" "env LC_ALL=C grep -c -i -F mp3 $CAT"
-compare export pipe "$CLI export $CAT $WORK/list.htm --filter *.mp3 --templates $TEMPLATES" \
-    "env LC_ALL=C grep -i -F .mp3 $CAT"
-compare export-sorted pipe "$CLI export $CAT $WORK/sorted.htm --filter *.mp3 --sorted --templates $TEMPLATES" \
-    "sh -c 'LC_ALL=C grep -i -F .mp3 $CAT | sort -f'"
-compare remove null "$CLI remove $WORK/remove.bup \"$MIDDLE\"" "cp $WORK/remove.bup $WORK/copy.bup" \
-    "sh -c 'cp $CAT $WORK/remove.bup; rm -f $WORK/copy.bup; sync'"
-compare remove-durable null "$CLI remove $WORK/remove.bup \"$MIDDLE\"" \
-    "sh -c 'cp $WORK/remove.bup $WORK/copy.bup && sync $WORK/copy.bup'" \
-    "sh -c 'cp $CAT $WORK/remove.bup; rm -f $WORK/copy.bup; sync'"
-compare scan null "$CLI scan $WORK/scan.bup $TREE --name Bench" "find $TREE -printf '%P/%s\\n'" \
-    "sh -c '$CLI new $WORK/scan.bup --force >/dev/null; sync'"
+# Baselines as the issues word them; grep reads the Windows-1252 catalogue
+# with -a, since in a UTF-8 locale it would call it binary and print nothing.
 # The update rescans a 200,000-file mirror held in a copy of cat.bup (the
 # tree scanned into it once here, as its newest mirror); the baseline gets
 # the same result by removing the mirror and scanning the tree afresh.
 cp "$CAT" "$WORK/update-base.bup"
 "$CLI" scan "$WORK/update-base.bup" "$TREE" --name Tree >/dev/null
-compare update null "$CLI update $WORK/update.bup Tree $TREE" \
-    "sh -c '$CLI remove $WORK/update.bup Tree && $CLI scan $WORK/update.bup $TREE --name Tree'" \
-    "sh -c 'cp $WORK/update-base.bup $WORK/update.bup; rm -f $WORK/update.bup.info; sync'"
-# Two of cat.bup's 40,000-entry mirrors compared, beside a sort of the file.
-compare diff pipe "$CLI diff $CAT \"$NEIGHBOUR\" \"$MIDDLE\"" "env LC_ALL=C sort $CAT"
-compare diff-by-name pipe "$CLI diff $CAT \"$NEIGHBOUR\" \"$MIDDLE\" --by-name" "env LC_ALL=C sort $CAT"
-compare tree-count pipe "$CLI tree --count $CAT2 \"$TREE_MIRROR\"" "env LC_ALL=C grep -c -i -F mp3 $CAT2"
-compare dupes pipe "$CLI dupes $CAT" "env LC_ALL=C sort $CAT"
-compare dupes-all pipe "$CLI dupes $CAT --min-size 0" "env LC_ALL=C sort $CAT"
+for locale in $LOCALES; do
+    export LC_ALL=$locale
+    compare search-count pipe "$CLI search --count $CAT MP3" "env LC_ALL=C grep -a -c -i -F mp3 $CAT"
+    compare search-list pipe "$CLI search $CAT MP3" "env LC_ALL=C grep -a -i -F mp3 $CAT"
+    compare search-json pipe "$CLI search $CAT MP3 --format json" "env LC_ALL=C grep -a -i -F mp3 $CAT"
+    compare mirrors null "$CLI mirrors $CAT" "cat $CAT"
+    compare stats pipe "$CLI stats $CAT" "env LC_ALL=C grep -a -c -i -F mp3 $CAT"
+    compare export pipe "$CLI export $CAT $WORK/list.htm --filter *.mp3 --templates $TEMPLATES" \
+        "env LC_ALL=C grep -a -i -F .mp3 $CAT"
+    # grep in C, sort -f in the row's locale, as a user would pipe them.
+    compare export-sorted pipe \
+        "$CLI export $CAT $WORK/sorted.htm --filter *.mp3 --sorted --templates $TEMPLATES" \
+        "sh -c 'LC_ALL=C grep -a -i -F .mp3 $CAT | sort -f'"
+    compare remove null "$CLI remove $WORK/remove.bup \"$MIDDLE\"" \
+        "sh -c 'cp $WORK/remove.bup $WORK/copy.bup && sync $WORK/copy.bup'" \
+        "sh -c 'cp $CAT $WORK/remove.bup; rm -f $WORK/copy.bup; sync'"
+    compare scan null "$CLI scan $WORK/scan.bup $TREE --name Bench" "find $TREE -printf '%P/%s\\n'" \
+        "sh -c '$CLI new $WORK/scan.bup --force >/dev/null; sync'"
+    compare update null "$CLI update $WORK/update.bup Tree $TREE" \
+        "sh -c '$CLI remove $WORK/update.bup Tree && $CLI scan $WORK/update.bup $TREE --name Tree'" \
+        "sh -c 'cp $WORK/update-base.bup $WORK/update.bup; rm -f $WORK/update.bup.info; sync'"
+    # Two of cat.bup's 40,000-entry mirrors compared, beside a sort of the file.
+    compare diff pipe "$CLI diff $CAT \"$NEIGHBOUR\" \"$MIDDLE\"" "env LC_ALL=C sort $CAT"
+    compare diff-by-name pipe "$CLI diff $CAT \"$NEIGHBOUR\" \"$MIDDLE\" --by-name" "env LC_ALL=C sort $CAT"
+    compare tree-count pipe "$CLI tree --count $CAT2 \"$TREE_MIRROR\"" "env LC_ALL=C grep -a -c -i -F mp3 $CAT2"
+    # The space of a 1,000,000-entry mirror, beside a sort of its catalogue.
+    compare du pipe "$CLI du $CAT2 \"$TREE_MIRROR\"" "env LC_ALL=C sort $CAT2"
+    compare dupes pipe "$CLI dupes $CAT" "env LC_ALL=C sort $CAT"
+    compare dupes-all pipe "$CLI dupes $CAT --min-size 0" "env LC_ALL=C sort $CAT"
+done
+export LC_ALL=C.UTF-8
 
 echo "== Peak memory"
 # memory NAME CATALOGUE-SIZE COMMAND...: the maximum resident set, in KB.
 memory() {
     local name=$1 size=$2
     shift 2
+    wanted "$(echo "$name" | sed 's/ --/-/; s/ .*//')" || return 0
     /usr/bin/time -o "$OUT/time.tmp" -f '%M' "$@" >/dev/null 2>&1
     local kb
     kb=$(tail -1 "$OUT/time.tmp")
@@ -146,10 +171,14 @@ done
 "$CLI" new "$WORK/scan.bup" --force >/dev/null
 memory "scan of 200,000 files" "empty" "$CLI" scan "$WORK/scan.bup" "$TREE" --name Bench
 memory "tree --count, 1,000,000 entries" "2-mirror" "$CLI" tree --count "$CAT2" "$TREE_MIRROR"
+# The sorted list in the user's collation keeps every row and its key.
+LC_ALL=sv_SE.UTF-8 memory "export-sorted (sv_SE.UTF-8)" 1x "$CLI" export "$CAT" "$WORK/sorted.htm" \
+    --filter '*.mp3' --sorted --templates "$TEMPLATES"
 memory dupes 1x "$CLI" dupes "$CAT"
 memory "dupes --min-size 0" 1x "$CLI" dupes "$CAT" --min-size 0
 rm -f "$WORK"/*.bup "$WORK"/*.bup.info "$WORK"/*.htm
 
+if [ -z "$ROWS" ]; then
 echo "== Window"
 XDG_RUNTIME_DIR=$(mktemp -d)
 chmod 700 "$XDG_RUNTIME_DIR"
@@ -162,6 +191,7 @@ echo "== Micro-benchmarks"
 "$BUILD/bin/vellumdex-microbench" --benchmark_min_time=0.2 --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true 2>/dev/null |
     grep -E '^(-|Benchmark|Run on|Load)|_median' | sed 's/_median/       /' | tee "$OUT/micro.txt"
+fi
 
 echo "== Machine"
 {
@@ -176,5 +206,6 @@ echo "== Machine"
     echo "date	$(date -u '+%Y-%m-%d %H:%M UTC')"
 } >"$OUT/machine.tsv"
 
-python3 bench/report.py "$OUT" "$ROUNDS" >bench/RESULTS.md
+# shellcheck disable=SC2086
+python3 bench/report.py "$OUT" "$ROUNDS" $LOCALES >bench/RESULTS.md
 echo "== Wrote bench/RESULTS.md"

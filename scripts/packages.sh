@@ -21,7 +21,26 @@ ensure_packages() {
 VELLUMDEX_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core xdg-utils
                           qt6-translations-l10n librsvg2-bin scdoc)
 # What bench/run.sh needs on top (the benchmarks build only when it asks).
-VELLUMDEX_BENCH_PACKAGES=(libbenchmark-dev hyperfine time python3)
+VELLUMDEX_BENCH_PACKAGES=(libbenchmark-dev hyperfine time python3 locales)
+
+# Generates the C library's locales named (such as sv_SE.UTF-8) that are
+# missing; sort and grep collate only in a generated one.
+# Usage: ensure_locales sv_SE.UTF-8...
+ensure_locales() {
+    local missing=()
+    local name
+    for name in "$@"; do
+        locale -a 2>/dev/null | grep -qix "$(echo "$name" | sed 's/UTF-8/utf8/')" || missing+=("$name")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Generating locales: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    for name in "${missing[@]}"; do
+        $sudo sed -i "s/^# *\(${name} UTF-8\)/\1/" /etc/locale.gen
+    done
+    $sudo locale-gen >/dev/null
+}
 # What the tests need on top.
 # chromium: a test loads an exported HTML list in the real browser; clang and
 # its runtime build the fuzz targets; the packaging tests check the .deb with

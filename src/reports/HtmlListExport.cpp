@@ -6,6 +6,7 @@
 #include "io/LineWriter.h"
 #include "reports/CatalogueInfo.h"
 #include "search/EntryScan.h"
+#include "text/CaseBlindOrder.h"
 #include "text/CaseFold.h"
 #include "text/CodePage.h"
 #include "text/NumberText.h"
@@ -18,7 +19,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 namespace vdx {
 
@@ -217,31 +217,12 @@ private:
     std::vector<Row> m_rows;
 };
 
-// Each byte as the rank of its upper-cased character among all upper-cased
-// characters of the code page: comparing ranks byte by byte is comparing
-// the upper-cased characters one by one.
-std::array<unsigned char, 256> UpperCasedRanks()
-{
-    std::array<char16_t, 256> folded{};
-    for (size_t byte = 0; byte < 256; ++byte)
-        folded[byte] = char16_t(Cp1252ToUnicode(kUpperCp1252[byte]));
-    std::array<char16_t, 256> distinct = folded;
-    std::sort(distinct.begin(), distinct.end());
-    auto last = std::unique(distinct.begin(), distinct.end());
-    std::array<unsigned char, 256> rank{};
-    for (size_t byte = 0; byte < 256; ++byte)
-        rank[byte] = static_cast<unsigned char>(std::lower_bound(distinct.begin(), last, folded[byte]) -
-                                                distinct.begin());
-    return rank;
-}
-
-// The sort key of a row: its tagged row (AppendTagged) in ranks, from its
-// first value on, since every tagged row begins with the same tags and
-// literal tokens. The key is put together from the ranks of the template's
-// fixed pieces, worked out once, and of the row's values.
-class UpperCasedKeyMaker {
+// The text a row is sorted by: its tagged row (AppendTagged) from its first
+// value on, since every tagged row begins with the same tags and literal
+// tokens. The template's fixed pieces between the values are worked out once.
+class SortTextMaker {
 public:
-    explicit UpperCasedKeyMaker(const std::vector<std::string>& tokens) : m_rank(UpperCasedRanks())
+    explicit SortTextMaker(const std::vector<std::string>& tokens)
     {
         static const std::string_view kTags[] = {"F", "D", "S", "T"};
         bool started = false;
@@ -260,117 +241,44 @@ public:
         }
     }
 
-    size_t length(const RowValues& values) const
+    void make(const RowValues& values, std::string& text) const
     {
-        size_t length = 0;
-        for (const Piece& piece : m_pieces)
-            length += piece.kind == Token::Literal ? piece.fixed.size() : valueOf(values, piece.kind).size();
-        return length;
-    }
-    void make(const RowValues& values, unsigned char* key) const
-    {
+        text.clear();
         for (const Piece& piece : m_pieces) {
-            if (piece.kind == Token::Literal) {
-                key = std::copy(piece.fixed.begin(), piece.fixed.end(), key);
-            } else {
-                for (char ch : valueOf(values, piece.kind))
-                    *key++ = m_rank[static_cast<unsigned char>(ch)];
-            }
+            if (piece.kind == Token::Literal)
+                text.append(piece.fixed);
+            else
+                text.append(piece.kind == Token::File        ? values.file
+                                : piece.kind == Token::Drive ? values.drive
+                                                             : values.sizeMb);
         }
     }
 
 private:
     struct Piece {
         Token kind;  // a value, or Literal for fixed text
-        std::string fixed;  // in ranks
+        std::string fixed;
     };
-    UpperCasedKeyMaker& addFixed(std::string_view text)
+    SortTextMaker& addFixed(std::string_view text)
     {
         if (m_pieces.empty() || m_pieces.back().kind != Token::Literal)
             m_pieces.push_back({Token::Literal, {}});
-        for (char ch : text)
-            m_pieces.back().fixed.push_back(char(m_rank[static_cast<unsigned char>(ch)]));
+        m_pieces.back().fixed.append(text);
         return *this;
     }
-    static std::string_view valueOf(const RowValues& values, Token kind)
-    {
-        return kind == Token::File ? values.file : kind == Token::Drive ? values.drive : values.sizeMb;
-    }
 
-    std::array<unsigned char, 256> m_rank;
     std::vector<Piece> m_pieces;
 };
 
-// Case-blind order in the C locale, where QCollator compares the
-// upper-cased rows' characters by their codes, a shorter text first. Row keys are byte strings of ranks
-// in one block; their first sixteen bytes, as two numbers, settle most
-// comparisons, and equal rows keep their order.
-std::vector<size_t> UpperCasedOrder(const SortedRows& rows)
-{
-    const UpperCasedKeyMaker maker(rows.tokens());
-    std::vector<size_t> keyStart(rows.size() + 1, 0);
-    for (size_t i = 0; i < rows.size(); ++i)
-        keyStart[i + 1] = keyStart[i] + maker.length(rows.values(i));
-    std::unique_ptr<unsigned char[]> keys(new unsigned char[keyStart.back() + 1]);
-
-    struct Entry {
-        uint64_t head[2];
-        size_t row;
-    };
-    std::vector<Entry> order(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        unsigned char* key = keys.get() + keyStart[i];
-        const size_t length = keyStart[i + 1] - keyStart[i];
-        maker.make(rows.values(i), key);
-        Entry& entry = order[i];
-        entry.row = i;
-        for (size_t k = 0; k < 16; ++k)
-            entry.head[k / 8] = (entry.head[k / 8] << 8) | (k < length ? key[k] : 0u);
-    }
-    auto keyOf = [&](size_t row) {
-        return std::string_view(reinterpret_cast<const char*>(keys.get()) + keyStart[row],
-                                keyStart[row + 1] - keyStart[row]);
-    };
-    std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
-        if (a.head[0] != b.head[0])
-            return a.head[0] < b.head[0];
-        if (a.head[1] != b.head[1])
-            return a.head[1] < b.head[1];
-        const int byKey = keyOf(a.row).compare(keyOf(b.row));
-        return byKey != 0 ? byKey < 0 : a.row < b.row;
-    });
-    std::vector<size_t> sorted(rows.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        sorted[i] = order[i].row;
-    return sorted;
-}
-
-// The order of the sorted list box: case-blind in the user's locale, equal
-// rows in the order they were added. The rows are upper-cased first: in the
-// C locale a collator's sort keys compare character codes and ignore its
-// case setting.
+// The order of the sorted list box: the tagged rows case-blind in the
+// user's collation, equal rows in the order they were added. Leaving out
+// the beginning all rows share changes no comparison.
 std::vector<size_t> SortedOrder(const SortedRows& rows)
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    if (collator.locale().language() == QLocale::C)
-        return UpperCasedOrder(rows);
-    std::vector<std::pair<QCollatorSortKey, size_t>> keys;
-    keys.reserve(rows.size());
-    std::string tagged;
-    std::string upper;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        rows.tagged(i, tagged);
-        UpperInto(tagged, upper);
-        keys.emplace_back(collator.sortKey(DecodeCp1252(upper)), i);
-    }
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
-    std::vector<size_t> sorted;
-    sorted.reserve(rows.size());
-    for (const auto& key : keys)
-        sorted.push_back(key.second);
-    return sorted;
+    const SortTextMaker maker(rows.tokens());
+    return CaseBlindOrder(QCollator().locale()).sorted(rows.size(), [&](size_t index, std::string& text) {
+        maker.make(rows.values(index), text);
+    });
 }
 
 // Writes the rows in sorted order. A tagged row cut at its separators gives

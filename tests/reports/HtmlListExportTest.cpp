@@ -104,7 +104,8 @@ private:
 };
 
 // Letters compare without regard to case in every locale, the C locale
-// included; rows equal but for case keep their catalogue order.
+// included; rows equal but for case keep their catalogue order. In Swedish
+// "Ä" comes after "Z".
 TEST_F(HtmlListExportTest, SortedRowsIgnoreCase)
 {
     m_request.sorted = true;
@@ -125,6 +126,13 @@ TEST_F(HtmlListExportTest, SortedRowsIgnoreCase)
             Page({Row("A.mp3", "CD1", "0Mb"), Row("apple.mp3", "CD1", "0Mb"),
                   Row("\xC4pple.mp3", "CD1", "0Mb"), Row("b.mp3", "CD1", "0Mb"), Row("X.mp3", "CD1", "0Mb"),
                   Row("x.mp3", "CD1", "0Mb"), Row("Zebra.mp3", "CD1", "0Mb")}));
+    }
+    {
+        DefaultLocale swedish(QLocale(QLocale::Swedish, QLocale::Sweden));
+        EXPECT_EQ(Export(),
+                  Page({Row("A.mp3", "CD1", "0Mb"), Row("apple.mp3", "CD1", "0Mb"),
+                        Row("b.mp3", "CD1", "0Mb"), Row("X.mp3", "CD1", "0Mb"), Row("x.mp3", "CD1", "0Mb"),
+                        Row("Zebra.mp3", "CD1", "0Mb"), Row("\xC4pple.mp3", "CD1", "0Mb")}));
     }
 }
 
