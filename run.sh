@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vellumdex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Vellumdex (Release) and starts it, with an optional catalogue to open.
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vellumdex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Vellumdex with its tests and runs every test through ctest; then
 # the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
 # and a short run of every fuzz target.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Makes the benchmark data, the same bytes on every machine for the same
 // arguments:
 //   vellumdex-bench-data catalogue OUT --mirrors M --entries N [--seed S]

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Micro-benchmarks of the inner pieces every catalogue reader runs per line:
 // line splitting, the wildcard match and its literal prefilter, the
 // upper-case table and number text.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times what the windows do with large catalogues, under any Qt platform
 // (QT_QPA_PLATFORM=offscreen on a machine without a display):
 //   vellumdex-window-bench CATALOGUE TREE-CATALOGUE TREE-MIRROR PATTERN

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Vellumdex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes bench/RESULTS.md from the figures bench/run.sh gathered.
 
 Usage: report.py RESULTS-FOLDER ROUNDS LOCALE... > RESULTS.md

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vellumdex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times vellumdex-cli side by side with the tools users compare it with and
 # writes bench/RESULTS.md: medians of paired, alternating runs, the ratio
 # ours/baseline, peak memory, the window figures and the micro-benchmarks.

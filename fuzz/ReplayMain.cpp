@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Runs a fuzz target over saved inputs without libFuzzer, so the inputs
 // that once found a fault are checked by every build. Arguments are files
 // or folders of files; a missing folder holds nothing yet.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A list export with both templates, the filters and the catalogue all
 // taken from the input, sorted or not. A failed export leaves no file.
 

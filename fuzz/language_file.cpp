@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A language file of any bytes applied to a stand-in for the nine windows.
 
 #include "FuzzSupport.h"

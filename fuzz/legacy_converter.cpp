@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The converter's checks and conversion of a source of any bytes: the
 // target must be what the conversion rule gives line by line, and no
 // partial file may stay behind.

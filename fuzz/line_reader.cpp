@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // LineReader over any bytes, with small blocks and small line limits so
 // that block edges and the limit are met often: line by line or in blocks
 // of lines, it must hand out exactly the lines of the plain rule, and stop

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // MatchesPattern on any pattern and text, checked against a plain
 // recursive reading of the wildcard rules.
 

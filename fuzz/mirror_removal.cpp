@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Removing a mirror named by the input from a catalogue of any bytes: the
 // result must be what the removal rule gives line by line, and no backup
 // copy may stay behind.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tree of a mirror named by the input, built from a catalogue of any
 // bytes; every node must be found again by its key and by its row.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Open's reading of a catalogue of any bytes.
 
 #include "FuzzSupport.h"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vellumdex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang in build-fuzz/ and runs each for
 # SECONDS (default 60): fuzz/run.sh [SECONDS [TARGET...]].
 # Each target starts from its seeds and from the inputs that once found a

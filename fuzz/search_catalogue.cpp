@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A search with any pattern and any scope and cancel decisions over a
 // catalogue of any bytes; every hit must split into a mirror and a key.
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vellumdex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when the dependencies stop running one way:
 # - a file below app/ includes an app/ header;
 # - a file of the core library or of the command-line tool (and the header

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Vellumdex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs the Debian packages a build needs when any is missing.
 # Usage: source scripts/packages.sh; ensure_packages pkg...
 ensure_packages() {

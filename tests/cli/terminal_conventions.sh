@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Vellumdex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # vellumdex-cli as a terminal and a pipe see it: progress only on a
 # terminal, skipped paths with their reason and exit status 3, -q, and
 # output that cannot be written. Usage: terminal_conventions.sh VELLUMDEX-CLI

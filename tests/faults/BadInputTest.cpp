@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Catalogues no scan would write: a line of 100 MB, NUL bytes, lone CR and
 // LF, and sizes that are empty, negative, no number or beyond 64 bits.
 

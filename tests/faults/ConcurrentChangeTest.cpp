@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Another program deletes, replaces or rewrites the catalogue while a
 // search reads it (the search lets the event queue run at each header).
 

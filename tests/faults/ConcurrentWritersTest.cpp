@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Two programs change one catalogue at once. The first holds its change
 // open (its first write waits); the second waits for it up to its lock wait
 // and is then refused, or runs after it on the content the first one made.

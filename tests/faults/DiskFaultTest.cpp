@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A full disk and a read-only disk under every command that writes: each
 // ends with a message that names the file and the reason, leaves the
 // catalogue and any earlier target byte for byte as they were, and leaves

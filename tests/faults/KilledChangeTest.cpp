@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A change of a large catalogue stopped at a chosen step of the file layer:
 // killed outright (SIGKILL), or interrupted (SIGINT, noted by the handlers).
 // A kill leaves the old or the new content whole, or, for an in-place

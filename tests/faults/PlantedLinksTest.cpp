@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Another user plants symbolic links where the program makes its work files:
 // the work folder itself, or, in a folder anyone may write to, the names a
 // change would give its temporary files and backup copies. Nothing is ever

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Every command that replaces a file the user owns leaves the user what they
 // had: the file's mode, owner and group, extended attributes, its other
 // names, the links that lead to it. A file the user may not write and a name

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "io/LineBlock.h"
 #include "io/LineReader.h"
 #include "io/LineWriter.h"

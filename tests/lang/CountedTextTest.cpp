@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "cli/CliTexts.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"

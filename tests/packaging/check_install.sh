@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vellumdex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary DESTDIR and checks the layout: the
 # programs in PREFIX/bin, their data in PREFIX/share/vellumdex where they
 # find it, and the files desktops, manual readers and shells look for.

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Vellumdex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Exports a list with the command-line tool through the shipped templates
 # and loads the page in headless Chromium: the browser must read the code
 # page and find every expected cell, with a file name's markup kept as text.

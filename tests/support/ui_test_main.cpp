@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Vellumdex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Runs the UI tests inside a QApplication. Without a display the offscreen
 // platform stands in, so the tests run on a headless machine.
 #include <QApplication>
