@@ -1354,7 +1354,7 @@ void PrintUsage(std::ostream& stream)
 {
     stream << "Usage: vellumdex-cli [--lang LANGUAGE] COMMAND [ARGUMENTS]\n"
               "       vellumdex-cli help [COMMAND] | COMMAND --help\n"
-              "       vellumdex-cli --help | --version\n"
+              "       vellumdex-cli --help | -h | --version\n"
               "\n"
               "Commands:\n";
     for (const Subcommand& command : kSubcommands) {

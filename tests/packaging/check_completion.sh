@@ -36,7 +36,7 @@ expect "Blue\\ disk Box" vellumdex-cli tree "$stage/c.bup" ""
 expect "Box" vellumdex-cli diff "$stage/c.bup" "Blue disk" Bo
 expect "Blue\\ disk" vellumdex-cli search "$stage/c.bup" jpg --mirror Bl
 expect "Blue\\ disk Box" vellumdex-cli --lang Svenska info "$stage/c.bup" ""
-expect "--count --format --select --help" vellumdex-cli tree "$stage/c.bup" Box --
+expect "--count --format --select --stored --help" vellumdex-cli tree "$stage/c.bup" Box --
 expect "text tsv json" vellumdex-cli du "$stage/c.bup" Box --format ""
 expect "" vellumdex-cli tree "$stage/missing.bup" ""
 echo "completion offers commands, options and mirror names"
