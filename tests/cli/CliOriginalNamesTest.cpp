@@ -21,6 +21,7 @@ protected:
     void SetUp() override
     {
         TempFolderTest::SetUp();
+        m_catalogue = m_dir / "c.bup";
         testing::MakeUnicodeTree(m_dir / "E");
         WriteFile(m_catalogue, kEmptyCatalogue);
     }
@@ -41,7 +42,8 @@ protected:
         return Invoke({"scan", m_catalogue.string(), (m_dir / "E").string(), "--name", "Mixed"});
     }
 
-    std::filesystem::path m_catalogue = m_dir / "c.bup";
+    // In the test's own folder, which SetUp names.
+    std::filesystem::path m_catalogue;
 };
 
 TEST_F(CliOriginalNamesTest, TheScanSaysHowManyNamesNeededTheirOriginals)
