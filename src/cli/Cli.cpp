@@ -132,15 +132,17 @@ struct Invocation {
     }
     int refuse(const std::string& message) const
     {
-        err << kPrefix << message << '\n';
+        say(message);
         return kRefused;
     }
     // A problem that does not stop the command, with its detail.
     void warn(TextId index, const std::string& detail) const
     {
-        err << "vellumdex-cli: warning: " << DecodeCp1252(texts.text(index)).toStdString() << ' ' << detail
-            << '\n';
+        warning(DecodeCp1252(texts.text(index)).toStdString() + ' ' + detail);
     }
+    void warning(const std::string& text) const { say("warning: " + text); }
+    // A line on stderr in the tool's voice.
+    void say(const std::string& text) const { err << kPrefix << text << '\n'; }
 };
 
 int UsageError(std::ostream& err, const std::string& message);
@@ -221,9 +223,9 @@ void WarnAboutLeftovers(const Invocation& call, const std::filesystem::path& tar
         if (leftover.original.empty() ||
             std::filesystem::weakly_canonical(leftover.original, ignored) != wanted)
             continue;
-        call.err << kPrefix << "warning: an earlier change of \"" << target.string()
-                 << "\" was cut off; its old content is kept in \"" << leftover.copy.string()
-                 << "\". Check the file, and copy that one over it if it is damaged.\n";
+        call.warning("an earlier change of \"" + target.string() +
+                     "\" was cut off; its old content is kept in \"" + leftover.copy.string() +
+                     "\". Check the file, and copy that one over it if it is damaged.");
     }
 }
 
@@ -304,7 +306,7 @@ int RunMounted(const Invocation& call)
     // nothing, and the catalogue is used as ever.
     const LoadedRecords loaded = LoadMirrorRecords(call.operands[0]);
     if (loaded.problem)
-        call.err << kPrefix << "warning: " << loaded.problem->message << '\n';
+        call.warning(loaded.problem->message);
     SortMirrorNames(*names);
     for (const MountedMirror& mirror : MountedMirrors(*names, loaded.records, call.drives.drives()))
         call.out << Shown(mirror.name) << '\t' << WithoutControls(mirror.mountPoint.toStdString()) << '\t'
@@ -320,11 +322,9 @@ OriginalNameIndex LoadOriginalNames(const Invocation& call)
 {
     OriginalNameIndex originals = OriginalNamesOf(LoadRecords(call));
     if (originals.malformed() > 0)
-        call.err << "vellumdex-cli: warning: "
-                 << TextWithArgument(call.texts, kTextOriginalNamesDamaged,
-                                     QString::number(originals.malformed()))
-                        .toStdString()
-                 << '\n';
+        call.warning(
+            TextWithArgument(call.texts, kTextOriginalNamesDamaged, QString::number(originals.malformed()))
+                .toStdString());
     return originals;
 }
 
@@ -348,10 +348,8 @@ int RunTree(const Invocation& call)
     if (!tree)
         return call.refuse(tree.error().message);
     if (const size_t damaged = unmet + (recorded ? recorded->malformedNames : 0); damaged > 0)
-        call.err
-            << "vellumdex-cli: warning: "
-            << TextWithArgument(call.texts, kTextOriginalNamesDamaged, QString::number(damaged)).toStdString()
-            << '\n';
+        call.warning(
+            TextWithArgument(call.texts, kTextOriginalNamesDamaged, QString::number(damaged)).toStdString());
     // A node's text as the file system gave it, unless --stored asks for the catalogue's.
     const bool stored = call.has("--stored");
     const auto nodeText = [&](MirrorTree::NodeId node, bool forPerson) {
@@ -562,7 +560,7 @@ int RunStats(const Invocation& call)
         return call.refuse(info.error().message);
     LoadedRecords records = LoadMirrorRecords(call.operands[0]);
     if (records.problem)
-        call.err << kPrefix << "warning: " << records.problem->message << "; its records are left out.\n";
+        call.warning(records.problem->message + "; its records are left out.");
     if (call.format != OutputFormat::Text) {
         const std::vector<OutputColumn> columns = {
             {"catalogue"}, {"mirrors", true}, {"files", true}, {"bytes", true}};
@@ -765,11 +763,8 @@ int RunScan(const Invocation& call)
                                           : " skipped: they could not be read")
                  << '\n';
     if (counts->originalNames > 0)
-        call.err << "vellumdex-cli: "
-                 << TextWithArgument(call.texts, kTextOriginalNamesKept,
-                                     QString::number(counts->originalNames))
-                        .toStdString()
-                 << '\n';
+        call.say(TextWithArgument(call.texts, kTextOriginalNamesKept, QString::number(counts->originalNames))
+                     .toStdString());
     if (counts->recordProblem)
         call.warn(kTextRecordsNotChanged, counts->recordProblem->message);
     return counts->skipped > 0 ? kPartialScan : kDone;
@@ -1019,7 +1014,7 @@ int RunUpdate(const Invocation& call)
                            call.operands[1] + "\"; nothing was changed.");
     LoadedRecords loaded = LoadMirrorRecords(call.operands[0]);
     if (loaded.problem)
-        call.err << kPrefix << "warning: " << loaded.problem->message << '\n';
+        call.warning(loaded.problem->message);
     const auto known = loaded.records.find(name);
     const MirrorRecord record = known == loaded.records.end() ? MirrorRecord() : known->second;
 
@@ -1069,8 +1064,7 @@ int RunUpdate(const Invocation& call)
     if (!outcome)
         return call.refuse(outcome.error().message);
     if (outcome->recordProblem)
-        call.err << kPrefix << "warning: the mirror was updated, but its record was not: "
-                 << outcome->recordProblem->message << '\n';
+        call.warning("the mirror was updated, but its record was not: " + outcome->recordProblem->message);
     return done;
 }
 

@@ -4,6 +4,7 @@
 #include "scan/FilePattern.h"
 
 #include "text/CaseFold.h"
+#include "text/StarMatch.h"
 
 namespace vdx {
 
@@ -13,27 +14,11 @@ namespace {
 // match costs no allocation.
 bool GlobMatches(std::string_view pattern, std::string_view name)
 {
-    size_t p = 0;
-    size_t n = 0;
-    size_t star = std::string_view::npos;
-    size_t resume = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            resume = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == UpperCp1252(name[n]))) {
-            ++p;
-            ++n;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
+    return MatchesWithStars(
+        pattern.size(), name.size(), [pattern](size_t p) { return pattern[p] == '*'; },
+        [pattern, name](size_t p, size_t n) {
+            return pattern[p] == '?' || pattern[p] == UpperCp1252(name[n]);
+        });
 }
 
 }  // namespace

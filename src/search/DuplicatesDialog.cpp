@@ -33,11 +33,6 @@ constexpr int kHitRole = Qt::UserRole;
 
 enum Column { kNameColumn, kSizeColumn, kCountColumn, kWastedColumn, kColumnCount };
 
-QString SizeWithUnits(uint64_t bytes)
-{
-    return ByteSizeText(bytes);
-}
-
 }  // namespace
 
 // The designed places in twips, one control per line.
@@ -182,9 +177,9 @@ void DuplicatesDialog::showGroups(const std::vector<DuplicateGroup>& groups)
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(groups.size()));
     for (const DuplicateGroup& group : groups) {
-        auto* top = new QTreeWidgetItem(QStringList{DecodeCp1252(group.name), SizeWithUnits(group.size),
+        auto* top = new QTreeWidgetItem(QStringList{DecodeCp1252(group.name), ByteSizeText(group.size),
                                                     locale.toString(qulonglong(group.entries.size())),
-                                                    SizeWithUnits(group.wasted())});
+                                                    ByteSizeText(group.wasted())});
         top->setToolTip(kSizeColumn, locale.toString(qulonglong(group.size)));
         top->setToolTip(kWastedColumn, locale.toString(qulonglong(group.wasted())));
         for (int column : {kSizeColumn, kCountColumn, kWastedColumn})
@@ -209,7 +204,7 @@ void DuplicatesDialog::showGroups(const std::vector<DuplicateGroup>& groups)
     m_summary->setText(
         DisplayText(m_state.texts,
                     CountedText(m_state.texts, groups.size(), kTextDupesSummaryOne, kTextDupesSummary))
-            .arg(locale.toString(qulonglong(groups.size())), SizeWithUnits(wasted)));
+            .arg(locale.toString(qulonglong(groups.size())), ByteSizeText(wasted)));
 }
 
 void DuplicatesDialog::showEntry(QTreeWidgetItem* item)

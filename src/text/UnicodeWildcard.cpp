@@ -3,6 +3,8 @@
 
 #include "text/UnicodeWildcard.h"
 
+#include "text/StarMatch.h"
+
 namespace vdx {
 
 namespace {
@@ -83,29 +85,9 @@ bool UnicodeWildcard::matches(std::string_view utf8) const
 bool UnicodeWildcard::matches(const QString& text) const
 {
     const std::u32string chars = Folded(text);
-    // The last star seen and where its run ends now: on a mismatch the run
-    // takes one more character, as far as the text goes.
-    size_t token = 0;
-    size_t at = 0;
-    size_t starToken = std::string::npos;
-    size_t starEnd = 0;
-    while (at < chars.size()) {
-        if (token < m_tokens.size() && m_tokens[token].kind == Kind::Star) {
-            starToken = token++;
-            starEnd = at;
-        } else if (token < m_tokens.size() && tokenMatches(m_tokens[token], chars[at])) {
-            ++token;
-            ++at;
-        } else if (starToken != std::string::npos) {
-            token = starToken + 1;
-            at = ++starEnd;
-        } else {
-            return false;
-        }
-    }
-    while (token < m_tokens.size() && m_tokens[token].kind == Kind::Star)
-        ++token;
-    return token == m_tokens.size();
+    return MatchesWithStars(
+        m_tokens.size(), chars.size(), [this](size_t p) { return m_tokens[p].kind == Kind::Star; },
+        [this, &chars](size_t p, size_t t) { return tokenMatches(m_tokens[p], chars[t]); });
 }
 
 }  // namespace vdx

@@ -3,6 +3,8 @@
 
 #include "text/WildcardPattern.h"
 
+#include "text/StarMatch.h"
+
 #include <string>
 
 namespace vdx {
@@ -80,33 +82,13 @@ inline bool WildcardPattern::tokenMatches(const Token& token, unsigned char ch) 
     return false;
 }
 
-// Every token but "*" takes exactly one character, so returning to the last
-// star is enough: the match stays O(text × pattern) on any input.
 bool WildcardPattern::matches(std::string_view text) const
 {
-    const size_t n = text.size();
-    const size_t m = m_tokens.size();
-    size_t t = 0;
-    size_t p = 0;
-    size_t starP = m;  // none yet
-    size_t starT = 0;
-    while (t < n) {
-        if (p < m && m_tokens[p].kind == Kind::Star) {
-            starP = p++;
-            starT = t;
-        } else if (p < m && tokenMatches(m_tokens[p], static_cast<unsigned char>(text[t]))) {
-            ++p;
-            ++t;
-        } else if (starP != m) {
-            p = starP + 1;
-            t = ++starT;
-        } else {
-            return false;
-        }
-    }
-    while (p < m && m_tokens[p].kind == Kind::Star)
-        ++p;
-    return p == m;
+    return MatchesWithStars(
+        m_tokens.size(), text.size(), [this](size_t p) { return m_tokens[p].kind == Kind::Star; },
+        [this, text](size_t p, size_t t) {
+            return tokenMatches(m_tokens[p], static_cast<unsigned char>(text[t]));
+        });
 }
 
 WildcardPattern::LiteralRun WildcardPattern::literalRun() const
