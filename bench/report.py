@@ -49,6 +49,16 @@ NOTES = [
     "keeps the first 128 bytes of each key side by side in one block and sorts references to them. Rows "
     "whose kept bytes are alike (the same file name on the same mirror, since the template's text between "
     "the values takes most of a key) are put in order by their whole keys, made once more for them only.",
+    "`search` and `search --count` read a catalogue of 16 MB or more in two parts at once, one per "
+    "core, split at the first mirror header past the middle, so each part knows its mirrors; the second "
+    "part's printed hits wait (up to 8 MB, then its reader waits) until the first part's are out, so the "
+    "order is the catalogue's. Both cores rather than a better first-pass filter: profiled, the filter "
+    "(the literal's first and last byte compared 32 bytes at a time) was a fifth of the time, reading "
+    "the file from the page cache a quarter and the work of each hit (its line's ends, the count or the "
+    "printed line) most of the rest, none of which a filter removes; a second core halves all of it. "
+    "The terminal's text is made in one pass through a table of every byte's UTF-8 form "
+    "(control characters as \"?\"). The window's search keeps one reader: it lets the window's events "
+    "run at each mirror header, and the JSON and TSV forms keep one too.",
     "Timings come from a shared 2-core machine; the load average above says how busy it was. Every ratio "
     "is taken from runs of both sides interleaved in the same rounds.",
 ]

@@ -43,10 +43,12 @@
 #include <charconv>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -175,14 +177,7 @@ public:
     // Appends catalogue text, turned into UTF-8, as Shown does.
     LineOutput& text(std::string_view catalogueText)
     {
-        const size_t from = m_buffer.size();
-        AppendCp1252AsUtf8(catalogueText, m_buffer);
-        const std::string_view added = std::string_view(m_buffer).substr(from);
-        // C1 controls are U+0080 to U+009F, "\xc2\x80" to "\xc2\x9f" in UTF-8.
-        if (std::any_of(added.begin(), added.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }) ||
-            added.find('\xc2') != std::string_view::npos)
-            m_buffer.replace(from, std::string::npos, WithoutControls(added));
+        AppendCp1252AsUtf8WithoutControls(catalogueText, m_buffer);
         return *this;
     }
     // Appends text that already is UTF-8.
@@ -207,6 +202,56 @@ private:
     static constexpr size_t kFlushAt = size_t(1) << 20;
     std::ostream& m_out;
     std::string m_buffer;
+};
+
+// The output of the second part of a search read in two parts: kept until
+// the first part's output is out, then written through. While kept it
+// holds at most a few megabytes; its writer waits beyond that.
+class HeldOutput final : public std::streambuf {
+public:
+    explicit HeldOutput(std::ostream& target) : m_target(target) {}
+
+    // From now on what was and is written goes to the target, or, with
+    // pass false, is dropped.
+    void release(bool pass)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_pass = pass;
+        if (pass)
+            m_target.write(m_held.data(), std::streamsize(m_held.size()));
+        std::string().swap(m_held);
+        m_releasedSignal.notify_all();
+    }
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_releasedSignal.wait(lock, [this] { return m_released || m_held.size() < kHeldLimit; });
+        if (!m_released)
+            m_held.append(text, size_t(count));
+        else if (m_pass)
+            m_target.write(text, count);
+        return count;
+    }
+    int_type overflow(int_type ch) override
+    {
+        if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+            const char byte = traits_type::to_char_type(ch);
+            xsputn(&byte, 1);
+        }
+        return traits_type::not_eof(ch);
+    }
+
+private:
+    static constexpr size_t kHeldLimit = size_t(8) << 20;
+    std::ostream& m_target;
+    std::mutex m_mutex;
+    std::condition_variable m_releasedSignal;
+    std::string m_held;
+    bool m_released = false;
+    bool m_pass = false;
 };
 
 // A change of this file that was cut off while it rewrote the file in place
@@ -457,12 +502,16 @@ int RunSearch(const Invocation& call)
     if (!hooks.sizes.valid())
         return UsageError(call.err, "--min-size is larger than --max-size");
     if (call.has("--count")) {
-        uint64_t count = 0;
-        Expected<bool> searched = SearchCatalogue(call.operands[0], pattern, hooks,
-                                                  [&count](std::string_view, std::string_view) { ++count; });
+        uint64_t counts[2] = {0, 0};
+        TwoPartSinks sinks;
+        sinks.first = [&counts](std::string_view, std::string_view, std::optional<uint64_t>,
+                                const std::string*) { ++counts[0]; };
+        sinks.second = [&counts](std::string_view, std::string_view, std::optional<uint64_t>,
+                                 const std::string*) { ++counts[1]; };
+        Expected<bool> searched = SearchCatalogueInTwoParts(call.operands[0], pattern, hooks, false, sinks);
         if (!searched)
             return call.refuse(searched.error().message);
-        call.out << count << '\n';
+        call.out << counts[0] + counts[1] << '\n';
         return kDone;
     }
     if (call.format != OutputFormat::Text) {
@@ -482,19 +531,32 @@ int RunSearch(const Invocation& call)
     }
     // Hits are printed as they are found; a read error part-way ends the
     // list with its message.
-    LineOutput out(call.out);
-    Expected<bool> searched =
-        SearchCatalogueWithOriginals(call.operands[0], pattern, hooks,
-                                     [&out, stored](std::string_view mirrorName, std::string_view path,
-                                                    std::optional<uint64_t>, const std::string* original) {
-                                         out.text(mirrorName);
-                                         if (original && !stored)
-                                             out.utf8(OriginalForPerson(original, path));
-                                         else
-                                             out.text(path);
-                                         out.endLine();
-                                     });
-    out.flush();
+    // A large catalogue is read in two parts at once; the second part's
+    // lines wait until the first part's are out.
+    LineOutput firstOut(call.out);
+    HeldOutput held(call.out);
+    std::ostream heldStream(&held);
+    LineOutput secondOut(heldStream);
+    const auto printTo = [stored](LineOutput& out) {
+        return [to = &out, stored](std::string_view mirrorName, std::string_view path,
+                                   std::optional<uint64_t>, const std::string* original) {
+            to->text(mirrorName);
+            if (original && !stored)
+                to->utf8(OriginalForPerson(original, path));
+            else
+                to->text(path);
+            to->endLine();
+        };
+    };
+    TwoPartSinks sinks;
+    sinks.first = printTo(firstOut);
+    sinks.second = printTo(secondOut);
+    sinks.firstPartEnded = [&firstOut, &held](bool whole) {
+        firstOut.flush();
+        held.release(whole);
+    };
+    Expected<bool> searched = SearchCatalogueInTwoParts(call.operands[0], pattern, hooks, false, sinks);
+    secondOut.flush();
     if (!searched)
         return call.refuse(searched.error().message);
     return kDone;

@@ -132,6 +132,7 @@ void LineReader::close()
     m_fd = -1;
     m_begin = m_end = 0;
     m_position = 0;
+    m_endAt = UINT64_MAX;
     m_eof = false;
     m_skipLeadingLf = false;
     m_lineTooLong = false;
@@ -151,8 +152,9 @@ bool LineReader::fill()
     }
     if (m_end == m_buffer.size())
         m_buffer.resize(m_buffer.size() * 2);  // a line longer than a block, within the limit
+    const size_t room = size_t(std::min<uint64_t>(m_buffer.size() - m_end, m_endAt - m_position));
     for (;;) {
-        ssize_t got = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+        ssize_t got = room == 0 ? 0 : ::read(m_fd, m_buffer.data() + m_end, room);
         if (got > 0) {
             if (m_tap)
                 m_tap(std::string_view(m_buffer.data() + m_end, size_t(got)));

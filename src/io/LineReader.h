@@ -51,6 +51,9 @@ public:
 
     // Applies from the next line on; at least 1.
     void setMaxLineLength(size_t bytes);
+    // Reading ends before byte endAt, as if the file ended there; it must be
+    // where a line starts. Set after open().
+    void setEndAt(uint64_t endAt) { m_endAt = endAt; }
 
     // Returns false at the end of the file or on a read error (see error()).
     bool next(std::string_view& line);
@@ -99,6 +102,7 @@ private:
     size_t m_begin = 0;
     size_t m_end = 0;
     uint64_t m_position = 0;  // of the byte after the last one read
+    uint64_t m_endAt = UINT64_MAX;
     bool m_eof = false;
     bool m_skipLeadingLf = false;
     bool m_lineTooLong = false;

@@ -12,6 +12,7 @@
 #include "text/UnicodeWildcard.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace vdx {
 
@@ -114,9 +115,16 @@ struct OriginalMatching {
 // path, line, original) for each in-scope entry whose path or original
 // matches. A mirror with originals is read line by line, as each entry's
 // occurrence counts; the others as before.
+// The bytes of the catalogue one reading covers: from a line start to
+// another, or to the end.
+struct ByteRange {
+    uint64_t from = 0;
+    uint64_t to = UINT64_MAX;
+};
+
 template<class OnMatch>
 Expected<bool> ReadMatches(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
-                           const SearchHooks& hooks, OnMatch&& onMatch)
+                           const SearchHooks& hooks, OnMatch&& onMatch, ByteRange range = {})
 {
     Expected<WildcardPattern> compiled = CompileSearchPattern(wrappedPattern);
     if (!compiled)
@@ -124,8 +132,9 @@ Expected<bool> ReadMatches(const std::filesystem::path& catalogue, std::string_v
     const EntryPattern pattern(std::move(*compiled));
     const OriginalMatching originals(hooks, wrappedPattern);
     LineReader reader;
-    if (MaybeError error = reader.open(catalogue))
+    if (MaybeError error = reader.open(catalogue, range.from))
         return *error;
+    reader.setEndAt(range.to);
     if (originals.pattern)
         hooks.originals->restartReading();
 
@@ -161,7 +170,84 @@ Expected<bool> ReadMatches(const std::filesystem::path& catalogue, std::string_v
     return !finished;
 }
 
+// Where a second reader can start: the first header line past the middle
+// of the catalogue, if one comes before its last quarter, and the mirror
+// there is in or out of scope whatever the mirror before it was.
+std::optional<uint64_t> SecondPartStart(const std::filesystem::path& catalogue, const SearchHooks& hooks,
+                                        uint64_t twoPartFrom)
+{
+    std::error_code failed;
+    const uint64_t size = std::filesystem::file_size(catalogue, failed);
+    if (failed || size < twoPartFrom || std::thread::hardware_concurrency() < 2)
+        return std::nullopt;
+    LineReader reader;
+    if (reader.open(catalogue, size / 2))
+        return std::nullopt;
+    reader.setEndAt(size - size / 4);
+    std::string_view block;
+    bool atLineStart = false;  // the first block starts inside a line
+    while (reader.nextBlock(block)) {
+        const uint64_t blockAt = reader.position() - block.size();
+        size_t from = 0;
+        if (!atLineStart) {
+            from = NextLineStart(block, LineEndIn(block, 0));
+            atLineStart = true;
+        }
+        size_t headerEnd = 0;
+        const size_t header = NextHeaderLine(block, from, headerEnd);
+        if (header == block.size())
+            continue;
+        if (hooks.mirrorInScope) {
+            const std::string name(NameOfHeader(FirstField(block.substr(header, headerEnd - header))));
+            if (hooks.mirrorInScope(name, false) != hooks.mirrorInScope(name, true))
+                return std::nullopt;
+        }
+        return blockAt + header;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+Expected<bool> SearchCatalogueInTwoParts(const std::filesystem::path& catalogue,
+                                         std::string_view wrappedPattern, const SearchHooks& hooks,
+                                         bool sizesWanted, const TwoPartSinks& sinks, uint64_t twoPartFrom)
+{
+    const auto readPart = [&](const OriginalHitSink& onHit, ByteRange range) {
+        return ReadMatches(
+            catalogue, wrappedPattern, hooks,
+            [&onHit, &hooks, sizesWanted](std::string_view mirrorName, std::string_view path,
+                                          std::string_view line, const std::string* original) {
+                if (!sizesWanted && !hooks.sizes.any())
+                    return onHit(mirrorName, path, std::nullopt, original);
+                const std::optional<uint64_t> size = EntryLineSize(line);
+                if (hooks.sizes.admits(size))
+                    onHit(mirrorName, path, size, original);
+            },
+            range);
+    };
+    // Hooks that must run in the calling thread, and original names, whose
+    // occurrences are counted from a mirror's first entry, keep one reader.
+    const bool oneThreadOnly = hooks.cancelRequested || hooks.letEventQueueRun || hooks.hitsAdded ||
+        (hooks.originals && !hooks.originals->empty());
+    const std::optional<uint64_t> split =
+        oneThreadOnly ? std::nullopt : SecondPartStart(catalogue, hooks, twoPartFrom);
+    if (!split) {
+        Expected<bool> searched = readPart(sinks.first, {});
+        if (sinks.firstPartEnded)
+            sinks.firstPartEnded(bool(searched));
+        return searched;
+    }
+    Expected<bool> second = false;
+    std::thread secondReader([&] { second = readPart(sinks.second, {*split, UINT64_MAX}); });
+    Expected<bool> first = readPart(sinks.first, {0, *split});
+    if (sinks.firstPartEnded)
+        sinks.firstPartEnded(bool(first));
+    secondReader.join();
+    if (!first)
+        return first;
+    return second;
+}
 
 Expected<bool> SearchCatalogue(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
                                const SearchHooks& hooks, SearchHits& hits)

@@ -132,6 +132,31 @@ Expected<bool> SearchCatalogueWithOriginals(const std::filesystem::path& catalog
                                             std::string_view wrappedPattern, const SearchHooks& hooks,
                                             const OriginalHitSink& onHit);
 
+// The sinks of a search read in two parts at once (see below).
+struct TwoPartSinks {
+    OriginalHitSink first;  // the hits of the first part, in the calling thread
+    OriginalHitSink second;  // those of the second part, in a thread of its own
+    // Called in the calling thread when the first part has been read, with
+    // whether it was read whole, while the second may still be read: the
+    // second part's hits follow the first part's from then on, or are
+    // dropped (the search then gives the first part's error).
+    std::function<void(bool whole)> firstPartEnded;
+};
+
+// Catalogues smaller than this are read in one part (twoPartFrom below).
+constexpr uint64_t kTwoPartMinimumBytes = uint64_t(16) << 20;
+
+// The search of SearchCatalogueWithOriginals on both cores: a large
+// catalogue is read in two parts at once, split at a header line near its
+// middle, so each part knows its mirrors. Searches whose hooks must run in
+// the calling thread (cancel test, event queue, hit notices) or that match
+// original names are read in one part, handed to sinks.first. Sizes are
+// handed on only when sizesWanted or the hooks bound them.
+Expected<bool> SearchCatalogueInTwoParts(const std::filesystem::path& catalogue,
+                                         std::string_view wrappedPattern, const SearchHooks& hooks,
+                                         bool sizesWanted, const TwoPartSinks& sinks,
+                                         uint64_t twoPartFrom = kTwoPartMinimumBytes);
+
 // A hit split into its mirror (the text before the first ":\") and the tree
 // key of its file (the hit with that ":" removed). 'A:B:\x.txt' gives 'A:B'
 // and 'A:B\x.txt'. A hit without ":\" gives itself and an empty key.

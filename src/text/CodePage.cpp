@@ -4,6 +4,7 @@
 #include "text/CodePage.h"
 
 #include <array>
+#include <cstring>
 
 namespace vdx {
 
@@ -68,6 +69,24 @@ std::array<Utf8Form, 128> MakeUtf8Forms()
 
 const std::array<Utf8Form, 128> kUtf8Forms = MakeUtf8Forms();
 
+// Every byte's form for a terminal: control characters as "?".
+std::array<Utf8Form, 256> MakeTerminalForms()
+{
+    std::array<Utf8Form, 256> forms{};
+    for (int byte = 0; byte < 0x100; ++byte) {
+        const char16_t ch = Cp1252ToUnicode(static_cast<unsigned char>(byte));
+        if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0))
+            forms[size_t(byte)] = {1, {'?', 0, 0}};
+        else if (byte < 0x80)
+            forms[size_t(byte)] = {1, {char(byte), 0, 0}};
+        else
+            forms[size_t(byte)] = kUtf8Forms[size_t(byte - 0x80)];
+    }
+    return forms;
+}
+
+const std::array<Utf8Form, 256> kTerminalForms = MakeTerminalForms();
+
 }  // namespace
 
 void AppendCp1252AsUtf8(std::string_view bytes, std::string& out)
@@ -83,6 +102,22 @@ void AppendCp1252AsUtf8(std::string_view bytes, std::string& out)
         plainFrom = i + 1;
     }
     out.append(bytes.data() + plainFrom, bytes.size() - plainFrom);
+}
+
+void AppendCp1252AsUtf8WithoutControls(std::string_view bytes, std::string& out)
+{
+    // One pass writing whole forms into room made beforehand: a list of a
+    // million paths goes through here.
+    const size_t start = out.size();
+    out.resize(start + 3 * bytes.size());
+    char* const first = out.data() + start;
+    char* at = first;
+    for (const char byte : bytes) {
+        const Utf8Form& form = kTerminalForms[static_cast<unsigned char>(byte)];
+        std::memcpy(at, form.bytes, sizeof form.bytes);
+        at += form.length;
+    }
+    out.resize(start + size_t(at - first));
 }
 
 std::string EncodeCp1252(const QString& text)

@@ -17,6 +17,10 @@ QString DecodeCp1252(std::string_view bytes);
 // Appends the bytes as UTF-8, the same text DecodeCp1252(bytes).toUtf8()
 // gives, without building a QString: for printing many lines.
 void AppendCp1252AsUtf8(std::string_view bytes, std::string& out);
+// The same for a terminal: every control character (C0, DEL and the C1
+// characters the code page leaves at 0x81, 0x8D, 0x8F, 0x90 and 0x9D)
+// becomes "?", so no escape sequence gets through and a row keeps its shape.
+void AppendCp1252AsUtf8WithoutControls(std::string_view bytes, std::string& out);
 
 // Characters that Windows-1252 lacks become "?".
 std::string EncodeCp1252(const QString& text);

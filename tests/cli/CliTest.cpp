@@ -5,6 +5,7 @@
 #include "catalogue/MirrorRecords.h"
 #include "cli/CliTexts.h"
 #include "lang/TextIds.h"
+#include "search/SearchCatalogue.h"
 #include "text/CodePage.h"
 
 #include "catalogue/CatalogueTestFiles.h"
@@ -299,6 +300,40 @@ TEST_F(CliFileTest, TreePrintsTheNodesInTheOrderAdded)
               "vellumdex-cli: The catalogue \"" + At("c.bup") + "\" has no mirror named \"Nobody\"\n");
     EXPECT_EQ(search.exitCode, tree.exitCode);
     EXPECT_EQ(search.err, tree.err);
+}
+
+TEST_F(CliFileTest, ALargeCatalogueIsSearchedOnBothCoresWithHitsInCatalogueOrder)
+{
+    // Large enough to be read in two parts, and to print more than the
+    // second part may hold back while the first part's lines go out.
+    std::string catalogue = "/vdx11/\r\n";
+    std::string everyHit;
+    std::string mirror22Hits;
+    size_t entries = 0;
+    for (int mirror = 10; mirror < 30; ++mirror) {
+        const std::string name = "M" + std::to_string(mirror);
+        catalogue += "<" + name + ">\r\n";
+        for (int entry = 0; entry < 16000; ++entry, ++entries) {
+            const std::string path = ":\\a folder of the mirror " + std::to_string(entry % 97) +
+                "\\a file with a long name " + std::to_string(entry) + ".mp3";
+            catalogue += path + "/123456\r\n";
+            everyHit += name + path + "\n";
+            if (mirror == 22)
+                mirror22Hits += name + path + "\n";
+        }
+    }
+    catalogue += "</end of file/>\r\n";
+    ASSERT_GT(catalogue.size(), kTwoPartMinimumBytes);
+    WriteFile(m_dir / "big.bup", catalogue);
+
+    CliRun all = Invoke({"search", At("big.bup"), "mp3"});
+    EXPECT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_TRUE(all.out == everyHit) << all.out.size() << " bytes printed, " << everyHit.size()
+                                     << " expected";
+    CliRun count = Invoke({"search", At("big.bup"), "MP3", "--count"});
+    EXPECT_EQ(count.out, std::to_string(entries) + "\n");
+    CliRun one = Invoke({"search", At("big.bup"), "mp3", "--mirror", "M22"});
+    EXPECT_TRUE(one.out == mirror22Hits) << one.out.size() << " bytes printed";
 }
 
 TEST_F(CliFileTest, SearchPrintsHitsOfTheChosenMirrors)

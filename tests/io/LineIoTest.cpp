@@ -196,6 +196,33 @@ TEST_F(LineFileTest, BlocksSplitIntoTheSameLinesAsNext)
     }
 }
 
+TEST_F(LineFileTest, ReadingARangeEndsWhereItIsToldAsAtTheFilesEnd)
+{
+    const std::filesystem::path file = m_dir / "range";
+    std::ofstream(file, std::ios::binary) << "ab\r\ncd\r\nef\rgh";
+    struct Case {
+        uint64_t from;
+        uint64_t to;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {0, 4, {"ab"}},         {4, 8, {"cd"}}, {4, 11, {"cd", "ef"}},
+        {8, 100, {"ef", "gh"}}, {0, 0, {}},     {11, 11, {}},
+    };
+    for (const Case& c : cases) {
+        for (size_t blockSize : {size_t(1), size_t(3), size_t(64)}) {
+            LineReader byBlocks(blockSize);
+            ASSERT_FALSE(byBlocks.open(file, c.from));
+            byBlocks.setEndAt(c.to);
+            EXPECT_EQ(ReadAllByBlocks(byBlocks), c.lines) << c.from << "-" << c.to << ", block " << blockSize;
+            EXPECT_FALSE(byBlocks.error());
+            LineReader byLines(blockSize);
+            ASSERT_FALSE(byLines.open(file, c.from));
+            byLines.setEndAt(c.to);
+            EXPECT_EQ(ReadAll(byLines), c.lines) << c.from << "-" << c.to << ", block " << blockSize;
+        }
+    }
+}
+
 TEST(LineBlock, FindsLineStartsAsTheReaderDoes)
 {
     const std::string_view block = "<a>\r\nx<b\r<c\n<d\r\n\n<e\r\r\n<f";

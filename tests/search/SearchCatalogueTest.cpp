@@ -3,9 +3,12 @@
 
 #include "search/SearchCatalogue.h"
 
+#include "io/LineReader.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace vdx {
 namespace {
@@ -215,6 +218,118 @@ TEST_F(SearchTest, InvalidPatternSearchesNothing)
     }
     // Judged upper-cased, as it is matched: "[a-Z]" is "[A-Z]".
     EXPECT_EQ(Search("\\[a-Z].txt", Hooks()), (std::vector<std::string>{"CD3:\\x.txt"}));
+}
+
+// A catalogue of many mirrors, so a reading in two parts has a header
+// line near its middle.
+class TwoPartSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::vector<std::string> lines = {"/vdx11/"};
+        for (int mirror = 0; mirror < 40; ++mirror) {
+            lines.push_back("<CD" + std::to_string(mirror) + ">");
+            for (int entry = 0; entry < 30; ++entry)
+                lines.push_back(":\\f" + std::to_string(entry) + (entry % 3 ? ".mp3/" : ".txt/") +
+                                std::to_string(entry));
+        }
+        lines.emplace_back("</end of file/>");
+        m_catalogue = WriteLines(m_dir / "c.bup", lines);
+    }
+    // The hits in the order the sinks give them once the second part's hits
+    // follow the first part's.
+    std::vector<std::string> SearchInTwoParts(const SearchHooks& hooks, size_t& secondPartHits,
+                                              std::vector<bool>& ends)
+    {
+        std::vector<std::string> first;
+        std::vector<std::string> second;
+        TwoPartSinks sinks;
+        const auto into = [](std::vector<std::string>& hits) {
+            return [&hits](std::string_view mirror, std::string_view path, std::optional<uint64_t> size,
+                           const std::string*) {
+                hits.push_back(std::string(mirror) + std::string(path) + "/" +
+                               std::to_string(size.value_or(0)));
+            };
+        };
+        sinks.first = into(first);
+        sinks.second = into(second);
+        sinks.firstPartEnded = [&ends](bool whole) { ends.push_back(whole); };
+        Expected<bool> searched = SearchCatalogueInTwoParts(m_catalogue, "*MP3*", hooks, true, sinks, 0);
+        EXPECT_TRUE(searched);
+        secondPartHits = second.size();
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    }
+    std::vector<std::string> SearchInOnePart(const SearchHooks& hooks)
+    {
+        std::vector<std::string> hits;
+        EXPECT_TRUE(SearchCatalogueWithSizes(
+            m_catalogue, "*MP3*", hooks,
+            [&hits](std::string_view mirror, std::string_view path, std::optional<uint64_t> size) {
+                hits.push_back(std::string(mirror) + std::string(path) + "/" +
+                               std::to_string(size.value_or(0)));
+            }));
+        return hits;
+    }
+    TempDir m_dir;
+    std::filesystem::path m_catalogue;
+};
+
+TEST_F(TwoPartSearchTest, HitsComeInTheOrderOfOneReading)
+{
+    std::vector<MirrorListItem> everyMirror = {{"CD0", false}};
+    std::vector<MirrorListItem> someMirrors;
+    for (int mirror = 0; mirror < 40; ++mirror)
+        someMirrors.push_back({"CD" + std::to_string(mirror), mirror % 7 == 0 || mirror == 25});
+    const std::pair<MirrorScope, std::vector<MirrorListItem>*> scopes[] = {
+        {MirrorScope::AllMirrors, &everyMirror}, {MirrorScope::SelectedMirrors, &someMirrors}};
+    for (const auto& [scope, list] : scopes) {
+        SearchHooks hooks;
+        hooks.mirrorInScope = [scope = scope, list = list](std::string_view name, bool previous) {
+            return MirrorInScope(name, scope, *list, previous);
+        };
+        size_t secondPartHits = 0;
+        std::vector<bool> ends;
+        const std::vector<std::string> hits = SearchInTwoParts(hooks, secondPartHits, ends);
+        EXPECT_EQ(hits, SearchInOnePart(hooks));
+        if (std::thread::hardware_concurrency() >= 2) {
+            EXPECT_GT(secondPartHits, 0U);
+        }
+        EXPECT_EQ(ends, std::vector<bool>{true});
+    }
+}
+
+TEST_F(TwoPartSearchTest, HooksThatNeedTheCallingThreadKeepOneReading)
+{
+    SearchHooks hooks;
+    hooks.cancelRequested = [] { return false; };
+    size_t secondPartHits = 0;
+    std::vector<bool> ends;
+    EXPECT_EQ(SearchInTwoParts(hooks, secondPartHits, ends), SearchInOnePart(hooks));
+    EXPECT_EQ(secondPartHits, 0U);
+    EXPECT_EQ(ends, std::vector<bool>{true});
+}
+
+TEST_F(TwoPartSearchTest, AnErrorInTheFirstPartIsTheSearchsError)
+{
+    // A line over the reader's limit early on: the first part ends with an
+    // error, and the caller hears the first part was not read whole.
+    std::vector<std::string> lines = {"/vdx11/", "<CD0>",
+                                      ":\\" + std::string(LineReader::kDefaultMaxLineLength, 'a') + "/1"};
+    for (int mirror = 1; mirror < 40; ++mirror) {
+        lines.push_back("<CD" + std::to_string(mirror) + ">");
+        lines.emplace_back(":\\x.mp3/1");
+    }
+    m_catalogue = WriteLines(m_dir / "long.bup", lines);
+    TwoPartSinks sinks;
+    sinks.first = [](std::string_view, std::string_view, std::optional<uint64_t>, const std::string*) {};
+    sinks.second = sinks.first;
+    std::vector<bool> ends;
+    sinks.firstPartEnded = [&ends](bool whole) { ends.push_back(whole); };
+    Expected<bool> searched = SearchCatalogueInTwoParts(m_catalogue, "*MP3*", SearchHooks{}, false, sinks, 0);
+    ASSERT_FALSE(searched);
+    EXPECT_NE(searched.error().message.find("longer than"), std::string::npos) << searched.error().message;
+    EXPECT_EQ(ends, std::vector<bool>{false});
 }
 
 TEST(SplitSearchHit, SplitsAtTheFirstDriveColon)

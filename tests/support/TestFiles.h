@@ -81,13 +81,18 @@ inline MaybeError CreateForWriting(LineWriter& writer, const std::filesystem::pa
 }
 
 // Writes the lines, each ended by CR LF.
-inline std::filesystem::path WriteLines(const std::filesystem::path& file,
-                                        std::initializer_list<std::string> lines)
+inline std::filesystem::path WriteLines(const std::filesystem::path& file, const std::vector<std::string>& lines)
 {
     std::ofstream out(file, std::ios::binary);
     for (const std::string& line : lines)
         out << line << "\r\n";
     return file;
+}
+
+inline std::filesystem::path WriteLines(const std::filesystem::path& file,
+                                        std::initializer_list<std::string> lines)
+{
+    return WriteLines(file, std::vector<std::string>(lines));
 }
 
 inline std::filesystem::path WriteBytes(const std::filesystem::path& file, const std::string& bytes)
