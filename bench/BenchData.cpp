@@ -4,6 +4,7 @@
 // Makes the benchmark data, the same bytes on every machine for the same
 // arguments:
 //   vellumdex-bench-data catalogue OUT --mirrors M --entries N [--seed S]
+//                        [--mapped PERCENT]
 //   vellumdex-bench-data tree ROOT --files N [--seed S]
 // Catalogues are in the exact format (CR LF, Windows-1252), each mirror a
 // depth-first walk of an invented drive: folders 1 to 8 deep, names with
@@ -11,9 +12,13 @@
 // after its subfolders, and about 28.5% of the paths ending in ".mp3" so a
 // search for MP3 finds about 570,000 of 2,000,000 entries. Trees are real
 // folders of N files with hidden files and folders, empty folders, empty
-// files and sparse files over 2 GiB.
+// files and sparse files over 2 GiB. With --mapped, that share of the files
+// has Cyrillic or Japanese names, recorded with "?" as a scan records them,
+// and OUT.info holds their original names.
+#include "catalogue/MirrorRecords.h"
 #include "io/FileCommit.h"
 #include "io/LineWriter.h"
+#include "scan/RecordedName.h"
 #include "text/CaseFold.h"
 #include "text/CodePage.h"
 
@@ -76,6 +81,13 @@ const char* const kOtherExtensions[] = {
 };
 constexpr size_t kOtherExtensionCount = sizeof kOtherExtensions / sizeof kOtherExtensions[0];
 
+// Words the code page cannot hold, for the names of --mapped files.
+const char* const kForeignWords[] = {
+    "Привет", "Музыка", "Фото", "Документы", "Лето",     "Зима",   "Москва", "Песня",
+    "音楽",   "写真",   "東京", "日本語",    "ファイル", "夏休み", "Ёлка",   "Отчёт",
+};
+constexpr size_t kForeignWordCount = sizeof kForeignWords / sizeof kForeignWords[0];
+
 std::vector<std::string> EncodedWords()
 {
     std::vector<std::string> words;
@@ -110,7 +122,7 @@ public:
         const std::string base = name.substr(0, name.size() - extensionLength);
         const std::string extension = name.substr(base.size());
         for (int copy = 2; !m_taken.insert(vdx::Upper(name)).second; ++copy)
-            name = base + " (" + std::to_string(copy) + ")" + extension;
+            name.assign(base).append(" (").append(std::to_string(copy)).append(")").append(extension);
     }
 
 private:
@@ -138,13 +150,18 @@ uint64_t FileSize(Random& random, bool mp3)
 
 class CatalogueMaker {
 public:
-    CatalogueMaker(vdx::LineWriter& out, uint64_t seed) : m_out(out), m_random(seed), m_words(EncodedWords())
+    CatalogueMaker(vdx::LineWriter& out, uint64_t seed, unsigned mappedPerMille)
+        : m_out(out), m_random(seed), m_words(EncodedWords()), m_mappedPerMille(mappedPerMille)
     {
     }
+
+    // The original names of each mirror's mapped files.
+    vdx::MirrorRecords& records() { return m_records; }
 
     void mirror(const std::string& name, uint64_t entries)
     {
         m_out.writeLine("<" + name + ">");
+        m_names = &m_records[name].originalNames;
         // The drive root's own files come last, after every folder.
         uint64_t rootFiles = std::min<uint64_t>(entries, m_random.below(12));
         m_left = entries - rootFiles;
@@ -192,11 +209,29 @@ private:
         for (uint64_t i = 0; i < count; ++i) {
             bool mp3 = m_random.chance(285);
             name.clear();
-            AppendName(m_random, m_words, name);
+            const bool mapped = m_mappedPerMille > 0 && m_random.chance(m_mappedPerMille);
+            std::string original;
+            if (mapped) {
+                // A serial number keeps the stored name apart from every other.
+                original = kForeignWords[m_random.below(kForeignWordCount)];
+                original += ' ' + std::to_string(m_serial++);
+            } else {
+                AppendName(m_random, m_words, name);
+            }
             const char* extension = mp3 ? (m_random.chance(150) ? ".MP3" : ".mp3")
                                         : kOtherExtensions[m_random.below(kOtherExtensionCount)];
-            name.append(extension);
+            if (mapped) {
+                original.append(extension);
+                vdx::AppendRecordedName(original, name);
+            } else {
+                name.append(extension);
+            }
             siblings.add(name, std::strlen(extension));
+            if (mapped) {
+                QString folder = vdx::DecodeCp1252(std::string_view(prefix).substr(2));
+                folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+                m_names->push_back({prefix + name, 0, folder.toStdString() + original});
+            }
             prefix.append(name);
             prefix.push_back('/');
             char digits[24];
@@ -211,13 +246,18 @@ private:
     Random m_random;
     std::vector<std::string> m_words;
     uint64_t m_left = 0;
+    unsigned m_mappedPerMille = 0;
+    uint64_t m_serial = 0;
+    vdx::MirrorRecords m_records;
+    vdx::OriginalNames* m_names = nullptr;
 };
 
-int MakeCatalogue(const char* path, uint64_t mirrors, uint64_t entries, uint64_t seed)
+int MakeCatalogue(const char* path, uint64_t mirrors, uint64_t entries, uint64_t seed, uint64_t mappedPercent)
 {
+    vdx::MirrorRecords records;
     vdx::MaybeError error = vdx::ReplaceFile(path, [&](vdx::LineWriter& out) -> vdx::MaybeError {
         out.writeLine("/vdx11/");
-        CatalogueMaker maker(out, seed);
+        CatalogueMaker maker(out, seed, unsigned(mappedPercent * 10));
         for (uint64_t m = 0; m < mirrors; ++m) {
             // Newest first, as scans insert them: "Disk 50" stands first.
             char name[32];
@@ -226,8 +266,16 @@ int MakeCatalogue(const char* path, uint64_t mirrors, uint64_t entries, uint64_t
             maker.mirror(name, share);
         }
         out.writeLine("</end of file/>");
+        records = std::move(maker.records());
         return std::nullopt;
     });
+    if (!error && mappedPercent > 0) {
+        const std::string companion = vdx::CompanionPath(path).string();
+        error = vdx::ReplaceFile(companion, [&](vdx::LineWriter& out) -> vdx::MaybeError {
+            out.write(vdx::MirrorRecordsToJson(records).toStdString());
+            return std::nullopt;
+        });
+    }
     if (error) {
         std::fprintf(stderr, "%s\n", error->message.c_str());
         return 1;
@@ -334,6 +382,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "Usage: vellumdex-bench-data catalogue OUT --mirrors M --entries N [--seed S]\n"
+                 "                            [--mapped PERCENT]\n"
                  "       vellumdex-bench-data tree ROOT --files N [--seed S]\n");
     return 2;
 }
@@ -353,19 +402,20 @@ int main(int argc, char* argv[])
         return Usage();
     const std::string command = argv[1];
     const char* target = argv[2];
-    uint64_t mirrors = 50, entries = 2'000'000, files = 200'000, seed = 9;
+    uint64_t mirrors = 50, entries = 2'000'000, files = 200'000, seed = 9, mapped = 0;
     for (int i = 3; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         uint64_t* value = option == "--mirrors" ? &mirrors
             : option == "--entries"             ? &entries
             : option == "--files"               ? &files
             : option == "--seed"                ? &seed
+            : option == "--mapped"              ? &mapped
                                                 : nullptr;
         if (!value || !ReadCount(argv[i + 1], *value))
             return Usage();
     }
-    if (command == "catalogue" && mirrors > 0)
-        return MakeCatalogue(target, mirrors, entries, seed);
+    if (command == "catalogue" && mirrors > 0 && mapped <= 100)
+        return MakeCatalogue(target, mirrors, entries, seed, mapped);
     if (command == "tree")
         return TreeMaker(seed).make(target, files) ? 0 : 1;
     return Usage();

@@ -16,6 +16,8 @@ OPERATIONS = [
     ("search-count", "`search --count CAT MP3`", "`LC_ALL=C grep -a -c -i -F mp3 CAT`", 0.5),
     ("search-list", "`search CAT MP3`", "`LC_ALL=C grep -a -i -F mp3 CAT`", 1.0),
     ("search-json", "`search CAT MP3 --format json`", "`LC_ALL=C grep -a -i -F mp3 CAT`", 1.5),
+    ("search-mapped", "`search --count MAPPED MP3`: 1,000,000 entries, 10% with original names",
+     "the same search of those entries without the original names", 1.5),
     ("mirrors", "`mirrors CAT`", "`cat CAT >/dev/null`", 3.0),
     ("stats", "`stats CAT`", "`LC_ALL=C grep -a -c -i -F mp3 CAT`", 1.5),
     ("export", "`export CAT OUT --filter '*.mp3'`", "`LC_ALL=C grep -a -i -F .mp3 CAT`", 1.5),

@@ -63,19 +63,23 @@ make_data cat4x.bup catalogue --mirrors 50 --entries 8000000
 make_data cat2m.bup catalogue --mirrors 2 --entries 2000000
 make_data tree200k tree --files 200000
 make_data tree2k tree --files 2000 --seed 3
+# A tenth of its entries have names the code page lacks, their originals in
+# map1m.bup.info.
+make_data map1m.bup catalogue --mirrors 20 --entries 1000000 --mapped 10
 
 CAT=$DATA/cat.bup
 CAT4=$DATA/cat4x.bup
 CAT2=$DATA/cat2m.bup
 TREE=$DATA/tree200k
 SMALL_TREE=$DATA/tree2k
+MAPPED=$DATA/map1m.bup
 MIDDLE="Disk 25"  # a mirror in the middle of cat.bup
 NEIGHBOUR="Disk 24"  # the one before it
 TEMPLATES=$ROOT/bench/templates  # the worked example's list templates
 TREE_MIRROR="Disk 01"  # the second of cat2m.bup's two mirrors: the whole file is read
 
 echo "== Warming the cache"
-cat "$CAT" "$CAT4" "$CAT2" >/dev/null
+cat "$CAT" "$CAT4" "$CAT2" "$MAPPED" "$MAPPED.info" >/dev/null
 find "$TREE" "$SMALL_TREE" -printf '%s\n' >/dev/null
 "$CLI" --version >/dev/null
 
@@ -112,11 +116,15 @@ echo "== Timing ($ROUNDS rounds per operation)"
 # the same result by removing the mirror and scanning the tree afresh.
 cp "$CAT" "$WORK/update-base.bup"
 "$CLI" scan "$WORK/update-base.bup" "$TREE" --name Tree >/dev/null
+# The mapped catalogue's entries without their original names.
+cp "$MAPPED" "$WORK/unmapped.bup"
+rm -f "$WORK/unmapped.bup.info"
 for locale in $LOCALES; do
     export LC_ALL=$locale
     compare search-count pipe "$CLI search --count $CAT MP3" "env LC_ALL=C grep -a -c -i -F mp3 $CAT"
     compare search-list pipe "$CLI search $CAT MP3" "env LC_ALL=C grep -a -i -F mp3 $CAT"
     compare search-json pipe "$CLI search $CAT MP3 --format json" "env LC_ALL=C grep -a -i -F mp3 $CAT"
+    compare search-mapped pipe "$CLI search --count $MAPPED MP3" "$CLI search --count $WORK/unmapped.bup MP3"
     compare mirrors null "$CLI mirrors $CAT" "cat $CAT"
     compare stats pipe "$CLI stats $CAT" "env LC_ALL=C grep -a -c -i -F mp3 $CAT"
     compare export pipe "$CLI export $CAT $WORK/list.htm --filter *.mp3 --templates $TEMPLATES" \

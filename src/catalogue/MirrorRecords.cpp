@@ -116,6 +116,16 @@ OriginalNameIndex OriginalNamesOf(const MirrorRecords& records)
     return index;
 }
 
+OriginalNameIndex OriginalNamesOf(MirrorRecords&& records)
+{
+    OriginalNameIndex index;
+    for (auto& [name, record] : records) {
+        index.add(name, std::move(record.originalNames));
+        index.noteMalformed(record.malformedNames);
+    }
+    return index;
+}
+
 OriginalNameIndex& OriginalNamesCache::of(const std::filesystem::path& catalogue)
 {
     const std::filesystem::path companion = CompanionPath(catalogue);

@@ -63,6 +63,8 @@ using MirrorRecords = std::map<std::string, MirrorRecord>;
 // The original names of every mirror, for the readers of the catalogue;
 // the count of malformed ones is kept for a message.
 OriginalNameIndex OriginalNamesOf(const MirrorRecords& records);
+// The same, taking the names out of records no longer needed.
+OriginalNameIndex OriginalNamesOf(MirrorRecords&& records);
 
 // The original names of a catalogue for a window that reads it again and
 // again: the companion file is read again only when it changed (its size

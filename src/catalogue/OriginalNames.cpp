@@ -6,18 +6,64 @@
 #include "scan/RecordedName.h"
 #include "text/CodePage.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <utility>
 
 namespace vdx {
 
-QJsonArray OriginalNamesToJson(const OriginalNames& names)
+namespace {
+
+// The stored form: one text, "stored|occurrence|original|stored|...", the
+// stored path written as the original is, "folder/name" (no ":\\" and "/"
+// for "\\"). One JSON string holds a mirror's names, parsed far faster than
+// an array per entry, and "|" and "/" need no JSON escape, which would slow
+// the parsing as much. A "|" or "%" within a path is written "%7C" or "%25".
+constexpr char kNameSeparator = '|';
+
+void AppendEscaped(std::string_view original, QByteArray& out)
 {
-    QJsonArray array;
-    for (const OriginalName& name : names)
-        array.append(QJsonArray{DecodeCp1252(name.stored), double(name.occurrence),
-                                QString::fromUtf8(name.original.data(), qsizetype(name.original.size()))});
-    return array;
+    for (const char c : original) {
+        if (c == kNameSeparator)
+            out.append("%7C");
+        else if (c == '%')
+            out.append("%25");
+        else
+            out.append(c);
+    }
+}
+
+std::string Unescaped(std::string_view original)
+{
+    std::string text;
+    for (size_t at = 0; at < original.size(); ++at) {
+        const std::string_view rest = original.substr(at);
+        const bool escape = rest.substr(0, 3) == "%7C" || rest.substr(0, 3) == "%25";
+        text.push_back(escape ? (rest[1] == '7' ? kNameSeparator : '%') : original[at]);
+        at += escape ? 2 : 0;
+    }
+    return text;
+}
+
+}  // namespace
+
+QJsonValue OriginalNamesToJson(const OriginalNames& names)
+{
+    QByteArray text;
+    std::string stored;
+    for (const OriginalName& name : names) {
+        if (!text.isEmpty())
+            text.append(kNameSeparator);
+        stored.clear();
+        AppendCp1252AsUtf8(std::string_view(name.stored).substr(std::min<size_t>(2, name.stored.size())),
+                           stored);
+        std::replace(stored.begin(), stored.end(), '\\', '/');
+        AppendEscaped(stored, text);
+        text.append(kNameSeparator).append(QByteArray::number(name.occurrence)).append(kNameSeparator);
+        AppendEscaped(name.original, text);
+    }
+    return QString::fromUtf8(text);
 }
 
 std::string StoredPathOf(std::string_view original)
@@ -34,8 +80,77 @@ std::string StoredPathOf(std::string_view original)
     return stored;
 }
 
+namespace {
+
+// The next field of text from at on, unescaped into field, or nothing at
+// the text's end.
+bool NextField(std::string_view text, size_t& at, std::string& field)
+{
+    if (at > text.size())
+        return false;
+    size_t end = text.find(kNameSeparator, at);
+    if (end == std::string_view::npos)
+        end = text.size();
+    const std::string_view raw = text.substr(at, end - at);
+    at = end + 1;
+    if (raw.find('%') == std::string_view::npos)
+        field.assign(raw);
+    else
+        field = Unescaped(raw);
+    return true;
+}
+
+OriginalNames OriginalNamesFromText(const QString& text, size_t& malformed)
+{
+    OriginalNames names;
+    std::string folder;  // of the last original, with its "/"
+    std::string storedFolder = ":";  // its stored path
+    std::string given, number, original, shown;
+    const QByteArray utf8 = text.toUtf8();
+    const std::string_view all(utf8.constData(), size_t(utf8.size()));
+    names.reserve(size_t(std::count(all.begin(), all.end(), kNameSeparator)) / 3 + 1);
+    for (size_t at = all.empty() ? 1 : 0; NextField(all, at, given);) {
+        uint32_t occurrence = 0;
+        const bool whole = NextField(all, at, number) && NextField(all, at, original);
+        const auto [stop, failed] = std::from_chars(number.data(), number.data() + number.size(), occurrence);
+        if (!whole || number.empty() || failed != std::errc() || stop != number.data() + number.size() ||
+            original.empty()) {
+            ++malformed;
+            continue;
+        }
+        // Names come in the section's order, so neighbours mostly share their
+        // folder: its stored form is made once.
+        const size_t slash = original.rfind('/');
+        const std::string_view originalFolder =
+            std::string_view(original).substr(0, slash == std::string::npos ? 0 : slash + 1);
+        if (originalFolder != folder) {
+            folder.assign(originalFolder);
+            storedFolder =
+                originalFolder.empty() ? std::string(":") : StoredPathOf(originalFolder.substr(0, slash));
+        }
+        std::string stored = storedFolder;
+        stored.push_back('\\');
+        AppendRecordedName(std::string_view(original).substr(originalFolder.size()), stored);
+        // An original that would not be recorded as its stored path belongs
+        // to some other entry, or was edited: the stored name is safer.
+        shown.clear();
+        AppendCp1252AsUtf8(std::string_view(stored).substr(2), shown);
+        std::replace(shown.begin(), shown.end(), '\\', '/');
+        if (shown != given) {
+            ++malformed;
+            continue;
+        }
+        names.push_back({std::move(stored), occurrence, original});
+    }
+    return names;
+}
+
+}  // namespace
+
 OriginalNames OriginalNamesFromJson(const QJsonValue& value, size_t& malformed)
 {
+    if (value.isString())
+        return OriginalNamesFromText(value.toString(), malformed);
     OriginalNames names;
     if (!value.isArray()) {
         ++malformed;
@@ -65,6 +180,12 @@ OriginalNames OriginalNamesFromJson(const QJsonValue& value, size_t& malformed)
 
 MirrorNames::MirrorNames(OriginalNames names) : m_names(std::move(names))
 {
+}
+
+void MirrorNames::index() const
+{
+    m_indexed = true;
+    m_paths.reserve(m_names.size());
     for (const OriginalName& name : m_names) {
         Slot& slot = m_paths[name.stored];
         if (slot.byOccurrence.size() <= name.occurrence)
@@ -77,14 +198,20 @@ MirrorNames::MirrorNames(OriginalNames names) : m_names(std::move(names))
 
 void MirrorNames::restart()
 {
+    if (!m_indexed) {
+        index();
+        return;
+    }
     for (auto& [path, slot] : m_paths)
         slot.seen = 0;
 }
 
 const std::string* MirrorNames::next(std::string_view storedPath)
 {
-    if (m_paths.empty())
+    if (m_names.empty())
         return nullptr;
+    if (!m_indexed)
+        index();
     if (m_allHoldQuestionMark && std::memchr(storedPath.data(), '?', storedPath.size()) == nullptr)
         return nullptr;
     const auto at = m_paths.find(storedPath);
@@ -97,6 +224,8 @@ const std::string* MirrorNames::next(std::string_view storedPath)
 
 size_t MirrorNames::unmet() const
 {
+    if (!m_indexed)
+        index();
     size_t count = 0;
     for (const auto& [path, slot] : m_paths)
         for (size_t i = slot.seen; i < slot.byOccurrence.size(); ++i)

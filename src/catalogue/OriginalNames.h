@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonValue>
 #include <QString>
 
 #include <cstdint>
@@ -32,14 +33,15 @@ struct OriginalName {
 };
 using OriginalNames = std::vector<OriginalName>;
 
-// [[stored, occurrence, original], ...], the stored path decoded from the
-// code page.
-QJsonArray OriginalNamesToJson(const OriginalNames& names);
+// "stored|occurrence|original|stored|...", the stored path decoded from the
+// code page and written as the original is, "folder/name"; a "|" or "%"
+// within a path written "%7C" or "%25". Versions before wrote [[stored,
+// occurrence, original], ...], which is read as well.
+QJsonValue OriginalNamesToJson(const OriginalNames& names);
 
-// The entries of such an array that are whole and fit their stored path
-// (the original, recorded as a scan records names, gives it); the others
-// are left out and counted in malformed. A value that is no array counts
-// as one.
+// The entries of either form that are whole and fit their stored path (the
+// original, recorded as a scan records names, gives it); the others are
+// left out and counted in malformed. A value of neither form counts as one.
 OriginalNames OriginalNamesFromJson(const QJsonValue& value, size_t& malformed);
 
 // The stored path a scan records for an original "folder/name".
@@ -61,7 +63,7 @@ public:
 
     const OriginalNames& names() const { return m_names; }
 
-    bool empty() const { return m_paths.empty(); }
+    bool empty() const { return m_names.empty(); }
     // Back to the section's first entry.
     void restart();
     // The original of the next entry, given its stored path, or nullptr
@@ -75,9 +77,13 @@ private:
         std::vector<const std::string*> byOccurrence;  // nullptr where an entry kept its name
         uint32_t seen = 0;
     };
+    // Made at the first reading, so mirrors no reading enters cost nothing.
+    void index() const;
+
     OriginalNames m_names;  // owns the texts the slots point into
-    std::unordered_map<std::string_view, Slot> m_paths;
-    bool m_allHoldQuestionMark = true;  // lets most lines go by a byte search
+    mutable std::unordered_map<std::string_view, Slot> m_paths;
+    mutable bool m_indexed = false;
+    mutable bool m_allHoldQuestionMark = true;  // lets most lines go by a byte search
 };
 
 // The original names of a catalogue, per mirror name, read once from its

@@ -99,6 +99,13 @@ namespace {
 struct OriginalMatching {
     std::optional<UnicodeWildcard> pattern;
     bool only = false;  // the pattern holds what no stored path can
+    // The pattern's plain run when it is ASCII that only the same ASCII
+    // letters fold to: an original whose UTF-8 bytes lack it cannot match,
+    // so most are passed over without being decoded and folded. Folding and
+    // composing turn just U+017F, U+212A, U+037E and U+1FEF into ASCII ("s",
+    // "k", ";", "`"): no run holding those, nor ":", "\\" or "/", which the
+    // shown form changes.
+    std::optional<CaseBlindFinder> run;
 
     OriginalMatching(const SearchHooks& hooks, std::string_view wrappedPattern)
     {
@@ -108,6 +115,27 @@ struct OriginalMatching {
             hooks.originalPattern.isEmpty() ? DecodeCp1252(wrappedPattern) : hooks.originalPattern;
         pattern = UnicodeWildcard::Compile(typed);
         only = DecodeCp1252(EncodeCp1252(typed)) != typed;
+        const QByteArray ascii = typed.toLatin1();
+        if (!pattern || QString::fromLatin1(ascii) != typed)
+            return;
+        Expected<WildcardPattern> plain =
+            WildcardPattern::Compile(Upper({ascii.constData(), size_t(ascii.size())}));
+        if (!plain)
+            return;
+        const std::string literal = plain->literalRun().literal;
+        const bool safe = !literal.empty() && std::all_of(literal.begin(), literal.end(), [](char c) {
+            return uint8_t(c) < 0x80 && std::string_view("SK;`:\\/").find(c) == std::string_view::npos;
+        });
+        if (safe)
+            run.emplace(literal);
+    }
+
+    bool originalMatches(const std::string& original) const
+    {
+        if (run && run->find(original, 0, original.size()) == CaseBlindFinder::npos)
+            return false;
+        // The original in the stored path's form, ":\\folder\\name", as patterns are written.
+        return pattern->matches(OriginalDisplayPath(&original, {}));
     }
 };
 
@@ -159,8 +187,7 @@ Expected<bool> ReadMatches(const std::filesystem::path& catalogue, std::string_v
             entry.reset(FirstField(line));
             const std::string* original = names ? names->next(entry.path()) : nullptr;
             const bool storedMatches = !originals.only && pattern.matches(entry, runAt);
-            // The original in the stored path's form, ":\\folder\\name", as patterns are written.
-            if (storedMatches || (original && originals.pattern->matches(OriginalDisplayPath(original, {}))))
+            if (storedMatches || (original && originals.originalMatches(*original)))
                 onMatch(mirrorName, entry.path(), line, original);
         });
     if (hooks.hitsAdded)

@@ -56,9 +56,18 @@ TEST(OriginalNamesTest, StoredPathsAreRecordedAsAScanRecordsThem)
 
 TEST(OriginalNamesTest, TheJsonFormRoundTrips)
 {
-    const OriginalNames names{{":\\sn\xF6?.txt", 0, "snö☃.txt"}, {":\\a?", 3, "a★"}};
+    OriginalNames names{{":\\sn\xF6?.txt", 0, "snö☃.txt"}, {":\\a?", 3, "a★"}};
+    // Folders, the separator and its escape, a line break, a name the code
+    // page holds between two that share a folder.
+    for (const char* original : {"Привет/Файл.txt", "Привет/a|b%7C%.txt", "Привет/x/y☃", "Привет/z☃",
+                                 "new\nline☃.txt", "p|q/r☃", "p|q/s☃"})
+        names.push_back({StoredPathOf(original), 0, original});
     size_t malformed = 0;
-    EXPECT_TRUE(OriginalNamesFromJson(OriginalNamesToJson(names), malformed) == names);
+    const QJsonValue json = OriginalNamesToJson(names);
+    EXPECT_TRUE(json.isString());
+    EXPECT_TRUE(OriginalNamesFromJson(json, malformed) == names);
+    EXPECT_EQ(malformed, 0u);
+    EXPECT_TRUE(OriginalNamesFromJson(OriginalNamesToJson({}), malformed).empty());
     EXPECT_EQ(malformed, 0u);
 }
 
@@ -71,7 +80,7 @@ TEST(OriginalNamesTest, MalformedEntriesAreLeftOutAndCounted)
     };
     const Case cases[] = {
         {R"([[":\\?.txt", 0, "雪.txt"]])", 1, 0},
-        {R"({"x": 1})", 0, 1},  // no array
+        {R"({"x": 1})", 0, 1},  // neither form
         {R"([[":\\?.txt", 0]])", 0, 1},  // too short
         {R"([[":\\?.txt", -1, "雪.txt"]])", 0, 1},  // no occurrence
         {R"([[":\\?.txt", 0.5, "雪.txt"]])", 0, 1},
@@ -79,6 +88,17 @@ TEST(OriginalNamesTest, MalformedEntriesAreLeftOutAndCounted)
         {R"([[":\\?.txt", 0, "雪雪.txt"]])", 0, 1},  // does not give its stored path
         {R"([[":\\?.txt", 0, ""]])", 0, 1},
         {R"([[":\\?.txt", 0, "雪.txt"], "junk", [":\\b?", 0, "b☃"]])", 2, 1},
+        // The text: "stored|occurrence|original|..."
+        {R"("?.txt|0|雪.txt")", 1, 0},
+        {R"("d/?.txt|2|d/雪.txt|d/?|0|d/★")", 2, 0},
+        {R"("?.txt|x|雪.txt")", 0, 1},  // no occurrence
+        {R"("?.txt|-1|雪.txt")", 0, 1},
+        {R"("?.txt||雪.txt")", 0, 1},
+        {R"("?.txt|0|")", 0, 1},
+        {R"("?.txt|0")", 0, 1},  // too short
+        {R"("?.txt|0|雪雪.txt")", 0, 1},  // does not give its stored path
+        {R"("e/?.txt|0|d/雪.txt")", 0, 1},
+        {R"("?.txt|0|雪.txt|")", 1, 1},
     };
     for (const Case& c : cases) {
         const QJsonDocument document = QJsonDocument::fromJson(QByteArray("{\"v\": ") + c.json + "}");

@@ -105,5 +105,27 @@ TEST_F(CliOriginalNamesTest, ADamagedOriginalIsWarnedAboutAndItsStoredNameShown)
     EXPECT_NE(run.err.find("vellumdex-cli: warning: 1 original name"), std::string::npos) << run.err;
 }
 
+TEST_F(CliOriginalNamesTest, OriginalsMatchByTheirFoldedLetters)
+{
+    // U+212A (Kelvin sign) and U+017F (long s) fold to "k" and "s"; the third lacks both.
+    WriteFile(m_catalogue,
+              "/vdx11/\r\n<M>\r\n:\\?elvin.txt/1\r\n:\\?ong.txt/2\r\n:\\????.txt/3\r\n</end of file/>\r\n");
+    WriteFile(CompanionPath(m_catalogue),
+              R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {"M": {"originalNames":
+                 "?elvin.txt|0|\u212Aelvin.txt|?ong.txt|0|\u017Fong.txt|????.txt|0|Ноты.txt"}}})");
+    struct Case {
+        const char* pattern;
+        const char* count;
+    };
+    const Case cases[] = {{"kelvin", "1\n"}, {"ELVIN", "1\n"}, {"song", "1\n"}, {"ong.txt", "1\n"},
+                          {"ноты", "1\n"},   {"NOTY", "0\n"},  {"txt", "3\n"}};
+    for (const Case& c : cases) {
+        const Run run = Invoke({"search", m_catalogue.string(), c.pattern, "--count"});
+        EXPECT_EQ(run.exitCode, 0) << c.pattern << run.err;
+        EXPECT_EQ(run.out, c.count) << c.pattern;
+        EXPECT_EQ(run.err, "") << c.pattern;
+    }
+}
+
 }  // namespace
 }  // namespace vdx
