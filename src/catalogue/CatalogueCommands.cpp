@@ -28,7 +28,9 @@ OpenedCatalogue ReadMirrorNames(const std::filesystem::path& catalogue, size_t m
         return result;
     };
 
-    LineReader reader;
+    // A few names are near the start: a small buffer spares the fresh
+    // memory a whole block would take.
+    LineReader reader(maxNames <= 8 ? LineReader::kSmallBlockSize : LineReader::kDefaultBlockSize);
     if (MaybeError error = reader.open(catalogue))
         return unreadable(*error);
     std::string_view line;

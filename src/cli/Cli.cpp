@@ -40,6 +40,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <climits>
@@ -199,7 +200,7 @@ public:
     }
 
 private:
-    static constexpr size_t kFlushAt = size_t(1) << 20;
+    static constexpr size_t kFlushAt = size_t(256) << 10;  // fresh memory is costly to touch
     std::ostream& m_out;
     std::string m_buffer;
 };
@@ -516,13 +517,30 @@ int RunSearch(const Invocation& call)
     }
     if (call.format != OutputFormat::Text) {
         TableOutput table(call.out, call.format, {{"mirror"}, {"path"}, {"size", true}});
+        // The texts of a row are made in buffers kept from row to row.
+        std::string mirrorBytes;
+        std::string mirrorText;
+        std::string pathText;
         Expected<bool> searched = SearchCatalogueWithOriginals(
             call.operands[0], pattern, hooks,
-            [&table, stored](std::string_view mirrorName, std::string_view path, std::optional<uint64_t> size,
-                             const std::string* original) {
-                table.row({ForTerminal(mirrorName),
-                           stored ? ForTerminal(path) : OriginalDisplayPath(original, path).toStdString(),
-                           size ? std::to_string(*size) : ""});
+            [&](std::string_view mirrorName, std::string_view path, std::optional<uint64_t> size,
+                const std::string* original) {
+                if (mirrorName != mirrorBytes) {  // a mirror's hits come one after another
+                    mirrorBytes.assign(mirrorName);
+                    mirrorText.clear();
+                    AppendCp1252AsUtf8(mirrorName, mirrorText);
+                }
+                pathText.clear();
+                if (original && !stored)
+                    pathText = OriginalDisplayPath(original, path).toStdString();
+                else
+                    AppendCp1252AsUtf8(path, pathText);
+                std::array<char, 24> sizeText{};
+                const size_t sizeLength = size
+                    ? size_t(std::to_chars(sizeText.data(), sizeText.data() + sizeText.size(), *size).ptr -
+                             sizeText.data())
+                    : 0;
+                table.row({mirrorText, pathText, std::string_view(sizeText.data(), sizeLength)});
             });
         table.finish();
         if (!searched)

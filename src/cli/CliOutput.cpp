@@ -22,7 +22,7 @@ std::optional<OutputFormat> ParseOutputFormat(std::string_view name)
 
 namespace {
 
-bool IsControl(unsigned char ch)
+constexpr bool IsControl(unsigned char ch)
 {
     return ch < 0x20 || ch == 0x7F;
 }
@@ -36,63 +36,104 @@ std::string HexEscape(const char* form, unsigned char ch)
 
 }  // namespace
 
+namespace {
+
+// Appends text to out with the bytes that need it escaped by escape(byte,
+// out); the runs between them are copied whole.
+using EscapedBytes = std::array<bool, 256>;
+
+template<class NeedsEscape>
+constexpr EscapedBytes EscapedBytesOf(NeedsEscape needsEscape)
+{
+    EscapedBytes table{};
+    for (size_t ch = 0; ch < table.size(); ++ch)
+        table[ch] = needsEscape(static_cast<unsigned char>(ch));
+    return table;
+}
+
+template<class Escape>
+void AppendEscaped(std::string_view text, std::string& out, const EscapedBytes& escaped, Escape escape)
+{
+    size_t plainFrom = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const auto ch = static_cast<unsigned char>(text[at]);
+        if (!escaped[ch])
+            continue;
+        out.append(text.data() + plainFrom, at - plainFrom);
+        escape(ch, out);
+        plainFrom = at + 1;
+    }
+    out.append(text.data() + plainFrom, text.size() - plainFrom);
+}
+
+}  // namespace
+
+void AppendTsvField(std::string_view utf8, std::string& out)
+{
+    static constexpr EscapedBytes kEscaped =
+        EscapedBytesOf([](unsigned char ch) { return ch == '\\' || IsControl(ch); });
+    AppendEscaped(utf8, out, kEscaped, [](unsigned char ch, std::string& to) {
+        switch (ch) {
+        case '\t':
+            to += "\\t";
+            break;
+        case '\n':
+            to += "\\n";
+            break;
+        case '\r':
+            to += "\\r";
+            break;
+        case '\\':
+            to += "\\\\";
+            break;
+        default:
+            to += HexEscape("\\x%02x", ch);
+        }
+    });
+}
+
 std::string TsvField(std::string_view utf8)
 {
     std::string field;
     field.reserve(utf8.size());
-    for (char ch : utf8) {
+    AppendTsvField(utf8, field);
+    return field;
+}
+
+void AppendJsonString(std::string_view utf8, std::string& out)
+{
+    out += '"';
+    static constexpr EscapedBytes kEscaped =
+        EscapedBytesOf([](unsigned char ch) { return ch == '"' || ch == '\\' || ch < 0x20; });
+    AppendEscaped(utf8, out, kEscaped, [](unsigned char ch, std::string& to) {
         switch (ch) {
-        case '\t':
-            field += "\\t";
-            break;
-        case '\n':
-            field += "\\n";
-            break;
-        case '\r':
-            field += "\\r";
+        case '"':
+            to += "\\\"";
             break;
         case '\\':
-            field += "\\\\";
+            to += "\\\\";
+            break;
+        case '\n':
+            to += "\\n";
+            break;
+        case '\t':
+            to += "\\t";
+            break;
+        case '\r':
+            to += "\\r";
             break;
         default:
-            if (IsControl(static_cast<unsigned char>(ch)))
-                field += HexEscape("\\x%02x", static_cast<unsigned char>(ch));
-            else
-                field += ch;
+            to += HexEscape("\\u%04x", ch);
         }
-    }
-    return field;
+    });
+    out += '"';
 }
 
 std::string JsonString(std::string_view utf8)
 {
-    std::string literal = "\"";
+    std::string literal;
     literal.reserve(utf8.size() + 2);
-    for (char ch : utf8) {
-        switch (ch) {
-        case '"':
-            literal += "\\\"";
-            break;
-        case '\\':
-            literal += "\\\\";
-            break;
-        case '\n':
-            literal += "\\n";
-            break;
-        case '\t':
-            literal += "\\t";
-            break;
-        case '\r':
-            literal += "\\r";
-            break;
-        default:
-            if (static_cast<unsigned char>(ch) < 0x20)
-                literal += HexEscape("\\u%04x", static_cast<unsigned char>(ch));
-            else
-                literal += ch;
-        }
-    }
-    literal += '"';
+    AppendJsonString(utf8, literal);
     return literal;
 }
 
@@ -113,21 +154,50 @@ std::string WithoutControls(std::string_view utf8)
     return text;
 }
 
+namespace {
+
+// Each column's member name as it stands before its value: "\"size\": ".
+std::vector<std::string> JsonKeysOf(const std::vector<OutputColumn>& columns)
+{
+    std::vector<std::string> keys;
+    for (const OutputColumn& column : columns) {
+        keys.emplace_back();
+        AppendJsonString(column.name, keys.back());
+        keys.back() += ": ";
+    }
+    return keys;
+}
+
+void AppendJsonObject(const std::vector<OutputColumn>& columns, const std::vector<std::string>& keys,
+                      const std::string_view* values, size_t count, std::string& out)
+{
+    out += '{';
+    for (size_t at = 0; at < count && at < columns.size(); ++at) {
+        if (at)
+            out += ", ";
+        out += keys[at];
+        if (!columns[at].number)
+            AppendJsonString(values[at], out);
+        else if (values[at].empty())
+            out += "null";
+        else
+            out += values[at];
+    }
+    out += '}';
+}
+
+}  // namespace
+
 std::string JsonObject(const std::vector<OutputColumn>& columns, const std::vector<std::string>& values)
 {
-    std::string object = "{";
-    for (size_t at = 0; at < values.size() && at < columns.size(); ++at) {
-        object.append(at ? ", " : "").append(JsonString(columns[at].name)).append(": ");
-        if (columns[at].number)
-            object.append(values[at].empty() ? "null" : values[at]);
-        else
-            object.append(JsonString(values[at]));
-    }
-    return object + '}';
+    const std::vector<std::string_view> views(values.begin(), values.end());
+    std::string object;
+    AppendJsonObject(columns, JsonKeysOf(columns), views.data(), views.size(), object);
+    return object;
 }
 
 TableOutput::TableOutput(std::ostream& out, OutputFormat format, std::vector<OutputColumn> columns)
-    : m_out(out), m_format(format), m_columns(std::move(columns))
+    : m_out(out), m_format(format), m_columns(std::move(columns)), m_jsonKeys(JsonKeysOf(m_columns))
 {
     if (m_format == OutputFormat::Tsv) {
         for (size_t at = 0; at < m_columns.size(); ++at)
@@ -145,13 +215,31 @@ TableOutput::~TableOutput()
 
 void TableOutput::row(const std::vector<std::string>& values)
 {
+    std::vector<std::string_view> views(values.begin(), values.end());
+    row(views.data(), views.size());
+}
+
+void TableOutput::row(std::initializer_list<std::string_view> values)
+{
+    row(values.begin(), values.size());
+}
+
+// One row made in a buffer kept from row to row and written at once.
+void TableOutput::row(const std::string_view* values, size_t count)
+{
+    m_line.clear();
     if (m_format == OutputFormat::Tsv) {
-        for (size_t at = 0; at < values.size(); ++at)
-            m_out << (at ? "\t" : "") << TsvField(values[at]);
-        m_out << '\n';
+        for (size_t at = 0; at < count; ++at) {
+            if (at)
+                m_line += '\t';
+            AppendTsvField(values[at], m_line);
+        }
+        m_line += '\n';
     } else if (m_format == OutputFormat::Json) {
-        m_out << (m_first ? "\n  " : ",\n  ") << JsonObject(m_columns, values);
+        m_line += m_first ? "\n  " : ",\n  ";
+        AppendJsonObject(m_columns, m_jsonKeys, values, count, m_line);
     }
+    m_out.write(m_line.data(), std::streamsize(m_line.size()));
     m_first = false;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <streambuf>
@@ -26,6 +27,9 @@ std::string TsvField(std::string_view utf8);
 
 // A JSON string literal, quotes included; the text must be UTF-8.
 std::string JsonString(std::string_view utf8);
+// The same two appended to out.
+void AppendTsvField(std::string_view utf8, std::string& out);
+void AppendJsonString(std::string_view utf8, std::string& out);
 
 // Control characters as "?", for text meant for a terminal: those of
 // ASCII and the C1 ones (U+0080 to U+009F), which some terminals obey too.
@@ -52,14 +56,19 @@ public:
     TableOutput& operator=(const TableOutput&) = delete;
 
     void row(const std::vector<std::string>& values);
+    void row(std::initializer_list<std::string_view> values);
     void finish();
 
 private:
     std::ostream& m_out;
     OutputFormat m_format;
     std::vector<OutputColumn> m_columns;
+    std::vector<std::string> m_jsonKeys;
+    void row(const std::string_view* values, size_t count);
+
     bool m_first = true;
     bool m_finished = false;
+    std::string m_line;
 };
 
 // The program's standard output, written in large blocks to a file

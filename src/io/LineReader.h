@@ -31,6 +31,10 @@ public:
     // thousand bytes, a mirror name or a language text a line typed by hand.
     static constexpr size_t kDefaultMaxLineLength = size_t(4) << 20;
     static constexpr size_t kDefaultBlockSize = size_t(1) << 20;
+    // For readers that stop after a few lines, and for scans running on
+    // both cores: fresh memory is costly to touch on some machines.
+    static constexpr size_t kSmallBlockSize = size_t(64) << 10;
+    static constexpr size_t kSharedCoreBlockSize = size_t(256) << 10;
 
     explicit LineReader(size_t blockSize = kDefaultBlockSize);
     LineReader(const LineReader&) = delete;

@@ -152,14 +152,15 @@ struct ByteRange {
 
 template<class OnMatch>
 Expected<bool> ReadMatches(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
-                           const SearchHooks& hooks, OnMatch&& onMatch, ByteRange range = {})
+                           const SearchHooks& hooks, OnMatch&& onMatch, ByteRange range = {},
+                           size_t blockSize = LineReader::kDefaultBlockSize)
 {
     Expected<WildcardPattern> compiled = CompileSearchPattern(wrappedPattern);
     if (!compiled)
         return compiled.error();
     const EntryPattern pattern(std::move(*compiled));
     const OriginalMatching originals(hooks, wrappedPattern);
-    LineReader reader;
+    LineReader reader(blockSize);
     if (MaybeError error = reader.open(catalogue, range.from))
         return *error;
     reader.setEndAt(range.to);
@@ -207,7 +208,7 @@ std::optional<uint64_t> SecondPartStart(const std::filesystem::path& catalogue, 
     const uint64_t size = std::filesystem::file_size(catalogue, failed);
     if (failed || size < twoPartFrom || std::thread::hardware_concurrency() < 2)
         return std::nullopt;
-    LineReader reader;
+    LineReader reader(LineReader::kSmallBlockSize);
     if (reader.open(catalogue, size / 2))
         return std::nullopt;
     reader.setEndAt(size - size / 4);
@@ -240,7 +241,7 @@ Expected<bool> SearchCatalogueInTwoParts(const std::filesystem::path& catalogue,
                                          std::string_view wrappedPattern, const SearchHooks& hooks,
                                          bool sizesWanted, const TwoPartSinks& sinks, uint64_t twoPartFrom)
 {
-    const auto readPart = [&](const OriginalHitSink& onHit, ByteRange range) {
+    const auto readPart = [&](const OriginalHitSink& onHit, ByteRange range, size_t blockSize) {
         return ReadMatches(
             catalogue, wrappedPattern, hooks,
             [&onHit, &hooks, sizesWanted](std::string_view mirrorName, std::string_view path,
@@ -251,7 +252,7 @@ Expected<bool> SearchCatalogueInTwoParts(const std::filesystem::path& catalogue,
                 if (hooks.sizes.admits(size))
                     onHit(mirrorName, path, size, original);
             },
-            range);
+            range, blockSize);
     };
     // Hooks that must run in the calling thread, and original names, whose
     // occurrences are counted from a mirror's first entry, keep one reader.
@@ -260,14 +261,16 @@ Expected<bool> SearchCatalogueInTwoParts(const std::filesystem::path& catalogue,
     const std::optional<uint64_t> split =
         oneThreadOnly ? std::nullopt : SecondPartStart(catalogue, hooks, twoPartFrom);
     if (!split) {
-        Expected<bool> searched = readPart(sinks.first, {});
+        Expected<bool> searched = readPart(sinks.first, {}, LineReader::kDefaultBlockSize);
         if (sinks.firstPartEnded)
             sinks.firstPartEnded(bool(searched));
         return searched;
     }
     Expected<bool> second = false;
-    std::thread secondReader([&] { second = readPart(sinks.second, {*split, UINT64_MAX}); });
-    Expected<bool> first = readPart(sinks.first, {0, *split});
+    std::thread secondReader([&] {
+        second = readPart(sinks.second, {*split, UINT64_MAX}, LineReader::kSharedCoreBlockSize);
+    });
+    Expected<bool> first = readPart(sinks.first, {0, *split}, LineReader::kSharedCoreBlockSize);
     if (sinks.firstPartEnded)
         sinks.firstPartEnded(bool(first));
     secondReader.join();
