@@ -193,7 +193,7 @@ def main():
     w("|---|---|---|---|---|")
     for name, sizes in by_name.items():
         limit = (TREE_LIMIT_KB if name.startswith("tree") else
-                 DUPES_LIMIT_KB if name.startswith("dupes") else
+                 DUPES_LIMIT_KB if name.startswith(("dupes", "diff")) else
                  SORTED_LIMIT_KB if name.startswith("export-sorted") else MEMORY_LIMIT_KB)
         for size, kb in sizes.items():
             w(f"| {name} | {size} | {kb / 1024:.1f} MB | {limit // 1024} MB | "

@@ -49,6 +49,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -379,6 +380,32 @@ std::string OriginalForPerson(const std::string* original, std::string_view stor
 {
     return WithoutControls(OriginalDisplayPath(original, stored).toStdString());
 }
+
+// Entry paths in UTF-8 as the file system named them, for commands that
+// list entries apart from their order in a section; with --stored, or for
+// an entry that kept its name, the catalogue's own form. Each mirror's
+// originals are gathered when first asked for.
+class ShownPaths {
+public:
+    explicit ShownPaths(const Invocation& call)
+    {
+        if (!call.has("--stored"))
+            m_originals = LoadOriginalNames(call);
+    }
+
+    std::string of(const std::string& mirrorName, std::string_view path)
+    {
+        auto [at, added] = m_byMirror.try_emplace(mirrorName);
+        if (added)
+            if (const OriginalNames* names = m_originals.namesOf(mirrorName))
+                at->second = OriginalsByPath(*names);
+        return at->second.has(path) ? at->second.shown(path).toStdString() : ForTerminal(path);
+    }
+
+private:
+    OriginalNameIndex m_originals;
+    std::map<std::string, OriginalsByPath> m_byMirror;
+};
 
 int RunTree(const Invocation& call)
 {
@@ -969,6 +996,7 @@ int RunDupes(const Invocation& call)
     const Expected<DuplicateResult> found = FindDuplicates(call.operands[0], query, hooks);
     if (!found)
         return call.refuse(found.error().message);
+    ShownPaths shown(call);
     if (*format == OutputFormat::Text) {
         const QLocale locale = QLocale::c();
         for (const DuplicateGroup& group : found->groups) {
@@ -979,7 +1007,10 @@ int RunDupes(const Invocation& call)
                      << " \u00d7 " << group.entries.size() << ' ' << WithoutControls(ForTerminal(group.name))
                      << '\n';
             for (const DuplicateEntry& entry : group.entries)
-                call.out << "    " << WithoutControls(ForTerminal(entry.mirrorName + entry.path)) << '\n';
+                call.out << "    "
+                         << WithoutControls(ForTerminal(entry.mirrorName) +
+                                            shown.of(entry.mirrorName, entry.path))
+                         << '\n';
         }
         return kDone;
     }
@@ -990,7 +1021,7 @@ int RunDupes(const Invocation& call)
         ++number;
         for (const DuplicateEntry& entry : group.entries)
             table.row({std::to_string(number), ForTerminal(group.name), std::to_string(group.size),
-                       ForTerminal(entry.mirrorName), ForTerminal(entry.path)});
+                       ForTerminal(entry.mirrorName), shown.of(entry.mirrorName, entry.path)});
     }
     table.finish();
     return kDone;
@@ -1160,21 +1191,34 @@ int RunDiff(const Invocation& call)
         CompareMirrors(call.operands[0], call.catalogueText(1), call.catalogueText(2), matchBy);
     if (!compared)
         return call.refuse(compared.error().message);
+    // A path only in B is B's; the others are A's.
+    ShownPaths shown(call);
+    const std::string mirrorA = call.catalogueText(1);
+    const std::string mirrorB = call.catalogueText(2);
+    const auto shownPath = [&](const MirrorDifference& difference) {
+        return shown.of(difference.kind == DifferenceKind::OnlyInB ? mirrorB : mirrorA, difference.path);
+    };
     if (*format != OutputFormat::Text) {
         static const char* const kKinds[] = {"<", ">", "~"};
         TableOutput table(call.out, *format, {{"kind"}, {"path"}, {"sizeA", true}, {"sizeB", true}});
         for (size_t i = 0; i < compared->size(); ++i) {
             const MirrorDifference difference = compared->difference(i);
-            table.row({kKinds[int(difference.kind)], ForTerminal(difference.path),
-                       std::string(difference.sizeA), std::string(difference.sizeB)});
+            table.row({kKinds[int(difference.kind)], shownPath(difference), std::string(difference.sizeA),
+                       std::string(difference.sizeB)});
         }
         return kDone;
     }
     {
         LineOutput out(call.out);
         for (size_t i = 0; i < compared->size(); ++i) {
-            const std::string line = ForTerminal(DifferenceLine(compared->difference(i)));
-            out.utf8(WithoutControls(line)).endLine();
+            // "< PATH SIZE" with the path as shown.
+            const MirrorDifference difference = compared->difference(i);
+            const std::string line = ForTerminal(DifferenceLine(difference));
+            const size_t pathAt = 2;
+            const size_t storedLength = ForTerminal(difference.path).size();
+            out.utf8(WithoutControls(line.substr(0, pathAt) + shownPath(difference) +
+                                     line.substr(pathAt + storedLength)))
+                .endLine();
         }
     }
     const DifferenceCounts& counts = compared->counts();
@@ -1267,15 +1311,16 @@ const Subcommand kSubcommands[] = {
      0,
      "vellumdex-cli search music.bup \"*.flac\" --mirror Holiday --min-size 5M"},
     {"dupes",
-     "CATALOGUE [--mirror NAME]... [--min-size SIZE] [--across] [--format text|tsv|json]",
+     "CATALOGUE [--mirror NAME]... [--min-size SIZE] [--across] [--stored] [--format text|tsv|json]",
      "Print groups of files with the same name, without regard to case, and the\n"
      "same size, largest total first: a line \"SIZE \u00d7 COUNT NAME\" per group, then\n"
      "its entries (mirror and path) indented. --min-size leaves out smaller files\n"
      "(default 1M; 0 keeps all); --across keeps only groups on more than one\n"
      "mirror; --mirror reads only the named mirrors. tsv and json give a row per\n"
-     "entry: group number, name, size, mirror, path.",
+     "entry: group number, name, size, mirror, path. Paths are shown as the file\n"
+     "system named them; --stored shows the catalogue's form.",
      1,
-     {"--across"},
+     {"--across", "--stored"},
      {"--mirror", "--min-size", "--format"},
      {},
      RunDupes,
@@ -1360,14 +1405,16 @@ const Subcommand kSubcommands[] = {
      1,
      "vellumdex-cli update music.bup Holiday --dry-run"},
     {"diff",
-     "CATALOGUE MIRROR_A MIRROR_B [--by-name] [--format text|tsv|json]",
+     "CATALOGUE MIRROR_A MIRROR_B [--by-name] [--stored] [--format text|tsv|json]",
      "Compare two mirrors file by file: \"< PATH SIZE\" is only in MIRROR_A,\n"
      "\"> PATH SIZE\" only in MIRROR_B, \"~ PATH SIZE_A SIZE_B\" in both with\n"
      "another size; then a line of counts. --by-name pairs files by name and\n"
      "size wherever they sit, so files moved to other folders are no difference.\n"
-     "--format tsv or json prints rows of kind, path, sizeA and sizeB instead.",
+     "--format tsv or json prints rows of kind, path, sizeA and sizeB instead.\n"
+     "Paths are shown as the file system named them; --stored shows the\n"
+     "catalogue's form.",
      3,
-     {"--by-name"},
+     {"--by-name", "--stored"},
      {"--format"},
      {},
      RunDiff,

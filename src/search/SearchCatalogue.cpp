@@ -211,11 +211,12 @@ std::optional<uint64_t> SecondPartStart(const std::filesystem::path& catalogue, 
     LineReader reader(LineReader::kSmallBlockSize);
     if (reader.open(catalogue, size / 2))
         return std::nullopt;
-    reader.setEndAt(size - size / 4);
     std::string_view block;
     bool atLineStart = false;  // the first block starts inside a line
     while (reader.nextBlock(block)) {
         const uint64_t blockAt = reader.position() - block.size();
+        if (blockAt > size - size / 4)
+            break;
         size_t from = 0;
         if (!atLineStart) {
             from = NextLineStart(block, LineEndIn(block, 0));

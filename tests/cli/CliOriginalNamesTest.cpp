@@ -105,6 +105,48 @@ TEST_F(CliOriginalNamesTest, ADamagedOriginalIsWarnedAboutAndItsStoredNameShown)
     EXPECT_NE(run.err.find("vellumdex-cli: warning: 1 original name"), std::string::npos) << run.err;
 }
 
+TEST_F(CliOriginalNamesTest, DupesAndDiffPrintOriginalNamesUnlessStoredIsAsked)
+{
+    ASSERT_EQ(Scan().exitCode, 0);
+    const std::string catalogue = m_catalogue.string();
+    const std::string tree = (m_dir / "E").string();
+    ASSERT_EQ(Invoke({"scan", catalogue, tree, "--name", "Copy"}).exitCode, 0);
+    std::filesystem::remove(m_dir / "E" / "Привет" / "Файл.txt");
+    ASSERT_EQ(Invoke({"scan", catalogue, tree, "--name", "Later"}).exitCode, 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> lines;  // each must be in the output
+        std::string absent;
+    };
+    const Case cases[] = {
+        {{"dupes", catalogue, "--min-size", "0", "--mirror", "Mixed", "--mirror", "Copy"},
+         {"    Mixed:\\Привет\\Файл.txt\n", "    Copy:\\Привет\\Файл.txt\n", "    Copy:\\😀.png\n"},
+         "??????"},
+        {{"dupes", catalogue, "--min-size", "0", "--mirror", "Mixed", "--mirror", "Copy", "--stored"},
+         {"    Mixed:\\??????\\????.txt\n"},
+         "Привет"},
+        {{"dupes", catalogue, "--min-size", "0", "--mirror", "Copy", "--mirror", "Later", "--format", "tsv"},
+         {"\tLater\t:\\\\😀.png\n"},
+         "??????"},
+        {{"diff", catalogue, "Mixed", "Later"}, {"< :\\Привет\\Файл.txt 4\n", "1 only in \"Mixed\""}, ""},
+        {{"diff", catalogue, "Later", "Mixed"}, {"> :\\Привет\\Файл.txt 4\n"}, ""},
+        {{"diff", catalogue, "Mixed", "Later", "--stored"}, {"< :\\??????\\????.txt 4\n"}, "Привет"},
+        {{"diff", catalogue, "Mixed", "Later", "--format", "json"},
+         {"{\"kind\": \"<\", \"path\": \":\\\\Привет\\\\Файл.txt\", \"sizeA\": 4, \"sizeB\": null}"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        const Run run = Invoke(c.args);
+        EXPECT_EQ(run.exitCode, 0) << c.args[0] << " " << run.err;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(run.out.find(line), std::string::npos) << c.args[0] << ": " << line << " in\n"
+                                                             << run.out;
+        if (!c.absent.empty()) {
+            EXPECT_EQ(run.out.find(c.absent), std::string::npos) << c.args[0] << ":\n" << run.out;
+        }
+    }
+}
+
 TEST_F(CliOriginalNamesTest, OriginalsMatchByTheirFoldedLetters)
 {
     // U+212A (Kelvin sign) and U+017F (long s) fold to "k" and "s"; the third lacks both.
