@@ -71,13 +71,13 @@ void EntryLines::addLine(std::string_view line)
     if (line.empty())
         return;
     m_lines.push_back(Line{m_text.size(), uint32_t(FirstField(line).size()), uint32_t(line.size())});
-    m_text.append(line);
+    m_text.append(line.data(), line.size());
 }
 
 void EntryLines::addBlock(std::string_view block)
 {
     const size_t base = m_text.size();
-    m_text.append(block);
+    m_text.append(block.data(), block.size());
     for (size_t from = 0; from < block.size();) {
         const size_t end = LineEndIn(block, from);
         const std::string_view line = block.substr(from, end - from);
@@ -92,8 +92,8 @@ std::string_view EntryLines::fileSize(size_t index) const
     const Line& line = m_lines[index];
     if (line.length == line.pathLength)
         return {};
-    return std::string_view(m_text).substr(line.offset + line.pathLength + 1,
-                                           line.length - line.pathLength - 1);
+    return std::string_view(m_text.data() + line.offset + line.pathLength + 1,
+                            line.length - line.pathLength - 1);
 }
 
 Expected<bool> ReadSectionLines(const std::filesystem::path& catalogue, std::string_view mirrorName,

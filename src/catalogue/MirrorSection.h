@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/Error.h"
+#include "io/LargeArray.h"
 #include "io/LineReader.h"
 
 #include <cstdint>
@@ -42,7 +43,7 @@ public:
     size_t size() const { return m_lines.size(); }
     std::string_view path(size_t index) const
     {
-        return std::string_view(m_text).substr(m_lines[index].offset, m_lines[index].pathLength);
+        return std::string_view(m_text.data() + m_lines[index].offset, m_lines[index].pathLength);
     }
     // The text after the path's "/"; empty for a line without one.
     std::string_view fileSize(size_t index) const;
@@ -54,8 +55,10 @@ private:
         uint32_t length;
     };
 
-    std::string m_text;
-    std::vector<Line> m_lines;
+    // A mirror of a million entries holds tens of megabytes: kept where
+    // growing copies nothing and touches few fresh pages.
+    LargeArray<char> m_text;
+    LargeArray<Line> m_lines;
 };
 
 // The entry lines of the mirror's section (see PassSection) into lines;
