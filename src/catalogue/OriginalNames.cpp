@@ -46,6 +46,15 @@ std::string Unescaped(std::string_view original)
     return text;
 }
 
+// A stored path (":\\folder\\name") as the name list writes it: "folder/name"
+// in UTF-8, into out.
+void SetStoredPathText(std::string_view stored, std::string& out)
+{
+    out.clear();
+    AppendCp1252AsUtf8(stored.substr(std::min<size_t>(2, stored.size())), out);
+    std::replace(out.begin(), out.end(), '\\', '/');
+}
+
 }  // namespace
 
 QJsonValue OriginalNamesToJson(const OriginalNames& names)
@@ -55,10 +64,7 @@ QJsonValue OriginalNamesToJson(const OriginalNames& names)
     for (const OriginalName& name : names) {
         if (!text.isEmpty())
             text.append(kNameSeparator);
-        stored.clear();
-        AppendCp1252AsUtf8(std::string_view(name.stored).substr(std::min<size_t>(2, name.stored.size())),
-                           stored);
-        std::replace(stored.begin(), stored.end(), '\\', '/');
+        SetStoredPathText(name.stored, stored);
         AppendEscaped(stored, text);
         text.append(kNameSeparator).append(QByteArray::number(name.occurrence)).append(kNameSeparator);
         AppendEscaped(name.original, text);
@@ -133,9 +139,7 @@ OriginalNames OriginalNamesFromText(const QString& text, size_t& malformed)
         AppendRecordedName(std::string_view(original).substr(originalFolder.size()), stored);
         // An original that would not be recorded as its stored path belongs
         // to some other entry, or was edited: the stored name is safer.
-        shown.clear();
-        AppendCp1252AsUtf8(std::string_view(stored).substr(2), shown);
-        std::replace(shown.begin(), shown.end(), '\\', '/');
+        SetStoredPathText(stored, shown);
         if (shown != given) {
             ++malformed;
             continue;
@@ -245,6 +249,7 @@ void OriginalNameIndex::add(const std::string& mirrorName, OriginalNames names)
 {
     if (!names.empty())
         m_mirrors[mirrorName].reader = MirrorNames(std::move(names));
+    m_byPath.erase(mirrorName);
 }
 
 MirrorNames* OriginalNameIndex::enter(const std::string& mirrorName)
@@ -269,6 +274,15 @@ const OriginalNames* OriginalNameIndex::namesOf(const std::string& mirrorName) c
 {
     const auto at = m_mirrors.find(mirrorName);
     return at == m_mirrors.end() ? nullptr : &at->second.reader.names();
+}
+
+const OriginalsByPath& OriginalNameIndex::byPath(const std::string& mirrorName) const
+{
+    auto [at, added] = m_byPath.try_emplace(mirrorName);
+    if (added)
+        if (const OriginalNames* names = namesOf(mirrorName))
+            at->second = OriginalsByPath(*names);
+    return at->second;
 }
 
 QString OriginalDisplayPath(const std::string* original, std::string_view stored)

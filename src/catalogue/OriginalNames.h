@@ -86,6 +86,22 @@ private:
     mutable bool m_allHoldQuestionMark = true;  // lets most lines go by a byte search
 };
 
+// The originals of a mirror by stored path alone, for windows that list
+// entries apart from their order in the section: entries that share a
+// stored path show all their originals, joined by " | ".
+class OriginalsByPath {
+public:
+    OriginalsByPath() = default;
+    explicit OriginalsByPath(const OriginalNames& names);
+
+    bool has(std::string_view stored) const { return m_paths.count(std::string(stored)) > 0; }
+    // ":\Привет\Файл.txt", or the stored path decoded when it has none.
+    QString shown(std::string_view stored) const;
+
+private:
+    std::unordered_map<std::string, QString> m_paths;
+};
+
 // The original names of a catalogue, per mirror name, read once from its
 // companion file. The names of a mirror belong to the first section of that
 // name (the newest scan); a later section of the same name keeps its stored
@@ -106,6 +122,9 @@ public:
     void restartReading();
     // The names of a mirror for lookups outside a reading, or nullptr.
     const OriginalNames* namesOf(const std::string& mirrorName) const;
+    // Those names by stored path (empty for a mirror without names), made
+    // when first asked for; for one thread at a time.
+    const OriginalsByPath& byPath(const std::string& mirrorName) const;
 
 private:
     struct Mirror {
@@ -113,23 +132,8 @@ private:
         bool entered = false;
     };
     std::map<std::string, Mirror> m_mirrors;
+    mutable std::map<std::string, OriginalsByPath> m_byPath;
     size_t m_malformed = 0;
-};
-
-// The originals of a mirror by stored path alone, for windows that list
-// entries apart from their order in the section: entries that share a
-// stored path show all their originals, joined by " | ".
-class OriginalsByPath {
-public:
-    OriginalsByPath() = default;
-    explicit OriginalsByPath(const OriginalNames& names);
-
-    bool has(std::string_view stored) const { return m_paths.count(std::string(stored)) > 0; }
-    // ":\Привет\Файл.txt", or the stored path decoded when it has none.
-    QString shown(std::string_view stored) const;
-
-private:
-    std::unordered_map<std::string, QString> m_paths;
 };
 
 // The original of stored within mirror names: the text for display, the

@@ -22,8 +22,6 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
-#include <map>
-
 namespace vdx {
 
 namespace {
@@ -164,16 +162,8 @@ void DuplicatesDialog::showGroups(const std::vector<DuplicateGroup>& groups)
     setColumnTitles();
     const QLocale locale;
     uint64_t wasted = 0;
-    // Entries show their original names, made per mirror when first needed.
-    OriginalNameIndex& originals = m_originals.of(m_state.currentCatalogue);
-    std::map<std::string, OriginalsByPath> byMirror;
-    const auto originalsOf = [&](const std::string& mirrorName) -> const OriginalsByPath& {
-        auto [at, added] = byMirror.try_emplace(mirrorName);
-        if (added)
-            if (const OriginalNames* names = originals.namesOf(mirrorName))
-                at->second = OriginalsByPath(*names);
-        return at->second;
-    };
+    // Entries show their original names.
+    const OriginalNameIndex& originals = m_originals.of(m_state.currentCatalogue);
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(groups.size()));
     for (const DuplicateGroup& group : groups) {
@@ -186,7 +176,7 @@ void DuplicatesDialog::showGroups(const std::vector<DuplicateGroup>& groups)
             top->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
         for (const DuplicateEntry& entry : group.entries) {
             const std::string hit = entry.mirrorName + entry.path;
-            const OriginalsByPath& known = originalsOf(entry.mirrorName);
+            const OriginalsByPath& known = originals.byPath(entry.mirrorName);
             auto* child = new QTreeWidgetItem(
                 top, QStringList{DecodeCp1252(entry.mirrorName) + known.shown(entry.path)});
             if (known.has(entry.path))
