@@ -16,6 +16,7 @@
 #include "common/Version.h"
 #include "convert/LegacyConverter.h"
 #include "io/FileCommit.h"
+#include "io/LargeArray.h"
 #include "io/WorkFiles.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
@@ -214,15 +215,17 @@ public:
     explicit HeldOutput(std::ostream& target) : m_target(target) {}
 
     // From now on what was and is written goes to the target, or, with
-    // pass false, is dropped.
-    void release(bool pass)
+    // pass false, is dropped. A prefix goes before the first of it, if
+    // anything is written at all.
+    void release(bool pass, std::string_view prefix = {})
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_released = true;
         m_pass = pass;
+        m_prefix = prefix;
         if (pass)
-            m_target.write(m_held.data(), std::streamsize(m_held.size()));
-        std::string().swap(m_held);
+            passOn(m_held.data(), std::streamsize(m_held.size()));
+        LargeArray<char>().swap(m_held);
         m_releasedSignal.notify_all();
     }
 
@@ -234,7 +237,7 @@ protected:
         if (!m_released)
             m_held.append(text, size_t(count));
         else if (m_pass)
-            m_target.write(text, count);
+            passOn(text, count);
         return count;
     }
     int_type overflow(int_type ch) override
@@ -247,11 +250,21 @@ protected:
     }
 
 private:
+    void passOn(const char* text, std::streamsize count)
+    {
+        if (count == 0)
+            return;
+        m_target.write(m_prefix.data(), std::streamsize(m_prefix.size()));
+        m_prefix = {};
+        m_target.write(text, count);
+    }
+
     static constexpr size_t kHeldLimit = size_t(8) << 20;
     std::ostream& m_target;
+    std::string_view m_prefix;
     std::mutex m_mutex;
     std::condition_variable m_releasedSignal;
-    std::string m_held;
+    LargeArray<char> m_held;  // grown in place: no copies, no pages touched twice
     bool m_released = false;
     bool m_pass = false;
 };
@@ -393,18 +406,14 @@ public:
             m_originals = LoadOriginalNames(call);
     }
 
-    std::string of(const std::string& mirrorName, std::string_view path)
+    std::string of(const std::string& mirrorName, std::string_view path) const
     {
-        auto [at, added] = m_byMirror.try_emplace(mirrorName);
-        if (added)
-            if (const OriginalNames* names = m_originals.namesOf(mirrorName))
-                at->second = OriginalsByPath(*names);
-        return at->second.has(path) ? at->second.shown(path).toStdString() : ForTerminal(path);
+        const OriginalsByPath& known = m_originals.byPath(mirrorName);
+        return known.has(path) ? known.shown(path).toStdString() : ForTerminal(path);
     }
 
 private:
     OriginalNameIndex m_originals;
-    std::map<std::string, OriginalsByPath> m_byMirror;
 };
 
 int RunTree(const Invocation& call)
@@ -530,28 +539,39 @@ int RunSearch(const Invocation& call)
     if (!hooks.sizes.valid())
         return UsageError(call.err, "--min-size is larger than --max-size");
     if (call.has("--count")) {
-        uint64_t counts[2] = {0, 0};
+        // Counted by two threads: each count on a cache line of its own.
+        struct alignas(64) Count {
+            uint64_t value = 0;
+        };
+        Count counts[2];
+        const auto countInto = [](uint64_t& count) {
+            return [&count](std::string_view, std::string_view, std::optional<uint64_t>, const std::string*) {
+                ++count;
+            };
+        };
         TwoPartSinks sinks;
-        sinks.first = [&counts](std::string_view, std::string_view, std::optional<uint64_t>,
-                                const std::string*) { ++counts[0]; };
-        sinks.second = [&counts](std::string_view, std::string_view, std::optional<uint64_t>,
-                                 const std::string*) { ++counts[1]; };
+        sinks.first = countInto(counts[0].value);
+        sinks.second = countInto(counts[1].value);
         Expected<bool> searched = SearchCatalogueInTwoParts(call.operands[0], pattern, hooks, false, sinks);
         if (!searched)
             return call.refuse(searched.error().message);
-        call.out << counts[0] + counts[1] << '\n';
+        call.out << counts[0].value + counts[1].value << '\n';
         return kDone;
     }
+    // A large catalogue is read in two parts at once; the second part's
+    // rows or lines wait until the first part's are out.
+    HeldOutput held(call.out);
+    std::ostream heldStream(&held);
     if (call.format != OutputFormat::Text) {
-        TableOutput table(call.out, call.format, {{"mirror"}, {"path"}, {"size", true}});
-        // The texts of a row are made in buffers kept from row to row.
-        std::string mirrorBytes;
-        std::string mirrorText;
-        std::string pathText;
-        Expected<bool> searched = SearchCatalogueWithOriginals(
-            call.operands[0], pattern, hooks,
-            [&](std::string_view mirrorName, std::string_view path, std::optional<uint64_t> size,
-                const std::string* original) {
+        const std::vector<OutputColumn> columns = {{"mirror"}, {"path"}, {"size", true}};
+        TableOutput firstTable(call.out, call.format, columns);
+        TableOutput secondTable(heldStream, call.format, columns, TablePart::Continuation);
+        const auto rowsInto = [stored](TableOutput& table) {
+            // The texts of a row are made in buffers kept from row to row.
+            return [to = &table, stored, mirrorBytes = std::string(), mirrorText = std::string(),
+                    pathText = std::string()](std::string_view mirrorName, std::string_view path,
+                                              std::optional<uint64_t> size,
+                                              const std::string* original) mutable {
                 if (mirrorName != mirrorBytes) {  // a mirror's hits come one after another
                     mirrorBytes.assign(mirrorName);
                     mirrorText.clear();
@@ -567,20 +587,29 @@ int RunSearch(const Invocation& call)
                     ? size_t(std::to_chars(sizeText.data(), sizeText.data() + sizeText.size(), *size).ptr -
                              sizeText.data())
                     : 0;
-                table.row({mirrorText, pathText, std::string_view(sizeText.data(), sizeLength)});
-            });
-        table.finish();
+                to->row({mirrorText, pathText, std::string_view(sizeText.data(), sizeLength)});
+            };
+        };
+        TwoPartSinks sinks;
+        sinks.first = rowsInto(firstTable);
+        sinks.second = rowsInto(secondTable);
+        bool secondPassed = false;  // the second part's rows follow the first's
+        sinks.firstPartEnded = [&firstTable, &held, &secondPassed](bool whole) {
+            held.release(whole, firstTable.separatorBefore());
+            secondPassed = whole;
+        };
+        Expected<bool> searched = SearchCatalogueInTwoParts(call.operands[0], pattern, hooks, true, sinks);
+        if (secondPassed)
+            firstTable.finishAfter(secondTable);
+        else
+            firstTable.finish();
         if (!searched)
             return call.refuse(searched.error().message);
         return kDone;
     }
     // Hits are printed as they are found; a read error part-way ends the
     // list with its message.
-    // A large catalogue is read in two parts at once; the second part's
-    // lines wait until the first part's are out.
     LineOutput firstOut(call.out);
-    HeldOutput held(call.out);
-    std::ostream heldStream(&held);
     LineOutput secondOut(heldStream);
     const auto printTo = [stored](LineOutput& out) {
         return [to = &out, stored](std::string_view mirrorName, std::string_view path,

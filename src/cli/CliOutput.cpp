@@ -3,9 +3,12 @@
 
 #include "cli/CliOutput.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace vdx {
@@ -38,58 +41,65 @@ std::string HexEscape(const char* form, unsigned char ch)
 
 namespace {
 
-// Appends text to out with the bytes that need it escaped by escape(byte,
-// out); the runs between them are copied whole.
-using EscapedBytes = std::array<bool, 256>;
+// Each byte's escaped form; a length of 0 for a byte written as it is.
+struct EscapeTable {
+    static constexpr size_t kLongest = 6;  // "\u001f"
+    std::array<std::array<char, 8>, 256> form{};
+    std::array<uint8_t, 256> length{};
+};
 
-template<class NeedsEscape>
-constexpr EscapedBytes EscapedBytesOf(NeedsEscape needsEscape)
+template<class EscapeOf>
+EscapeTable MakeEscapeTable(EscapeOf escapeOf)
 {
-    EscapedBytes table{};
-    for (size_t ch = 0; ch < table.size(); ++ch)
-        table[ch] = needsEscape(static_cast<unsigned char>(ch));
+    EscapeTable table;
+    for (size_t ch = 0; ch < table.form.size(); ++ch) {
+        const std::string escaped = escapeOf(static_cast<unsigned char>(ch));
+        std::copy(escaped.begin(), escaped.end(), table.form[ch].begin());
+        table.length[ch] = uint8_t(escaped.size());
+    }
     return table;
 }
 
-template<class Escape>
-void AppendEscaped(std::string_view text, std::string& out, const EscapedBytes& escaped, Escape escape)
+// Appends text to out, escaped by the table: written through a pointer into
+// room made once, as a row of a long list costs many such texts.
+void AppendEscaped(std::string_view text, std::string& out, const EscapeTable& table)
 {
-    size_t plainFrom = 0;
-    for (size_t at = 0; at < text.size(); ++at) {
-        const auto ch = static_cast<unsigned char>(text[at]);
-        if (!escaped[ch])
-            continue;
-        out.append(text.data() + plainFrom, at - plainFrom);
-        escape(ch, out);
-        plainFrom = at + 1;
+    const size_t start = out.size();
+    // Every form is copied as 8 bytes, so there is room for a whole one at the end.
+    out.resize(start + text.size() * EscapeTable::kLongest + 8);
+    char* to = out.data() + start;
+    for (const char byte : text) {
+        const auto ch = static_cast<unsigned char>(byte);
+        const size_t length = table.length[ch];
+        if (length == 0) {
+            *to++ = byte;
+        } else {
+            std::memcpy(to, table.form[ch].data(), 8);
+            to += length;
+        }
     }
-    out.append(text.data() + plainFrom, text.size() - plainFrom);
+    out.resize(size_t(to - out.data()));
 }
 
 }  // namespace
 
 void AppendTsvField(std::string_view utf8, std::string& out)
 {
-    static constexpr EscapedBytes kEscaped =
-        EscapedBytesOf([](unsigned char ch) { return ch == '\\' || IsControl(ch); });
-    AppendEscaped(utf8, out, kEscaped, [](unsigned char ch, std::string& to) {
+    static const EscapeTable kTsv = MakeEscapeTable([](unsigned char ch) -> std::string {
         switch (ch) {
         case '\t':
-            to += "\\t";
-            break;
+            return "\\t";
         case '\n':
-            to += "\\n";
-            break;
+            return "\\n";
         case '\r':
-            to += "\\r";
-            break;
+            return "\\r";
         case '\\':
-            to += "\\\\";
-            break;
+            return "\\\\";
         default:
-            to += HexEscape("\\x%02x", ch);
+            return IsControl(ch) ? HexEscape("\\x%02x", ch) : std::string();
         }
     });
+    AppendEscaped(utf8, out, kTsv);
 }
 
 std::string TsvField(std::string_view utf8)
@@ -102,30 +112,24 @@ std::string TsvField(std::string_view utf8)
 
 void AppendJsonString(std::string_view utf8, std::string& out)
 {
-    out += '"';
-    static constexpr EscapedBytes kEscaped =
-        EscapedBytesOf([](unsigned char ch) { return ch == '"' || ch == '\\' || ch < 0x20; });
-    AppendEscaped(utf8, out, kEscaped, [](unsigned char ch, std::string& to) {
+    static const EscapeTable kJson = MakeEscapeTable([](unsigned char ch) -> std::string {
         switch (ch) {
         case '"':
-            to += "\\\"";
-            break;
+            return "\\\"";
         case '\\':
-            to += "\\\\";
-            break;
+            return "\\\\";
         case '\n':
-            to += "\\n";
-            break;
+            return "\\n";
         case '\t':
-            to += "\\t";
-            break;
+            return "\\t";
         case '\r':
-            to += "\\r";
-            break;
+            return "\\r";
         default:
-            to += HexEscape("\\u%04x", ch);
+            return ch < 0x20 ? HexEscape("\\u%04x", ch) : std::string();
         }
     });
+    out += '"';
+    AppendEscaped(utf8, out, kJson);
     out += '"';
 }
 
@@ -196,9 +200,13 @@ std::string JsonObject(const std::vector<OutputColumn>& columns, const std::vect
     return object;
 }
 
-TableOutput::TableOutput(std::ostream& out, OutputFormat format, std::vector<OutputColumn> columns)
-    : m_out(out), m_format(format), m_columns(std::move(columns)), m_jsonKeys(JsonKeysOf(m_columns))
+TableOutput::TableOutput(std::ostream& out, OutputFormat format, std::vector<OutputColumn> columns,
+                         TablePart part)
+    : m_out(out), m_format(format), m_columns(std::move(columns)), m_jsonKeys(JsonKeysOf(m_columns)),
+      m_continuation(part == TablePart::Continuation)
 {
+    if (m_continuation)
+        return;
     if (m_format == OutputFormat::Tsv) {
         for (size_t at = 0; at < m_columns.size(); ++at)
             m_out << (at ? "\t" : "") << m_columns[at].name;
@@ -248,8 +256,19 @@ void TableOutput::finish()
     if (m_finished)
         return;
     m_finished = true;
-    if (m_format == OutputFormat::Json)
+    if (m_format == OutputFormat::Json && !m_continuation)
         m_out << (m_first ? "]\n" : "\n]\n");
+}
+
+void TableOutput::finishAfter(const TableOutput& continuation)
+{
+    m_first = m_first && !continuation.hasRows();
+    finish();
+}
+
+std::string_view TableOutput::separatorBefore() const
+{
+    return m_format == OutputFormat::Json && hasRows() ? "," : "";
 }
 
 DescriptorOutput::DescriptorOutput(int descriptor) : m_descriptor(descriptor), m_buffer(size_t(64) << 10)

@@ -48,9 +48,18 @@ std::string JsonObject(const std::vector<OutputColumn>& columns, const std::vect
 // Writes rows of UTF-8 values as tsv or json, streaming: nothing is held
 // but the current row. For OutputFormat::Text the caller prints its own
 // layout and does not use this.
+//
+// A table made in two parts at once (a search reading a catalogue in two
+// parts) has a Continuation for its second part: no header or "[", and no
+// end. Its rows read as those of a table of their own; they follow the
+// first part's rows after separatorBefore(), and the first part ends with
+// finishAfter(continuation).
+enum class TablePart { Whole, Continuation };
+
 class TableOutput {
 public:
-    TableOutput(std::ostream& out, OutputFormat format, std::vector<OutputColumn> columns);
+    TableOutput(std::ostream& out, OutputFormat format, std::vector<OutputColumn> columns,
+                TablePart part = TablePart::Whole);
     ~TableOutput();  // ends the JSON array
     TableOutput(const TableOutput&) = delete;
     TableOutput& operator=(const TableOutput&) = delete;
@@ -58,6 +67,11 @@ public:
     void row(const std::vector<std::string>& values);
     void row(std::initializer_list<std::string_view> values);
     void finish();
+    void finishAfter(const TableOutput& continuation);
+
+    bool hasRows() const { return !m_first; }
+    // What goes between this part's last row and a continuation's first.
+    std::string_view separatorBefore() const;
 
 private:
     std::ostream& m_out;
@@ -68,6 +82,7 @@ private:
 
     bool m_first = true;
     bool m_finished = false;
+    bool m_continuation = false;
     std::string m_line;
 };
 

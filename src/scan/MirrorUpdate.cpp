@@ -13,8 +13,9 @@
 #include "text/CodePage.h"
 
 #include <cerrno>
+#include <functional>
 #include <sys/stat.h>
-#include <unordered_map>
+#include <vector>
 
 namespace vdx {
 
@@ -57,6 +58,76 @@ Expected<EntryLines> ReadScratch(const WorkFile& scratch)
         return *reader.error();
     return lines;
 }
+
+// The old paths in a flat open-addressed table, each with its later
+// namesakes chained behind it, so every walked path finds its match in one
+// look. A node per path (a hash map's) was most of the update's fresh memory.
+class OldPaths {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    explicit OldPaths(const EntryLines& lines) : m_lines(lines), m_nextOf(lines.size(), kNone)
+    {
+        size_t slots = 16;
+        while (slots < lines.size() + lines.size() / 2)
+            slots *= 2;
+        m_slots.assign(slots, Slot{});
+        m_mask = slots - 1;
+        // From the last to the first, so each chain runs in the section's order.
+        for (size_t i = lines.size(); i-- > 0;) {
+            Slot& slot = find(lines.path(i));
+            if (slot.key != kNone)
+                m_nextOf[i] = slot.first;
+            else
+                slot.key = uint32_t(i);
+            slot.first = uint32_t(i);
+        }
+    }
+
+    // The first old entry of this path not yet taken, now taken; kNone
+    // when there is none left.
+    uint32_t take(std::string_view path)
+    {
+        Slot& slot = find(path);
+        if (slot.key == kNone || slot.first == kNone)
+            return kNone;
+        const uint32_t taken = slot.first;
+        slot.first = m_nextOf[taken];
+        m_nextOf[taken] = kTaken;
+        return taken;
+    }
+
+    bool matched(size_t index) const { return m_nextOf[index] == kTaken; }
+
+private:
+    static constexpr uint32_t kTaken = UINT32_MAX - 1;
+    struct Slot {
+        uint32_t key = kNone;  // an old entry of the slot's path; kNone for a free slot
+        uint32_t first = kNone;  // the first of its entries not taken yet
+        uint32_t tag = 0;  // bits of the path's hash, to pass over most other paths unread
+    };
+
+    // The slot of the path, or the free slot where it would go.
+    Slot& find(std::string_view path)
+    {
+        const size_t hash = std::hash<std::string_view>{}(path);
+        const auto tag = uint32_t(uint64_t(hash) >> 32);
+        for (size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
+            Slot& slot = m_slots[at];
+            if (slot.key == kNone) {
+                slot.tag = tag;  // for the path that may fill it; a free slot's tag is not read
+                return slot;
+            }
+            if (slot.tag == tag && m_lines.path(slot.key) == path)
+                return slot;
+        }
+    }
+
+    const EntryLines& m_lines;
+    std::vector<uint32_t> m_nextOf;
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
 
 }  // namespace
 
@@ -163,39 +234,23 @@ Expected<PreparedUpdate> PrepareMirrorUpdate(const UpdateRequest& request)
         return walked.error();
     EntryLines& now = *walked;
     EntryLines& was = *section;
-    // The old paths in a hash, each with its later namesakes chained behind
-    // it, so every walked path finds its match in one look.
-    constexpr uint32_t kNoMore = UINT32_MAX;
-    std::unordered_map<std::string_view, uint32_t> firstOf;
-    firstOf.reserve(was.size());
-    std::vector<uint32_t> nextOf(was.size(), kNoMore);
-    for (size_t i = was.size(); i-- > 0;) {
-        auto [at, added] = firstOf.try_emplace(was.path(i), uint32_t(i));
-        if (!added) {
-            nextOf[i] = at->second;
-            at->second = uint32_t(i);
-        }
-    }
-    std::vector<bool> matched(was.size(), false);
+    OldPaths old(was);
     // Added and resized files in the walk's order, then the removed ones in
     // the section's order.
     for (size_t j = 0; j < now.size(); ++j) {
-        const auto at = firstOf.find(now.path(j));
-        if (at == firstOf.end() || at->second == kNoMore) {
+        const uint32_t i = old.take(now.path(j));
+        if (i == OldPaths::kNone) {
             update.addChange(ChangeKind::Added, now.path(j), {}, now.fileSize(j));
             ++update.m_changeCounts.added;
             continue;
         }
-        const uint32_t i = at->second;
-        at->second = nextOf[i];
-        matched[i] = true;
         if (was.fileSize(i) != now.fileSize(j)) {
             update.addChange(ChangeKind::Resized, now.path(j), was.fileSize(i), now.fileSize(j));
             ++update.m_changeCounts.resized;
         }
     }
     for (size_t i = 0; i < was.size(); ++i) {
-        if (!matched[i]) {
+        if (!old.matched(i)) {
             update.addChange(ChangeKind::Removed, was.path(i), was.fileSize(i), {});
             ++update.m_changeCounts.removed;
         }

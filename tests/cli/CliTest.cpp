@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
+#include <vector>
 
 namespace vdx {
 namespace {
@@ -309,6 +311,7 @@ TEST_F(CliFileTest, ALargeCatalogueIsSearchedOnBothCoresWithHitsInCatalogueOrder
     std::string catalogue = "/vdx11/\r\n";
     std::string everyHit;
     std::string mirror22Hits;
+    std::map<int, std::vector<std::string>> pathsOf;  // by mirror number
     size_t entries = 0;
     for (int mirror = 10; mirror < 30; ++mirror) {
         const std::string name = "M" + std::to_string(mirror);
@@ -318,6 +321,7 @@ TEST_F(CliFileTest, ALargeCatalogueIsSearchedOnBothCoresWithHitsInCatalogueOrder
                 "\\a file with a long name " + std::to_string(entry) + ".mp3";
             catalogue += path + "/123456\r\n";
             everyHit += name + path + "\n";
+            pathsOf[mirror].push_back(path);
             if (mirror == 22)
                 mirror22Hits += name + path + "\n";
         }
@@ -334,6 +338,47 @@ TEST_F(CliFileTest, ALargeCatalogueIsSearchedOnBothCoresWithHitsInCatalogueOrder
     EXPECT_EQ(count.out, std::to_string(entries) + "\n");
     CliRun one = Invoke({"search", At("big.bup"), "mp3", "--mirror", "M22"});
     EXPECT_TRUE(one.out == mirror22Hits) << one.out.size() << " bytes printed";
+
+    // Rows of both parts make one table; M12 is in the first part, M22 in
+    // the second, so each part in turn has no rows.
+    const auto tables = [&](const std::vector<int>& mirrors) {
+        std::string json = "[";
+        std::string tsv = "mirror\tpath\tsize\n";
+        for (int mirror : mirrors) {
+            for (const std::string& path : pathsOf[mirror]) {
+                std::string escaped = path;
+                for (size_t at = 0; (at = escaped.find('\\', at)) != std::string::npos; at += 2)
+                    escaped.insert(at, 1, '\\');
+                json += std::string(json.size() == 1 ? "\n  " : ",\n  ") + R"({"mirror": "M)" +
+                    std::to_string(mirror) + R"(", "path": ")" + escaped + R"(", "size": 123456})";
+                tsv += "M" + std::to_string(mirror) + "\t" + escaped + "\t123456\n";
+            }
+        }
+        json += json.size() == 1 ? "]\n" : "\n]\n";
+        return std::pair{json, tsv};
+    };
+    std::vector<int> everyMirror;
+    for (const auto& [mirror, paths] : pathsOf)
+        everyMirror.push_back(mirror);
+    const std::pair<std::vector<std::string>, std::vector<int>> chosen[] = {
+        {{}, everyMirror},
+        {{"--mirror", "M22"}, {22}},
+        {{"--mirror", "M12"}, {12}},
+        {{"--mirror", "M22", "--mirror", "M12"}, {12, 22}},
+        {{"--mirror", "M11", "--min-size", "1M"}, {}},
+    };
+    for (const auto& [options, mirrors] : chosen) {
+        const auto [json, tsv] = tables(mirrors);
+        for (const auto& [format, expected] : {std::pair{"json", json}, std::pair{"tsv", tsv}}) {
+            std::vector<std::string> args = {"search", At("big.bup"), "mp3", "--format", format};
+            args.insert(args.end(), options.begin(), options.end());
+            CliRun run = Invoke(args);
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_TRUE(run.out == expected)
+                << format << " with " << mirrors.size() << " mirrors: " << run.out.size()
+                << " bytes printed, " << expected.size() << " expected; begins " << run.out.substr(0, 200);
+        }
+    }
 }
 
 TEST_F(CliFileTest, SearchPrintsHitsOfTheChosenMirrors)

@@ -107,6 +107,23 @@ TEST_F(MirrorUpdateTest, ReplacesTheMiddleSectionInPlace)
     EXPECT_NE(record.scanStarted, QStringLiteral("2020-01-01T00:00:00Z"));
 }
 
+TEST_F(MirrorUpdateTest, NamesakesAreMatchedInTheSectionsOrder)
+{
+    // "a☃" and "a★" are both stored as "a?": the walk's first namesake
+    // meets the section's first, its second the second; the third is gone.
+    const std::filesystem::path drive = m_dir / "F";
+    MakeFile(drive / "a☃", 1);
+    MakeFile(drive / "a★", 3);
+    MakeFile(drive / "b.txt", 4);
+    WriteBytes(m_catalogue,
+               "/vdx11/\r\n<Twins>\r\n:\\a?/1\r\n:\\b.txt/4\r\n:\\a?/2\r\n:\\a?/5\r\n</end of file/>\r\n");
+    UpdateRequest request = Request("Twins");
+    request.root = drive;
+    Expected<PreparedUpdate> update = PrepareMirrorUpdate(request);
+    ASSERT_TRUE(update) << update.error().message;
+    EXPECT_EQ(Describe(*update), "~ :\\a? 2 3\n- :\\a? 5 \n");
+}
+
 TEST_F(MirrorUpdateTest, AnUnchangedFolderGivesNoChangesAndTheSameBytes)
 {
     const std::string scanned = "/vdx11/\r\n<Only>\r\n:\\docs\\old\\c.txt/5\r\n:\\docs\\b.txt/10\r\n:\\a.txt/"
