@@ -5,11 +5,16 @@
 
 #include "text/CodePage.h"
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
+#include <optional>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace vdx {
 
@@ -69,7 +74,90 @@ QJsonObject RecordToJson(const MirrorRecord& record)
     return object;
 }
 
-MirrorRecord RecordFromJson(QJsonObject object)
+// The original-name lists are most of a large companion file, and Qt's
+// reader would turn each into UTF-16 and back. They are cut out before the
+// rest is parsed, each replaced by a mark with its number, and read from
+// the file's own bytes.
+constexpr char kCutMark[] = "\\u0001";
+
+struct CutNameLists {
+    QByteArray rest;
+    std::vector<std::string_view> lists;  // the JSON strings' bodies, into the file's bytes
+};
+
+// The index of the quote that ends the JSON string whose body starts at
+// from, or npos.
+size_t StringEnd(std::string_view json, size_t from)
+{
+    for (size_t at = json.find('"', from); at != std::string_view::npos; at = json.find('"', at + 1)) {
+        size_t backslashes = 0;
+        while (at - backslashes > from && json[at - backslashes - 1] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+size_t SkipSpace(std::string_view json, size_t at)
+{
+    while (at < json.size() && (json[at] == ' ' || json[at] == '\t' || json[at] == '\n' || json[at] == '\r'))
+        ++at;
+    return at;
+}
+
+// Nothing when the file has no lists to cut, or holds what a mark could be
+// taken for, or a list that is not plain UTF-8 text: Qt's reader then reads
+// it all and tells what is wrong.
+std::optional<CutNameLists> CutOutNameLists(const QByteArray& bytes)
+{
+    const std::string_view json(bytes.constData(), size_t(bytes.size()));
+    if (json.find(kCutMark) != std::string_view::npos)
+        return std::nullopt;
+    CutNameLists cut;
+    size_t copiedTo = 0;
+    for (size_t at = 0;;) {
+        const size_t open = json.find('"', at);
+        if (open == std::string_view::npos)
+            break;
+        const size_t close = StringEnd(json, open + 1);
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        at = close + 1;
+        if (json.substr(open + 1, close - open - 1) != kOriginalNames)
+            continue;
+        const size_t colon = SkipSpace(json, at);
+        if (colon >= json.size() || json[colon] != ':')
+            continue;
+        const size_t valueOpen = SkipSpace(json, colon + 1);
+        if (valueOpen >= json.size() || json[valueOpen] != '"')
+            continue;
+        const size_t valueClose = StringEnd(json, valueOpen + 1);
+        if (valueClose == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view list = json.substr(valueOpen + 1, valueClose - valueOpen - 1);
+        // Escapes, control characters and broken UTF-8 are left to Qt's reader.
+        const bool plain = std::none_of(list.begin(), list.end(), [](char ch) {
+            return ch == '\\' || static_cast<unsigned char>(ch) < 0x20;
+        });
+        if (!plain || !QByteArrayView(list.data(), qsizetype(list.size())).isValidUtf8())
+            return std::nullopt;
+        cut.rest.append(bytes.constData() + copiedTo, qsizetype(valueOpen - copiedTo));
+        cut.rest.append('"')
+            .append(kCutMark)
+            .append(QByteArray::number(qulonglong(cut.lists.size())))
+            .append('"');
+        cut.lists.push_back(list);
+        copiedTo = valueClose + 1;
+        at = copiedTo;
+    }
+    if (cut.lists.empty())
+        return std::nullopt;
+    cut.rest.append(bytes.constData() + copiedTo, qsizetype(json.size() - copiedTo));
+    return cut;
+}
+
+MirrorRecord RecordFromJson(QJsonObject object, const std::vector<std::string_view>& cutLists, bool withNames)
 {
     MirrorRecord record;
     for (const TextMember& member : kTextMembers) {
@@ -85,9 +173,16 @@ MirrorRecord RecordFromJson(QJsonObject object)
         if (object.value(name).isDouble())
             object.remove(name);
     }
-    if (object.contains(QLatin1String(kOriginalNames)))
-        record.originalNames =
-            OriginalNamesFromJson(object.take(QLatin1String(kOriginalNames)), record.malformedNames);
+    const QJsonValue names = object.take(QLatin1String(kOriginalNames));
+    if (withNames && !names.isUndefined()) {
+        const QString text = names.toString();
+        bool marked = false;
+        const size_t cut = text.startsWith(QChar(1)) ? text.mid(1).toULongLong(&marked) : 0;
+        if (marked && cut < cutLists.size())
+            record.originalNames = OriginalNamesFromUtf8(cutLists[cut], record.malformedNames);
+        else
+            record.originalNames = OriginalNamesFromJson(names, record.malformedNames);
+    }
     record.otherMembers = object;
     return record;
 }
@@ -167,12 +262,17 @@ namespace {
 
 // laterVersion (when given) tells a file of a later version, which is whole
 // but not this version's to rewrite.
-Expected<MirrorRecords> ParseRecords(const QByteArray& json, bool* laterVersion)
+Expected<MirrorRecords> ParseRecords(const QByteArray& json, bool* laterVersion,
+                                     NamesRead names = NamesRead::Every, const std::string& namesOf = {})
 {
+    const std::optional<CutNameLists> cut = CutOutNameLists(json);
     QJsonParseError parsing{};
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parsing);
+    QJsonDocument document = QJsonDocument::fromJson(cut ? cut->rest : json, &parsing);
+    if (cut && parsing.error != QJsonParseError::NoError)  // the error's place is told in the whole file
+        document = QJsonDocument::fromJson(json, &parsing);
     if (parsing.error != QJsonParseError::NoError)
         return Error{parsing.errorString().toStdString() + " at byte " + std::to_string(parsing.offset)};
+    const std::vector<std::string_view> noLists;
     const QJsonObject top = document.object();
     if (!document.isObject() || top.value(QStringLiteral("format")).toString() != QLatin1String(kFormatName))
         return Error{"not a file of mirror records"};
@@ -188,7 +288,11 @@ Expected<MirrorRecords> ParseRecords(const QByteArray& json, bool* laterVersion)
     for (auto member = mirrors.begin(); member != mirrors.end(); ++member) {
         if (!member.value().isObject())
             return Error{"the record of \"" + member.key().toStdString() + "\" is not an object"};
-        records[EncodeCp1252(member.key())] = RecordFromJson(member.value().toObject());
+        std::string name = EncodeCp1252(member.key());
+        const bool withNames =
+            names == NamesRead::Every || (names == NamesRead::OneMirror && name == namesOf);
+        records[std::move(name)] =
+            RecordFromJson(member.value().toObject(), cut ? cut->lists : noLists, withNames);
     }
     return records;
 }
@@ -200,7 +304,8 @@ Expected<MirrorRecords> MirrorRecordsFromJson(const QByteArray& json)
     return ParseRecords(json, nullptr);
 }
 
-LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue)
+LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue, NamesRead names,
+                                const std::string& namesOf)
 {
     const std::filesystem::path companion = CompanionPath(catalogue);
     QFile file(QFile::decodeName(companion.c_str()));
@@ -215,7 +320,7 @@ LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue)
     const QByteArray json = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return {{}, CompanionProblem(companion, file.errorString())};
-    Expected<MirrorRecords> records = MirrorRecordsFromJson(json);
+    Expected<MirrorRecords> records = ParseRecords(json, nullptr, names, namesOf);
     if (!records)
         return {{}, CompanionProblem(companion, QString::fromStdString(records.error().message))};
     return {std::move(*records), std::nullopt};

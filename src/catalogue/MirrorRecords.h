@@ -89,7 +89,12 @@ struct LoadedRecords {
     MirrorRecords records;
     std::optional<Error> problem;
 };
-LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue);
+// Which mirrors' original names a reading takes: they are most of a large
+// companion file. Records read with fewer are for reading only, never to
+// be written back.
+enum class NamesRead { Every, OneMirror, None };
+LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue, NamesRead names = NamesRead::Every,
+                                const std::string& namesOf = {});
 
 // Reads the records, lets edit change them and writes them back, all or
 // nothing and one writer at a time (CommitFileChange on the companion

@@ -106,14 +106,14 @@ bool NextField(std::string_view text, size_t& at, std::string& field)
     return true;
 }
 
-OriginalNames OriginalNamesFromText(const QString& text, size_t& malformed)
+}  // namespace
+
+OriginalNames OriginalNamesFromUtf8(std::string_view all, size_t& malformed)
 {
     OriginalNames names;
     std::string folder;  // of the last original, with its "/"
     std::string storedFolder = ":";  // its stored path
     std::string given, number, original, shown;
-    const QByteArray utf8 = text.toUtf8();
-    const std::string_view all(utf8.constData(), size_t(utf8.size()));
     names.reserve(size_t(std::count(all.begin(), all.end(), kNameSeparator)) / 3 + 1);
     for (size_t at = all.empty() ? 1 : 0; NextField(all, at, given);) {
         uint32_t occurrence = 0;
@@ -149,12 +149,12 @@ OriginalNames OriginalNamesFromText(const QString& text, size_t& malformed)
     return names;
 }
 
-}  // namespace
-
 OriginalNames OriginalNamesFromJson(const QJsonValue& value, size_t& malformed)
 {
-    if (value.isString())
-        return OriginalNamesFromText(value.toString(), malformed);
+    if (value.isString()) {
+        const QByteArray utf8 = value.toString().toUtf8();
+        return OriginalNamesFromUtf8({utf8.constData(), size_t(utf8.size())}, malformed);
+    }
     OriginalNames names;
     if (!value.isArray()) {
         ++malformed;

@@ -43,6 +43,8 @@ QJsonValue OriginalNamesToJson(const OriginalNames& names);
 // original, recorded as a scan records names, gives it); the others are
 // left out and counted in malformed. A value of neither form counts as one.
 OriginalNames OriginalNamesFromJson(const QJsonValue& value, size_t& malformed);
+// The same for the text form as UTF-8 bytes.
+OriginalNames OriginalNamesFromUtf8(std::string_view text, size_t& malformed);
 
 // The stored path a scan records for an original "folder/name".
 std::string StoredPathOf(std::string_view original);

@@ -364,7 +364,7 @@ int RunMounted(const Invocation& call)
         return kRefused;
     // As in the main window: a companion file that cannot be read marks
     // nothing, and the catalogue is used as ever.
-    const LoadedRecords loaded = LoadMirrorRecords(call.operands[0]);
+    const LoadedRecords loaded = LoadMirrorRecords(call.operands[0], NamesRead::None);
     if (loaded.problem)
         call.warning(loaded.problem->message);
     SortMirrorNames(*names);
@@ -374,7 +374,8 @@ int RunMounted(const Invocation& call)
     return kDone;
 }
 
-MirrorRecords LoadRecords(const Invocation& call);
+MirrorRecords LoadRecords(const Invocation& call, NamesRead names = NamesRead::Every,
+                          const std::string& namesOf = {});
 
 // The original names of the catalogue's mirrors; damaged ones are warned
 // about and show their stored names.
@@ -421,7 +422,7 @@ int RunTree(const Invocation& call)
     const std::optional<std::string> name = OpenAtMirror(call);
     if (!name)
         return kRefused;
-    const MirrorRecords records = LoadRecords(call);
+    const MirrorRecords records = LoadRecords(call, NamesRead::OneMirror, *name);
     const auto record = records.find(*name);
     const MirrorRecord* recorded = record == records.end() ? nullptr : &record->second;
     size_t unmet = 0;
@@ -520,10 +521,13 @@ int RunSearch(const Invocation& call)
                            "\" is invalid: " + valid.error().message);
     SearchHooks hooks;
     hooks.mirrorInScope = *scope;
-    OriginalNameIndex originals = LoadOriginalNames(call);
-    hooks.originals = &originals;
     hooks.originalPattern = WrapTypedPattern(QString::fromStdString(call.operands[1]));
     const bool stored = call.has("--stored");
+    // Original names are read where they are shown or can change the hits.
+    OriginalNameIndex originals;
+    if ((!stored && !call.has("--count")) || OriginalsCanChangeHits(hooks.originalPattern))
+        originals = LoadOriginalNames(call);
+    hooks.originals = &originals;
     const std::pair<std::string_view, std::optional<uint64_t>*> bounds[] = {
         {"--min-size", &hooks.sizes.atLeast}, {"--max-size", &hooks.sizes.atMost}};
     for (const auto& [option, bound] : bounds) {
@@ -694,7 +698,7 @@ int RunStats(const Invocation& call)
         GatherCatalogueInfo(call.operands[0], label, texts, NumberLocale::System().decimalSeparator);
     if (!info)
         return call.refuse(info.error().message);
-    LoadedRecords records = LoadMirrorRecords(call.operands[0]);
+    LoadedRecords records = LoadMirrorRecords(call.operands[0], NamesRead::None);
     if (records.problem)
         call.warning(records.problem->message + "; its records are left out.");
     if (call.format != OutputFormat::Text) {
@@ -908,9 +912,9 @@ int RunScan(const Invocation& call)
 
 // The catalogue's records; an unreadable companion file is warned about and
 // counts as none.
-MirrorRecords LoadRecords(const Invocation& call)
+MirrorRecords LoadRecords(const Invocation& call, NamesRead names, const std::string& namesOf)
 {
-    LoadedRecords loaded = LoadMirrorRecords(call.operands[0]);
+    LoadedRecords loaded = LoadMirrorRecords(call.operands[0], names, namesOf);
     if (loaded.problem)
         call.warn(kTextRecordsUnreadable, loaded.problem->message);
     return std::move(loaded.records);

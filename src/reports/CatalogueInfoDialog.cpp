@@ -68,7 +68,8 @@ void CatalogueInfoDialog::gatherInfo()
     }
     // Records that cannot be read leave only their lines out: the
     // catalogue's own statistics stand without them.
-    AddRecordedScans(*info, LoadMirrorRecords(m_state.currentCatalogue).records, m_state.texts, QLocale());
+    AddRecordedScans(*info, LoadMirrorRecords(m_state.currentCatalogue, NamesRead::None).records,
+                     m_state.texts, QLocale());
     showReport(info->report);
     // While it grows the report follows its end, where the dots appear;
     // finished, it opens at its top, which names the catalogue.

@@ -53,7 +53,7 @@ void MirrorInfoDialog::showMirror(const std::string& mirrorName)
 {
     m_mirrorName = mirrorName;
     m_nameLabel->setText(DecodeCp1252(mirrorName));
-    const LoadedRecords loaded = LoadMirrorRecords(m_state.currentCatalogue);
+    const LoadedRecords loaded = LoadMirrorRecords(m_state.currentCatalogue, NamesRead::None);
     const auto found = loaded.records.find(mirrorName);
     const MirrorRecord* record = found == loaded.records.end() ? nullptr : &found->second;
     QString recordText = RecordLinesText(MirrorRecordLines(record, m_state.texts));

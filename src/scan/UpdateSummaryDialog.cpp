@@ -106,7 +106,7 @@ void UpdateSummaryDialog::Start(const std::string& mirrorName)
 {
     // A record that cannot be read is only a folder not known: the user
     // may still choose one.
-    const LoadedRecords loaded = LoadMirrorRecords(m_state.currentCatalogue);
+    const LoadedRecords loaded = LoadMirrorRecords(m_state.currentCatalogue, NamesRead::None);
     const auto known = loaded.records.find(mirrorName);
     const MirrorRecord record = known == loaded.records.end() ? MirrorRecord() : known->second;
     const std::optional<std::filesystem::path> root = folderToScan(mirrorName, record);

@@ -79,6 +79,20 @@ QString WrapTypedPattern(const QString& text)
     return QLatin1Char('*') + text + QLatin1Char('*');
 }
 
+bool OriginalsCanChangeHits(const QString& wrappedTyped)
+{
+    QStringView word(wrappedTyped);
+    if (word.size() >= 2 && word.startsWith(QLatin1Char('*')) && word.endsWith(QLatin1Char('*')))
+        word = word.mid(1, word.size() - 2);
+    // Folding and composing turn U+017F, U+212A, U+037E and U+1FEF into "s",
+    // "k", ";" and "`"; the shown form of an original changes ":", "\\" and "/".
+    static constexpr std::string_view kNotPlain = "*?#[sSkK;`:\\/";
+    return word.isEmpty() || std::any_of(word.begin(), word.end(), [](QChar ch) {
+               return ch.unicode() >= 0x80 || ch.unicode() < 0x20 ||
+                   kNotPlain.find(char(ch.unicode())) != std::string_view::npos;
+           });
+}
+
 Expected<WildcardPattern> CompileSearchPattern(std::string_view wrappedPattern)
 {
     return WildcardPattern::Compile(Upper(wrappedPattern));

@@ -57,6 +57,13 @@ std::string WrapSearchPattern(std::string_view text);
 // The same for a pattern as typed, characters the code page lacks kept.
 QString WrapTypedPattern(const QString& text);
 
+// Whether original names can change which entries a wrapped typed pattern
+// finds. They cannot for a plain word of ASCII that only the same ASCII
+// letters fold to ("*mp3*"): an original that holds it keeps it in its
+// stored path, which then matches too. A search that shows no originals
+// (a count, the stored form) then need not read them.
+bool OriginalsCanChangeHits(const QString& wrappedTyped);
+
 // The wrapped pattern as the search matches it: upper-cased, so validity is
 // judged on that form ("[a-Z]" is the ascending "[A-Z]").
 Expected<WildcardPattern> CompileSearchPattern(std::string_view wrappedPattern);

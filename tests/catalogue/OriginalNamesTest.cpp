@@ -3,6 +3,7 @@
 
 #include "catalogue/OriginalNames.h"
 #include "catalogue/MirrorRecords.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,75 @@ TEST(OriginalNamesTest, ARecordKeepsItsOriginalsAndCountsMalformedOnes)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->at("A").originalNames.size(), 1u);
     EXPECT_EQ(again->at("A").malformedNames, 0u);
+}
+
+TEST(OriginalNamesTest, NameListsAreReadAlikeWhateverElseTheFileHolds)
+{
+    // Name lists are read from the file's bytes apart from the rest; texts
+    // that look like one, escapes and marks must not lead that astray.
+    struct Case {
+        const char* what;
+        QByteArray json;
+    };
+    const Case cases[] = {
+        {"plain", R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {
+            "A": {"note": "n", "originalNames": "?.txt|0|雪.txt"},
+            "B": {"originalNames" :
+                  "a?|1|a★"}}})"},
+        {"a note that looks like a list",
+         R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {
+            "A": {"note": "n", "originalNames": "?.txt|0|雪.txt"},
+            "B": {"location": "\"originalNames\": \"x|0|y\"", "originalNames": "a?|1|a★"}}})"},
+        {"an escape in a list", R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {
+            "A": {"note": "n", "originalNames": "?.txt|0|\u96EA.txt"},
+            "B": {"originalNames": "a?|1|a★"}}})"},
+        {"a text like a mark", R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {
+            "A": {"note": "n", "originalNames": "?.txt|0|雪.txt"},
+            "B": {"location": "\u00010", "originalNames": "a?|1|a★"}}})"},
+    };
+    for (const Case& c : cases) {
+        Expected<MirrorRecords> records = MirrorRecordsFromJson(c.json);
+        ASSERT_TRUE(records) << c.what << ": " << records.error().message;
+        EXPECT_EQ(records->at("A").originalNames, (OriginalNames{{":\\?.txt", 0, "雪.txt"}})) << c.what;
+        EXPECT_EQ(records->at("A").note, QStringLiteral("n")) << c.what;
+        EXPECT_EQ(records->at("B").originalNames, (OriginalNames{{":\\a?", 1, "a★"}})) << c.what;
+        EXPECT_EQ(records->at("A").malformedNames + records->at("B").malformedNames, 0u) << c.what;
+    }
+    EXPECT_EQ(MirrorRecordsFromJson(cases[1].json)->at("B").location,
+              QStringLiteral("\"originalNames\": \"x|0|y\""));
+    // A broken file is refused, its fault placed in the whole file.
+    const QByteArray broken =
+        R"({"format": "Vellumdex mirror records", "mirrors": {"A": {"originalNames": "?|0|x"}})";
+    Expected<MirrorRecords> refused = MirrorRecordsFromJson(broken);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message.find("at byte " + std::to_string(broken.size())), std::string::npos)
+        << refused.error().message;
+}
+
+TEST(OriginalNamesTest, AReadingForOneMirrorTakesOnlyItsNames)
+{
+    testing::TempDir dir;
+    const std::filesystem::path catalogue = dir / "c.bup";
+    testing::WriteBytes(CompanionPath(catalogue),
+                        R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {
+        "A": {"note": "a", "originalNames": "?.txt|0|雪.txt"},
+        "B": {"note": "b", "originalNames": "?.txt|0|x.txt"}}})");
+    const OriginalNames a = {{":\\?.txt", 0, "雪.txt"}};
+    const std::pair<NamesRead, std::string> readings[] = {{NamesRead::Every, ""},
+                                                          {NamesRead::OneMirror, "A"},
+                                                          {NamesRead::OneMirror, "B"},
+                                                          {NamesRead::None, ""}};
+    for (const auto& [names, of] : readings) {
+        const LoadedRecords loaded = LoadMirrorRecords(catalogue, names, of);
+        ASSERT_FALSE(loaded.problem);
+        const bool withA = names == NamesRead::Every || of == "A";
+        EXPECT_EQ(loaded.records.at("A").originalNames, withA ? a : OriginalNames()) << of;
+        // "x.txt" is not recorded as "?.txt": malformed where it is read.
+        EXPECT_EQ(loaded.records.at("B").malformedNames, names == NamesRead::Every || of == "B" ? 1u : 0u)
+            << of;
+        EXPECT_EQ(loaded.records.at("A").note, QStringLiteral("a"));
+        EXPECT_TRUE(loaded.records.at("A").otherMembers.isEmpty());
+    }
 }
 
 TEST(OriginalNamesTest, OnlyTheFirstSectionOfANameGetsItsOriginals)

@@ -85,6 +85,28 @@ TEST_F(OriginalNameReadersTest, WithoutOriginalsTheSearchIsAsBefore)
               (std::vector<std::string>{"Plain|:\\?.png", "Mixed|:\\?.png"}));
 }
 
+TEST_F(OriginalNameReadersTest, APlainAsciiWordFindsTheSameEntriesWithoutOriginals)
+{
+    struct Case {
+        QString typed;
+        bool originalsCanChange;
+    };
+    const Case cases[] = {
+        {QStringLiteral("txt"), false},   {QStringLiteral("PLAIN"), false}, {QStringLiteral("*jpg*"), false},
+        {QStringLiteral("x-y"), false},   {QStringLiteral("*.txt"), true},  {QStringLiteral("a?"), true},
+        {QStringLiteral("привет"), true}, {QStringLiteral("snö"), true},    {QStringLiteral("kelvin"), true},
+        {QStringLiteral("song"), true},   {QStringLiteral("x\\y"), true},   {QStringLiteral("[ab]"), true},
+        {QStringLiteral("#"), true},      {QStringLiteral(""), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OriginalsCanChangeHits(WrapTypedPattern(c.typed)), c.originalsCanChange)
+            << c.typed.toStdString();
+        if (!c.originalsCanChange) {
+            EXPECT_EQ(Search(c.typed).size(), Search(c.typed, false).size()) << c.typed.toStdString();
+        }
+    }
+}
+
 TEST_F(OriginalNameReadersTest, TheTreeShowsOriginalNamesOfEveryPart)
 {
     const LoadedRecords loaded = LoadMirrorRecords(m_catalogue);
