@@ -18,6 +18,10 @@ OPERATIONS = [
     ("search-json", "`search CAT MP3 --format json`", "`LC_ALL=C grep -a -i -F mp3 CAT`", 1.5),
     ("search-mapped", "`search --count MAPPED MP3`: 1,000,000 entries, 10% with original names",
      "the same search of those entries without the original names", 1.5),
+    ("search-mapped-list", "`search MAPPED MP3`, original names printed",
+     "the same search of those entries without the original names", 1.5),
+    ("tree-mapped", "`tree MAPPED NAME` of a 50,000-entry mirror of MAPPED",
+     "the same tree without the original names", 1.5),
     ("mirrors", "`mirrors CAT`", "`cat CAT >/dev/null`", 3.0),
     ("stats", "`stats CAT`", "`LC_ALL=C grep -a -c -i -F mp3 CAT`", 1.5),
     ("export", "`export CAT OUT --filter '*.mp3'`", "`LC_ALL=C grep -a -i -F .mp3 CAT`", 1.5),
@@ -38,6 +42,11 @@ OPERATIONS = [
 ]
 
 NOTES = [
+    "MAPPED has 100,000 original names (12 MB of its companion file). A count of a plain ASCII word reads "
+    "none of them: an original that holds the word keeps it in its stored path, so the originals cannot "
+    "change the count. The printed search reads every mirror's names to show them, the tree only its "
+    "mirror's, but both read the whole companion file; the name lists are cut out of its bytes before Qt's "
+    "JSON reader reads the rest.",
     "`remove` and the insertion of `scan` write the new catalogue beside the old one, flush it to the disk "
     "and rename it over the old one, so a power cut or a kill leaves the old content or the new one whole; "
     "so `remove` is measured beside a copy flushed to the disk (`cp`, then `sync` of the copy). A removal "

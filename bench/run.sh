@@ -125,6 +125,8 @@ for locale in $LOCALES; do
     compare search-list pipe "$CLI search $CAT MP3" "env LC_ALL=C grep -a -i -F mp3 $CAT"
     compare search-json pipe "$CLI search $CAT MP3 --format json" "env LC_ALL=C grep -a -i -F mp3 $CAT"
     compare search-mapped pipe "$CLI search --count $MAPPED MP3" "$CLI search --count $WORK/unmapped.bup MP3"
+    compare search-mapped-list pipe "$CLI search $MAPPED MP3" "$CLI search $WORK/unmapped.bup MP3"
+    compare tree-mapped pipe "$CLI tree $MAPPED \"Disk 01\"" "$CLI tree $WORK/unmapped.bup \"Disk 01\""
     compare mirrors null "$CLI mirrors $CAT" "cat $CAT"
     compare stats pipe "$CLI stats $CAT" "env LC_ALL=C grep -a -c -i -F mp3 $CAT"
     compare export pipe "$CLI export $CAT $WORK/list.htm --filter *.mp3 --templates $TEMPLATES" \
