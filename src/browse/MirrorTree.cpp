@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace vdx {
 
@@ -217,7 +219,8 @@ void ResetZeroed(LargeArray<uint64_t>& slots, size_t size)
 // Most slots are told apart by their hash half without touching the node.
 template<class Slots>
 MirrorTree::NodeId MirrorTree::lookUp(const Slots& slots, uint32_t hash, NodeId parent,
-                                      std::string_view wanted) const
+                                      std::string_view wanted, std::string_view original,
+                                      bool anyOriginal) const
 {
     const size_t mask = slots.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
@@ -225,7 +228,12 @@ MirrorTree::NodeId MirrorTree::lookUp(const Slots& slots, uint32_t hash, NodeId 
         if (entry == kFreeSlot)
             return kNone;
         const NodeId at = NodeId(entry);
-        if (uint32_t(entry >> 32) == hash && m_nodes[at].parent == parent && text(at) == wanted)
+        if (uint32_t(entry >> 32) != hash || m_nodes[at].parent != parent || text(at) != wanted)
+            continue;
+        if (anyOriginal || m_originalNames.empty())
+            return at;
+        const std::string* own = originalName(at);
+        if (own ? *own == original : original.empty())
             return at;
     }
 }
@@ -289,7 +297,7 @@ MirrorTree::NodeId MirrorTree::findChild(NodeId parent, std::string_view wanted)
     if (m_indexed > 1)
         indexAll();  // the hash is in use: keep it so
     if (m_indexed == m_nodes.size())
-        return lookUp(m_table, hashOf(parent, wanted), parent, wanted);
+        return lookUp(m_table, hashOf(parent, wanted), parent, wanted, {}, true);
     // In whatever order the children stand: a lookup never sorts.
     if (m_childStart.size() != m_nodes.size() + 1)
         indexChildren();
@@ -347,6 +355,8 @@ MirrorTree::NodeId MirrorTree::find(std::string_view wanted) const
     if (rest.front() != '\\')
         return kNone;
     rest.remove_prefix(1);
+    if (!m_originalNames.empty())
+        return findBelow(kRoot, rest);
     NodeId at = kRoot;
     for (;;) {
         size_t end = rest.find('\\');
@@ -355,6 +365,24 @@ MirrorTree::NodeId MirrorTree::find(std::string_view wanted) const
             return at;
         rest.remove_prefix(end + 1);
     }
+}
+
+MirrorTree::NodeId MirrorTree::findBelow(NodeId node, std::string_view rest) const
+{
+    const size_t end = rest.find('\\');
+    const std::string_view part = rest.substr(0, end);
+    if (m_childStart.size() != m_nodes.size() + 1)
+        indexChildren();
+    const uint32_t first = m_childStart[node];
+    for (uint32_t at = first; at < first + m_nodes[node].childCount; ++at) {
+        const NodeId child = m_children[at];
+        if (text(child) != part)
+            continue;
+        const NodeId found = end == std::string_view::npos ? child : findBelow(child, rest.substr(end + 1));
+        if (found != kNone)
+            return found;
+    }
+    return kNone;
 }
 
 namespace {
@@ -379,8 +407,10 @@ size_t CommonPrefixLength(std::string_view a, std::string_view b)
 
 }  // namespace
 
-MirrorTree::NodeId MirrorTree::addEntryPath(std::string_view path, int64_t size)
+MirrorTree::NodeId MirrorTree::addEntryPath(std::string_view path, int64_t size, std::string_view original)
 {
+    if (!original.empty() && path.find('\\') != std::string_view::npos)
+        return addOriginalEntryPath(path, size, original);
     // A folder whose closing "\\" lies inside the bytes this path shares with
     // the last one is the same node: only the folders after it are looked up.
     const size_t shared = CommonPrefixLength(path, m_previousPath);
@@ -442,24 +472,54 @@ const std::string* MirrorTree::originalName(NodeId node) const
     return at == m_originalNames.end() ? nullptr : &at->second;
 }
 
-void MirrorTree::addOriginalPath(NodeId file, std::string_view original)
+MirrorTree::NodeId MirrorTree::addOriginalEntryPath(std::string_view path, int64_t size,
+                                                    std::string_view original)
 {
-    // Components from the last, one node up for each; the stored path has as
-    // many, so the walk ends below the root. Only names that lost characters
-    // are kept: the others show as the catalogue has them.
-    NodeId node = file;
-    std::string recorded;
-    for (size_t end = original.size(); node != kNone && node != kRoot; node = parent(node)) {
-        const size_t slash = end == 0 ? std::string_view::npos : original.rfind('/', end - 1);
-        const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-        const std::string_view component = original.substr(start, end - start);
-        recorded.clear();
-        if (AppendRecordedName(component, recorded))
-            m_originalNames.try_emplace(node, component);
-        if (slash == std::string_view::npos)
+    // The stored parts after the drive's ":" and the original's, one for one.
+    std::vector<std::string_view> parts;
+    std::vector<std::string_view> originalParts;
+    for (size_t start = path.find('\\') + 1;;) {
+        const size_t end = path.find('\\', start);
+        parts.push_back(path.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos)
             break;
-        end = slash;
+        start = end + 1;
     }
+    for (size_t start = 0;;) {
+        const size_t end = original.find('/', start);
+        originalParts.push_back(original.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    if (parts.size() != originalParts.size())
+        return addEntryPath(path, size);
+
+    NodeId node = kRoot;
+    std::string recorded;
+    for (size_t at = 0; at < parts.size(); ++at) {
+        // Only parts that lost characters keep their originals; the others
+        // are the catalogue's nodes.
+        recorded.clear();
+        const std::string_view own = AppendRecordedName(originalParts[at], recorded) ? originalParts[at] : "";
+        indexAll();
+        NodeId child = lookUp(m_table, hashOf(node, parts[at]), node, parts[at], own);
+        if (child == kNone) {
+            // The parent's set, if it is on the path, no longer holds every child.
+            for (size_t depth = 0; depth < m_pathDepth; ++depth)
+                if (m_path[depth].node == node)
+                    m_path[depth].complete = false;
+            child = appendNode(node, parts[at], at + 1 == parts.size() ? Picture::File : Picture::Folder);
+            if (!own.empty())
+                m_originalNames.try_emplace(child, own);
+        }
+        node = child;
+    }
+    addFileSize(node, size);
+    // The next path shares no folders with this one: its parts are looked up anew.
+    m_pathDepth = 1;
+    m_previousPath.clear();
+    return node;
 }
 
 Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std::string_view mirrorName,
@@ -503,9 +563,8 @@ Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std
                 reading = false;  // the next mirror begins here
                 break;
             }
-            const MirrorTree::NodeId file = tree.addEntryPath(fields.path, EntrySize(fields.size));
-            if (const std::string* original = names.next(fields.path))
-                tree.addOriginalPath(file, *original);
+            const std::string* original = names.next(fields.path);
+            tree.addEntryPath(fields.path, EntrySize(fields.size), original ? *original : std::string_view());
         }
         if (reading) {
             reading = reader.nextBlock(block);

@@ -88,17 +88,15 @@ public:
     NodeId addChild(NodeId parent, std::string_view text, Picture picture);
 
     // Adds the nodes of one entry path (":\folder\...\name") and the file's size.
-    // Returns the file's node.
-    NodeId addEntryPath(std::string_view path, int64_t size = 0);
+    // Returns the file's node. With the path the file system gave it
+    // ("folder/name", UTF-8), each part that lost characters in the code page
+    // is a node of its own original: "Привет" and "Пока", both stored as
+    // "??????", are two folders, and neither is a folder named "??????".
+    NodeId addEntryPath(std::string_view path, int64_t size = 0, std::string_view original = {});
 
     // The name a node had on the file system (UTF-8) where its text lost
-    // characters in the code page, or nullptr. Nodes are the catalogue's, so
-    // entries that share a stored path share a node, shown by the first
-    // original met.
+    // characters in the code page, or nullptr.
     const std::string* originalName(NodeId node) const;
-    // Gives the file node and its folders up the tree the components of an
-    // original path ("folder/name"), where they have none yet.
-    void addOriginalPath(NodeId file, std::string_view original);
     size_t originalNameCount() const { return m_originalNames.size(); }
 
 private:
@@ -115,8 +113,16 @@ private:
     // Open addressing over uint64 slots: hash << 32 | node. The root is never
     // in a table, so 0 marks a free slot.
     static constexpr uint64_t kFreeSlot = 0;
+    // The node of that parent and text; unless anyOriginal, also of that
+    // original name (empty for a node without one).
     template<class Slots>
-    NodeId lookUp(const Slots& slots, uint32_t hash, NodeId parent, std::string_view text) const;
+    NodeId lookUp(const Slots& slots, uint32_t hash, NodeId parent, std::string_view text,
+                  std::string_view original = {}, bool anyOriginal = false) const;
+    // find below node for a tree with originals: parts stored alike may be
+    // different folders, so each child of a part's text is tried in turn.
+    NodeId findBelow(NodeId node, std::string_view rest) const;
+    // addEntryPath for a path with an original: every part looked up in the hash.
+    NodeId addOriginalEntryPath(std::string_view path, int64_t size, std::string_view original);
     template<class Slots>
     static void insert(Slots& slots, uint64_t entry);
     template<class Slots>

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace vdx {
 namespace {
@@ -115,14 +116,18 @@ TEST_F(OriginalNameReadersTest, TheTreeShowsOriginalNamesOfEveryPart)
         BuildMirrorTree(m_catalogue, "Mixed", &loaded.records.at("Mixed").originalNames, &unmet);
     ASSERT_TRUE(tree);
     EXPECT_EQ(unmet, 0u);
-    std::map<std::string, std::string> shown;  // key -> original
-    for (MirrorTree::NodeId node = 0; node < tree->nodeCount(); ++node)
+    std::multiset<std::pair<std::string, std::string>> shown;  // key, original
+    size_t storedAQuestionMark = 0;
+    for (MirrorTree::NodeId node = 0; node < tree->nodeCount(); ++node) {
         if (const std::string* original = tree->originalName(node))
-            shown[tree->key(node)] = *original;
-    const std::map<std::string, std::string> expected = {
+            shown.emplace(tree->key(node), *original);
+        storedAQuestionMark += tree->key(node) == "Mixed\\a?" ? 1 : 0;
+    }
+    const std::multiset<std::pair<std::string, std::string>> expected = {
         {"Mixed\\??????", "Привет"},
         {"Mixed\\??????\\????.txt", "Файл.txt"},
-        {"Mixed\\a?", "a☃"},  // the three "a?" share one node, as stored names always did
+        {"Mixed\\a?", "a☃"},
+        {"Mixed\\a?", "a★"},
         {"Mixed\\?.txt", "e\u0323.txt"},
         {"Mixed\\sn\xF6?.txt", "snö☃.txt"},
         {"Mixed\\x-y.txt", "x\\y.txt"},
@@ -130,6 +135,43 @@ TEST_F(OriginalNameReadersTest, TheTreeShowsOriginalNamesOfEveryPart)
         {"Mixed\\?.png", "😀.png"},
     };
     EXPECT_EQ(shown, expected);
+    // "a☃", "a★" and the file really named "a?" are three files.
+    EXPECT_EQ(storedAQuestionMark, 3u);
+}
+
+TEST(OriginalNameTreeTest, FoldersOfOneStoredNameStayApartByTheirOriginals)
+{
+    // "Привет" and "Пример" are both stored as "??????", beside a folder
+    // really named "??????"; each keeps its own files.
+    testing::TempDir dir;
+    const std::filesystem::path catalogue =
+        WriteBytes(dir / "c.bup",
+                   "/vdx11/\r\n<M>\r\n:\\??????\\a.txt/1\r\n:\\??????\\b.txt/2\r\n"
+                   ":\\??????\\c.txt/4\r\n:\\??????\\d.txt/8\r\n</end of file/>\r\n");
+    const OriginalNames originals = {{":\\??????\\a.txt", 0, "Привет/a.txt"},
+                                     {":\\??????\\b.txt", 0, "Пример/b.txt"},
+                                     {":\\??????\\d.txt", 0, "Привет/d.txt"}};
+    Expected<MirrorTree> tree = BuildMirrorTree(catalogue, "M", &originals);
+    ASSERT_TRUE(tree);
+    std::map<std::string, std::string> filesOf;  // a folder's original ("" for none) -> its files
+    const MirrorTree::NodeId root = MirrorTree::kRoot;
+    ASSERT_EQ(tree->childCount(root), 3u);
+    for (size_t row = 0; row < tree->childCount(root); ++row) {
+        const MirrorTree::NodeId folder = tree->child(root, row);
+        const std::string* original = tree->originalName(folder);
+        std::string& files = filesOf[original ? *original : ""];
+        for (size_t fileRow = 0; fileRow < tree->childCount(folder); ++fileRow)
+            files += std::string(tree->text(tree->child(folder, fileRow))) + " ";
+    }
+    EXPECT_EQ(filesOf,
+              (std::map<std::string, std::string>{
+                  {"Привет", "a.txt d.txt "}, {"Пример", "b.txt "}, {"", "c.txt "}}));
+    // A file is found by its key under whichever of them holds it.
+    const MirrorTree::NodeId b = tree->find("M\\??????\\b.txt");
+    ASSERT_NE(b, MirrorTree::kNone);
+    EXPECT_EQ(*tree->originalName(tree->parent(b)), "Пример");
+    EXPECT_NE(tree->find("M\\??????\\c.txt"), MirrorTree::kNone);
+    EXPECT_EQ(tree->find("M\\??????\\e.txt"), MirrorTree::kNone);
 }
 
 TEST_F(OriginalNameReadersTest, OriginalsTheSectionLacksAreCountedAndTheStoredNamesShown)
