@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace vdx {
@@ -189,14 +190,60 @@ MirrorNames::MirrorNames(OriginalNames names) : m_names(std::move(names))
 void MirrorNames::index() const
 {
     m_indexed = true;
-    m_paths.reserve(m_names.size());
-    for (const OriginalName& name : m_names) {
-        Slot& slot = m_paths[name.stored];
-        if (slot.byOccurrence.size() <= name.occurrence)
-            slot.byOccurrence.resize(size_t(name.occurrence) + 1, nullptr);
-        slot.byOccurrence[name.occurrence] = &name.original;
-        if (name.stored.find('?') == std::string::npos)
+    const size_t count = m_names.size();
+    size_t slots = 16;
+    while (slots < count * 2)
+        slots *= 2;
+    m_slots.assign(slots, 0);
+    std::vector<uint32_t> groupOfName(count);
+    std::vector<uint32_t> firstOfGroup;
+    for (uint32_t name = 0; name < count; ++name) {
+        const std::string& stored = m_names[name].stored;
+        if (stored.find('?') == std::string::npos)
             m_allHoldQuestionMark = false;
+        for (size_t at = std::hash<std::string_view>{}(stored) & (slots - 1);; at = (at + 1) & (slots - 1)) {
+            if (m_slots[at] == 0) {
+                groupOfName[name] = uint32_t(firstOfGroup.size());
+                firstOfGroup.push_back(name);
+                m_slots[at] = uint32_t(firstOfGroup.size());
+                break;
+            }
+            if (m_names[firstOfGroup[m_slots[at] - 1]].stored == stored) {
+                groupOfName[name] = m_slots[at] - 1;
+                break;
+            }
+        }
+    }
+    const size_t groups = firstOfGroup.size();
+    m_groupStart.assign(groups + 1, 0);
+    for (const uint32_t group : groupOfName)
+        ++m_groupStart[group + 1];
+    for (size_t group = 0; group < groups; ++group)
+        m_groupStart[group + 1] += m_groupStart[group];
+    m_byGroup.resize(count);
+    std::vector<uint32_t> filled(m_groupStart.begin(), m_groupStart.end() - 1);
+    for (uint32_t name = 0; name < count; ++name)
+        m_byGroup[filled[groupOfName[name]]++] = name;
+    const auto byOccurrence = [this](uint32_t a, uint32_t b) {
+        return m_names[a].occurrence < m_names[b].occurrence;
+    };
+    for (size_t group = 0; group < groups; ++group)
+        if (m_groupStart[group + 1] - m_groupStart[group] > 1)
+            std::stable_sort(m_byGroup.begin() + m_groupStart[group],
+                             m_byGroup.begin() + m_groupStart[group + 1], byOccurrence);
+    m_seen.assign(groups, 0);
+    m_cursor.assign(m_groupStart.begin(), m_groupStart.end() - 1);
+}
+
+uint32_t MirrorNames::groupOf(std::string_view storedPath) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = std::hash<std::string_view>{}(storedPath)&mask;; at = (at + 1) & mask) {
+        if (m_slots[at] == 0)
+            return kNoGroup;
+        const uint32_t group = m_slots[at] - 1;
+        if (m_names[m_byGroup[m_groupStart[group]]].stored == storedPath)
+            return group;
     }
 }
 
@@ -206,8 +253,8 @@ void MirrorNames::restart()
         index();
         return;
     }
-    for (auto& [path, slot] : m_paths)
-        slot.seen = 0;
+    std::fill(m_seen.begin(), m_seen.end(), 0);
+    std::copy(m_groupStart.begin(), m_groupStart.end() - 1, m_cursor.begin());
 }
 
 const std::string* MirrorNames::next(std::string_view storedPath)
@@ -218,12 +265,19 @@ const std::string* MirrorNames::next(std::string_view storedPath)
         index();
     if (m_allHoldQuestionMark && std::memchr(storedPath.data(), '?', storedPath.size()) == nullptr)
         return nullptr;
-    const auto at = m_paths.find(storedPath);
-    if (at == m_paths.end())
+    const uint32_t group = groupOf(storedPath);
+    if (group == kNoGroup)
         return nullptr;
-    Slot& slot = at->second;
-    const uint32_t occurrence = slot.seen++;
-    return occurrence < slot.byOccurrence.size() ? slot.byOccurrence[occurrence] : nullptr;
+    // The group's names by occurrence: those below this one were passed
+    // (or repeat an occurrence, which the first of them answers).
+    const uint32_t occurrence = m_seen[group]++;
+    uint32_t& cursor = m_cursor[group];
+    const uint32_t end = m_groupStart[group + 1];
+    while (cursor < end && m_names[m_byGroup[cursor]].occurrence < occurrence)
+        ++cursor;
+    if (cursor < end && m_names[m_byGroup[cursor]].occurrence == occurrence)
+        return &m_names[m_byGroup[cursor++]].original;
+    return nullptr;
 }
 
 size_t MirrorNames::unmet() const
@@ -231,9 +285,9 @@ size_t MirrorNames::unmet() const
     if (!m_indexed)
         index();
     size_t count = 0;
-    for (const auto& [path, slot] : m_paths)
-        for (size_t i = slot.seen; i < slot.byOccurrence.size(); ++i)
-            count += slot.byOccurrence[i] != nullptr ? 1 : 0;
+    for (size_t group = 0; group + 1 < m_groupStart.size(); ++group)
+        for (uint32_t at = m_groupStart[group]; at < m_groupStart[group + 1]; ++at)
+            count += m_names[m_byGroup[at]].occurrence >= m_seen[group] ? 1 : 0;
     return count;
 }
 

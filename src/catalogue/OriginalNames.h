@@ -57,7 +57,7 @@ class MirrorNames {
 public:
     MirrorNames() = default;
     explicit MirrorNames(OriginalNames names);
-    // The slots point into the names: moving keeps them, a copy would not.
+    // The originals handed out point into the names: moving keeps them.
     MirrorNames(const MirrorNames&) = delete;
     MirrorNames& operator=(const MirrorNames&) = delete;
     MirrorNames(MirrorNames&&) = default;
@@ -75,15 +75,19 @@ public:
     size_t unmet() const;
 
 private:
-    struct Slot {
-        std::vector<const std::string*> byOccurrence;  // nullptr where an entry kept its name
-        uint32_t seen = 0;
-    };
-    // Made at the first reading, so mirrors no reading enters cost nothing.
+    static constexpr uint32_t kNoGroup = UINT32_MAX;
+    // Names grouped by stored path, each group in the order of occurrence,
+    // in flat arrays made at the first reading, so mirrors no reading
+    // enters cost nothing and no name costs an allocation.
     void index() const;
+    uint32_t groupOf(std::string_view storedPath) const;
 
-    OriginalNames m_names;  // owns the texts the slots point into
-    mutable std::unordered_map<std::string_view, Slot> m_paths;
+    OriginalNames m_names;
+    mutable std::vector<uint32_t> m_slots;  // open addressing by stored path: group + 1, 0 when free
+    mutable std::vector<uint32_t> m_groupStart;  // each group's start in m_byGroup, and the end
+    mutable std::vector<uint32_t> m_byGroup;  // indexes into m_names
+    mutable std::vector<uint32_t> m_seen;  // entries of each group met in this reading
+    mutable std::vector<uint32_t> m_cursor;  // each group's first name not passed yet
     mutable bool m_indexed = false;
     mutable bool m_allHoldQuestionMark = true;  // lets most lines go by a byte search
 };

@@ -41,6 +41,17 @@ TEST(OriginalNamesTest, EntriesTheSectionLacksAreUnmet)
     EXPECT_EQ(names.unmet(), 2u);
 }
 
+TEST(OriginalNamesTest, OccurrencesOutOfOrderFarAwayOrRepeatedAreSafe)
+{
+    // Names in any order; an occurrence no section reaches; one given twice
+    // (the first answers).
+    MirrorNames names(OriginalNames{
+        {":\\a?", 4294967295u, "far"}, {":\\a?", 2, "a★"}, {":\\a?", 0, "a☃"}, {":\\a?", 0, "again"}});
+    const std::vector<std::string> section = {":\\a?", ":\\a?", ":\\a?", ":\\a?"};
+    EXPECT_EQ(OriginalsFor(names, section), (std::vector<std::string>{"a☃", "=:\\a?", "a★", "=:\\a?"}));
+    EXPECT_EQ(names.unmet(), 1u);
+}
+
 TEST(OriginalNamesTest, AnEmptyMapGivesNothing)
 {
     MirrorNames names;
