@@ -120,6 +120,11 @@ struct OriginalMatching {
     // "k", ";", "`"): no run holding those, nor ":", "\\" or "/", which the
     // shown form changes.
     std::optional<CaseBlindFinder> run;
+    // The stored pattern's run is that run: an entry whose stored path lacks
+    // it can match neither way, so mirrors with originals are read with the
+    // stored pattern's finder too, and only paths holding the run are looked
+    // up (all entries of a path alike, so their occurrences still count).
+    bool storedRunSuffices = false;
 
     OriginalMatching(const SearchHooks& hooks, std::string_view wrappedPattern)
     {
@@ -140,8 +145,10 @@ struct OriginalMatching {
         const bool safe = !literal.empty() && std::all_of(literal.begin(), literal.end(), [](char c) {
             return uint8_t(c) < 0x80 && std::string_view("SK;`:\\/").find(c) == std::string_view::npos;
         });
-        if (safe)
+        if (safe) {
             run.emplace(literal);
+            storedRunSuffices = EncodeCp1252(typed) == wrappedPattern;
+        }
     }
 
     bool originalMatches(const std::string& original) const
@@ -195,11 +202,13 @@ Expected<bool> ReadMatches(const std::filesystem::path& catalogue, std::string_v
             if (!originals.pattern || !decision)
                 return decision;
             names = hooks.originals->enter(mirrorName);
-            finder = names ? nullptr : pattern.finder();
+            finder = names && !originals.storedRunSuffices ? nullptr : pattern.finder();
             return *decision && (names || !originals.only);
         },
         [&](std::string_view line, size_t runAt) {
             entry.reset(FirstField(line));
+            if (names && finder && runAt >= entry.path().size())
+                return;  // the run is in the size: the path lacks it
             const std::string* original = names ? names->next(entry.path()) : nullptr;
             const bool storedMatches = !originals.only && pattern.matches(entry, runAt);
             if (storedMatches || (original && originals.originalMatches(*original)))

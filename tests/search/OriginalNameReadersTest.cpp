@@ -67,6 +67,12 @@ TEST_F(OriginalNameReadersTest, TheSearchFindsOriginalNamesWhateverTheirCase)
     EXPECT_EQ(Search(QStringLiteral("☃")), (std::vector<std::string>{"Mixed|:\\a☃", "Mixed|:\\snö☃.txt"}));
     EXPECT_EQ(Search(QStringLiteral("雪")), std::vector<std::string>{"Mixed|:\\雪.jpg"});
     EXPECT_EQ(Search(QStringLiteral("*\\x\\y*")), std::vector<std::string>{"Mixed|:\\x\\y.txt"});
+    // Words of plain letters: mirrors with originals are passed over by the
+    // stored run too, and their hits still show the originals.
+    EXPECT_EQ(Search(QStringLiteral("*.jpg")),
+              (std::vector<std::string>{"Plain|:\\?.jpg", "Mixed|:\\雪.jpg"}));
+    EXPECT_EQ(Search(QStringLiteral("PLAIN")),
+              (std::vector<std::string>{"Plain|:\\??????\\plain.txt", "Mixed|:\\Привет\\plain.txt"}));
 }
 
 TEST_F(OriginalNameReadersTest, StoredNamesMatchAsBeforeAndShowTheirOriginals)
