@@ -23,12 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace vdx {
 namespace {
 
+using testing::WriteBytes;
 using testing::WriteLines;
 using testing::WriteWorkedExample;
 
@@ -194,6 +196,7 @@ TEST_F(ShowMirrorTreeTest, TheSizeHeaderSortsSiblingsLargestFirst)
     auto rootRows = [this] {
         std::vector<std::string> rows;
         const QModelIndex root = model()->rootIndex();
+        rows.reserve(size_t(model()->rowCount(root)));
         for (int row = 0; row < model()->rowCount(root); ++row)
             rows.push_back(model()->index(row, 0, root).data().toString().toStdString());
         return rows;
@@ -235,6 +238,98 @@ TEST_F(ShowMirrorTreeTest, AnUnreadableCatalogueShowsWhyAndTheRootAlone)
     EXPECT_TRUE(doubles.messages.shown[0].contains(DisplayPath(dir / "gone.bup")))
         << doubles.messages.shown[0].toStdString();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Entries whose names lost characters in the code page show the names the
+// file system gave them, with the stored form in the tool tip; parts that
+// kept their names (the "a.txt" below "Привет") have no such tip.
+TEST_F(ShowMirrorTreeTest, OriginalNamesAreShownWithTheStoredFormInTheTip)
+{
+    state.texts.setText(kTextStoredNameTip, "Stored as: %1");
+    state.texts.setText(kTextOriginalNamesDamaged, "%1 names damaged");
+    state.currentCatalogue = WriteLines(
+        dir / "names.bup",
+        {"/vdx11/", "<M>", ":\\??????\\a.txt/1", ":\\?.jpg/2", ":\\plain.txt/3", "</end of file/>"});
+    WriteBytes(dir / "names.bup.info",
+               R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {"M": {"originalNames": )"
+               R"("??????/a.txt|0|Привет/a.txt|?.jpg|0|雪.jpg"}}})");
+    window.showMirrorTree("M", "M\\??????\\a.txt");
+
+    struct Node {
+        const char* key;
+        const char* shown;
+        const char* tip;  // nullptr: none
+    } const expected[] = {
+        {"M", "M", nullptr},
+        {"M\\??????", "Привет", "Stored as: ??????"},
+        {"M\\??????\\a.txt", "a.txt", nullptr},
+        {"M\\?.jpg", "雪.jpg", "Stored as: ?.jpg"},
+        {"M\\plain.txt", "plain.txt", nullptr},
+    };
+    EXPECT_EQ(nodes().size(), std::size(expected));
+    for (const Node& node : expected) {
+        const QModelIndex index = model()->find(node.key);
+        ASSERT_TRUE(index.isValid()) << node.key;
+        EXPECT_EQ(index.data().toString(), QString::fromUtf8(node.shown)) << node.key;
+        const QVariant tip = index.data(Qt::ToolTipRole);
+        if (node.tip)
+            EXPECT_EQ(tip.toString(), QString::fromUtf8(node.tip)) << node.key;
+        else
+            EXPECT_FALSE(tip.isValid()) << node.key << ": " << tip.toString().toStdString();
+    }
+    // The key selects the file below the folder shown by its original.
+    const QModelIndex selected = tree()->currentIndex();
+    EXPECT_EQ(selected.data().toString(), QStringLiteral("a.txt"));
+    EXPECT_EQ(selected.parent().data().toString(), QStringLiteral("Привет"));
+    EXPECT_TRUE(tree()->isExpanded(selected.parent()));
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Status: tree built in "))) << status().toStdString();
+    EXPECT_TRUE(doubles.messages.shown.empty());
+}
+
+// Originals that are malformed, do not record as their stored paths or
+// name entries the mirror does not hold are counted on the status line;
+// their entries show their stored names, the mirror's other originals stay.
+TEST_F(ShowMirrorTreeTest, DamagedOriginalNamesAreCountedOnTheStatusLine)
+{
+    state.texts.setText(kTextStoredNameTip, "Stored as: %1");
+    state.texts.setText(kTextOriginalNamesDamaged, "%1 names damaged");
+    // One companion file for every case, so each case is a mirror of its own.
+    state.currentCatalogue = WriteLines(dir / "damaged.bup",
+                                        {"/vdx11/", "<Misfit>", ":\\?.txt/1", ":\\?.jpg/2", "<Cut>",
+                                         ":\\?.txt/1", ":\\?.jpg/2", "<Unmet>", ":\\?.txt/1", ":\\?.jpg/2",
+                                         "<Sound>", ":\\?.txt/1", ":\\?.jpg/2", "</end of file/>"});
+    WriteBytes(
+        dir / "damaged.bup.info",
+        R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {)"
+        R"("Misfit": {"originalNames": "?.txt|0|x.txt|?.jpg|0|雪.jpg"},)"
+        R"("Cut": {"originalNames": "?.jpg|0|雪.jpg|?.txt|0"},)"
+        R"("Unmet": {"originalNames": "?.jpg|0|雪.jpg|?.png|0|😀.png|?.jpg|1|雨.jpg|?.txt|zero|☃.txt"},)"
+        R"("Sound": {"originalNames": "?.jpg|0|雪.jpg"}}})");
+    struct Case {
+        const char* mirror;
+        const char* status;  // nullptr: the tree's usual status
+    } const cases[] = {
+        {"Misfit", "1 names damaged"},
+        {"Cut", "1 names damaged"},
+        {"Unmet", "3 names damaged"},
+        {"Sound", nullptr},
+    };
+    for (const Case& c : cases) {
+        window.showMirrorTree(c.mirror, "");
+        if (c.status)
+            EXPECT_EQ(status(), QString::fromUtf8(c.status)) << c.mirror;
+        else
+            EXPECT_TRUE(status().startsWith(QStringLiteral("Status: tree built in ")))
+                << c.mirror << ": " << status().toStdString();
+        const std::string mirror = c.mirror;
+        const QModelIndex stored = model()->find(mirror + "\\?.txt");
+        EXPECT_EQ(stored.data().toString(), QStringLiteral("?.txt")) << c.mirror;
+        EXPECT_FALSE(stored.data(Qt::ToolTipRole).isValid()) << c.mirror;
+        const QModelIndex kept = model()->find(mirror + "\\?.jpg");
+        EXPECT_EQ(kept.data().toString(), QStringLiteral("雪.jpg")) << c.mirror;
+        EXPECT_EQ(kept.data(Qt::ToolTipRole).toString(), QStringLiteral("Stored as: ?.jpg")) << c.mirror;
+    }
+    EXPECT_TRUE(doubles.messages.shown.empty());
 }
 
 TEST(ShowMirrorTreeCommand, DoubleClickOnAMirrorShowsItsTree)

@@ -23,12 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace vdx {
 namespace {
 
+using testing::WriteBytes;
 using testing::WriteLines;
 using Rows = std::vector<std::string>;
 
@@ -163,6 +165,45 @@ TEST_F(CompareDialogTest, AFailedReadIsReportedWithTheFile)
     EXPECT_TRUE(doubles.messages.shown[0].startsWith(QStringLiteral("Cannot compare.")));
     EXPECT_TRUE(doubles.messages.shown[0].contains(DisplayPath(catalogue)));
     EXPECT_TRUE(listed().empty());
+}
+
+// Paths that lost characters show the names the file system gave, each
+// from its own mirror's records; the tool tip adds the stored form.
+TEST_F(CompareDialogTest, OriginalNamesAreShownWithTheStoredFormInTheTip)
+{
+    program.state().texts.setText(kTextStoredNameTip, "Stored as: %1");
+    const auto names =
+        WriteLines(dir / "names.bup",
+                   {"/vdx11/", "<Disk>", ":\\??????\\a.txt/1", ":\\?.jpg/2", ":\\same.txt/5", "<Backup>",
+                    ":\\?.jpg/3", ":\\same.txt/5", ":\\??\\b.txt/6", ":\\c.txt/7", "</end of file/>"});
+    WriteBytes(dir / "names.bup.info",
+               R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {)"
+               R"("Disk": {"originalNames": "??????/a.txt|0|Привет/a.txt|?.jpg|0|雪.jpg"},)"
+               R"("Backup": {"originalNames": "?.jpg|0|雪.jpg|??/b.txt|0|Ёж/b.txt"}}})");
+    main().openCatalogue(DisplayPath(names));
+    selectMirrors({0, 1});
+    chooseCompare();
+    ASSERT_EQ(control<QLabel>("Label1")->text(), QStringLiteral("< Backup, > Disk"));
+
+    struct Row {
+        const char* line;
+        const char* tip;
+    } const expected[] = {
+        {"~  \\雪.jpg  3 bytes \u2192 2 bytes", "~ :\\?.jpg 3 2\nStored as: :\\?.jpg"},
+        {"<  \\Ёж\\b.txt  6 bytes", "< :\\??\\b.txt 6\nStored as: :\\??\\b.txt"},
+        {"<  \\c.txt  7 bytes", "< :\\c.txt 7"},
+        {">  \\Привет\\a.txt  1 bytes", "> :\\??????\\a.txt 1\nStored as: :\\??????\\a.txt"},
+    };
+    const QAbstractItemModel* model = control<QListView>("List1")->model();
+    ASSERT_EQ(model->rowCount(), int(std::size(expected))) << ::testing::PrintToString(listed());
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        EXPECT_EQ(index.data().toString(), QString::fromUtf8(expected[row].line)) << row;
+        EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), QString::fromUtf8(expected[row].tip)) << row;
+    }
+    doubleClickRow(3);
+    EXPECT_EQ(selectedNode(), QStringLiteral("Disk\\??????\\a.txt"));
+    EXPECT_TRUE(doubles.messages.shown.empty());
 }
 
 }  // namespace

@@ -24,12 +24,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace vdx {
 namespace {
 
+using testing::WriteBytes;
 using testing::WriteLines;
 using Listed = std::vector<std::string>;
 
@@ -146,6 +148,47 @@ TEST_F(DuplicatesDialogTest, DoubleClickOnAnEntryShowsItInItsTree)
     EXPECT_TRUE(selectedNode().isEmpty());
     Q_EMIT groups->itemDoubleClicked(groups->topLevelItem(0)->child(1), 0);
     EXPECT_EQ(selectedNode(), QStringLiteral("CD2\\back\\åsa.mp3"));
+    EXPECT_TRUE(doubles.messages.shown.empty());
+}
+
+// Entries whose paths lost characters show the names the file system gave,
+// with the catalogue's form in the tool tip; other entries have no tip.
+TEST_F(DuplicatesDialogTest, EntriesWithOriginalNamesShowThemWithTheStoredFormInTheTip)
+{
+    program.state().texts.setText(kTextStoredNameTip, "Stored as: %1");
+    const auto names = WriteLines(dir / "names.bup",
+                                  {"/vdx11/", "<CD1>", ":\\??????\\a.txt/5", ":\\x\\a.txt/5", ":\\?.jpg/9",
+                                   "<CD2>", ":\\?.jpg/9", "</end of file/>"});
+    WriteBytes(dir / "names.bup.info",
+               R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {)"
+               R"("CD1": {"originalNames": "??????/a.txt|0|Привет/a.txt|?.jpg|0|雪.jpg"},)"
+               R"("CD2": {"originalNames": "?.jpg|0|雪.jpg"}}})");
+    main().openCatalogue(DisplayPath(names));
+    find("0");
+
+    struct Entry {
+        const char* shown;
+        const char* tip;  // nullptr: none
+        const char* node;  // the tree's key, as stored
+    } const expected[] = {
+        {"CD1:\\雪.jpg", "Stored as: CD1:\\?.jpg", "CD1\\?.jpg"},
+        {"CD2:\\雪.jpg", "Stored as: CD2:\\?.jpg", "CD2\\?.jpg"},
+        {"CD1:\\Привет\\a.txt", "Stored as: CD1:\\??????\\a.txt", "CD1\\??????\\a.txt"},
+        {"CD1:\\x\\a.txt", nullptr, "CD1\\x\\a.txt"},
+    };
+    std::vector<QTreeWidgetItem*> entries;
+    QTreeWidget* groups = dialog->groups();
+    for (int i = 0; i < groups->topLevelItemCount(); ++i)
+        for (int j = 0; j < groups->topLevelItem(i)->childCount(); ++j)
+            entries.push_back(groups->topLevelItem(i)->child(j));
+    ASSERT_EQ(entries.size(), std::size(expected));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i]->text(0), QString::fromUtf8(expected[i].shown)) << i;
+        EXPECT_EQ(entries[i]->toolTip(0), expected[i].tip ? QString::fromUtf8(expected[i].tip) : QString())
+            << i;
+        Q_EMIT groups->itemDoubleClicked(entries[i], 0);
+        EXPECT_EQ(selectedNode(), QString::fromUtf8(expected[i].node)) << i;
+    }
     EXPECT_TRUE(doubles.messages.shown.empty());
 }
 

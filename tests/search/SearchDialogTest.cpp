@@ -17,8 +17,8 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -45,6 +45,7 @@
 namespace vdx {
 namespace {
 
+using testing::WriteBytes;
 using testing::WriteLines;
 using Hits = std::vector<std::string>;
 
@@ -101,7 +102,7 @@ public:
 
     // Types the pattern and presses the search button; onYield acts at each
     // header line, with the number of that yield.
-    Hits search(const QString& typed, std::function<void(int)> onYield = {})
+    Hits search(const QString& typed, const std::function<void(int)>& onYield = {})
     {
         control<QLineEdit>("Text1")->setText(typed);
         doubles.events.yields = 0;
@@ -360,6 +361,43 @@ TEST_F(SearchDialogTest, DoubleClickOnAHitShowsItsPlaceInTheTree)
 
     doubleClickHit(4);
     EXPECT_EQ(selectedNode(), QStringLiteral("CD3\\x.txt"));
+    EXPECT_TRUE(doubles.messages.shown.empty());
+}
+
+// Hits whose paths lost characters show the names the file system gave,
+// with the catalogue's form in the tool tip; other hits have no tip. The
+// tree shows such a hit by its stored key.
+TEST_F(SearchDialogTest, HitsWithOriginalNamesShowThemWithTheStoredFormInTheTip)
+{
+    program.state().texts.setText(kTextStoredNameTip, "Stored as: %1");
+    const auto names = WriteLines(
+        dir / "names.bup",
+        {"/vdx11/", "<CD1>", ":\\??????\\a.txt/1", ":\\?.jpg/2", ":\\plain.txt/3", "</end of file/>"});
+    WriteBytes(dir / "names.bup.info",
+               R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {"CD1": {"originalNames": )"
+               R"("??????/a.txt|0|Привет/a.txt|?.jpg|0|雪.jpg"}}})");
+    main().openCatalogue(DisplayPath(names));
+
+    EXPECT_EQ(search(""), (Hits{"CD1:\\Привет\\a.txt", "CD1:\\雪.jpg", "CD1:\\plain.txt"}));
+    const QAbstractItemModel* model = control<QTreeView>("List1")->model();
+    const char* const tips[] = {"Stored as: CD1:\\??????\\a.txt", "Stored as: CD1:\\?.jpg", nullptr};
+    for (int row = 0; row < 3; ++row) {
+        const QVariant tip = model->index(row, SearchHitsModel::HitColumn).data(Qt::ToolTipRole);
+        if (tips[row])
+            EXPECT_EQ(tip.toString(), QString::fromUtf8(tips[row])) << row;
+        else
+            EXPECT_FALSE(tip.isValid()) << row << ": " << tip.toString().toStdString();
+    }
+    EXPECT_EQ(search("雪"), Hits{"CD1:\\雪.jpg"});
+    EXPECT_EQ(model->index(0, SearchHitsModel::HitColumn).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Stored as: CD1:\\?.jpg"));
+
+    search("");
+    doubleClickHit(0);
+    EXPECT_EQ(selectedNode(), QStringLiteral("CD1\\??????\\a.txt"));
+    EXPECT_EQ(
+        main().findChild<QTreeView*>(QStringLiteral("Tree1"))->currentIndex().parent().data().toString(),
+        QStringLiteral("Привет"));
     EXPECT_TRUE(doubles.messages.shown.empty());
 }
 

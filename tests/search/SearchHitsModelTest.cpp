@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,42 @@ TEST_F(SearchHitsModelTest, SortsByEachColumn)
         for (int row = 0; row < model.rowCount(); ++row)
             EXPECT_EQ(model.hitAt(row), QString::fromStdString(c.rows[size_t(row)]).toLatin1().toStdString());
     }
+}
+
+// A hit whose path lost characters shows the path the file system gave,
+// with the catalogue's form in the tool tip; sorting keeps each original
+// with its hit.
+TEST_F(SearchHitsModelTest, AHitWithAnOriginalShowsItWithTheStoredFormInTheTip)
+{
+    texts.setText(kTextStoredNameTip, "Stored as: %1");
+    const std::string privet = "Привет/a.txt";
+    const std::string snow = "雪.jpg";
+    model.hits().append("CD3", ":\\??????\\a.txt", 1, &privet);
+    model.hits().append("CD3", ":\\?.jpg", 3, &snow);
+    model.showAdded();
+
+    const std::map<std::string, std::string> tips = {
+        {"CD3:\\Привет\\a.txt", "Stored as: CD3:\\??????\\a.txt"},
+        {"CD3:\\雪.jpg", "Stored as: CD3:\\?.jpg"},
+    };
+    for (const int column : {-1, int(SearchHitsModel::SizeColumn)}) {
+        model.sort(column, Qt::AscendingOrder);
+        size_t withTips = 0;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex hit = model.index(row, SearchHitsModel::HitColumn);
+            const std::string shown = hit.data().toString().toStdString();
+            const QVariant tip = hit.data(Qt::ToolTipRole);
+            if (const auto known = tips.find(shown); known != tips.end()) {
+                ++withTips;
+                EXPECT_EQ(tip.toString().toStdString(), known->second) << column;
+            } else {
+                EXPECT_FALSE(tip.isValid()) << shown << ": " << tip.toString().toStdString();
+            }
+        }
+        EXPECT_EQ(withTips, tips.size()) << column;
+    }
+    // The row still gives the hit as the catalogue holds it.
+    EXPECT_EQ(model.hitAt(1), "CD3:\\??????\\a.txt");
 }
 
 // Lines "mirror<TAB>path<TAB>bytes" in the order of the rows, each once.
