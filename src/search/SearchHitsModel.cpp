@@ -154,8 +154,10 @@ QString SearchHitsModel::linesOf(std::vector<int> rows) const
         if (row < 0 || row >= m_shown)
             continue;
         const size_t hit = hitOf(row);
-        lines += DecodeCp1252(m_hits.mirrorName(hit)) + QLatin1Char('\t') + DecodeCp1252(m_hits.path(hit)) +
-            QLatin1Char('\t') + QString::number(m_hits.bytes(hit)) + QLatin1Char('\n');
+        // The path as the list shows it: the original where there is one.
+        lines += DecodeCp1252(m_hits.mirrorName(hit)) + QLatin1Char('\t') +
+            OriginalDisplayPath(m_hits.original(hit), m_hits.path(hit)) + QLatin1Char('\t') +
+            QString::number(m_hits.bytes(hit)) + QLatin1Char('\n');
     }
     return lines;
 }

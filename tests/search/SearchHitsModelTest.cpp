@@ -137,8 +137,10 @@ TEST_F(SearchHitsModelTest, AHitWithAnOriginalShowsItWithTheStoredFormInTheTip)
         }
         EXPECT_EQ(withTips, tips.size()) << column;
     }
-    // The row still gives the hit as the catalogue holds it.
+    // The row still gives the hit as the catalogue holds it; a copy gives
+    // the path as shown.
     EXPECT_EQ(model.hitAt(1), "CD3:\\??????\\a.txt");
+    EXPECT_EQ(model.linesOf({1}), QStringLiteral("CD3\t:\\Привет\\a.txt\t1\n"));
 }
 
 // Lines "mirror<TAB>path<TAB>bytes" in the order of the rows, each once.
