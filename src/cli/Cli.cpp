@@ -406,6 +406,12 @@ public:
         if (!call.has("--stored"))
             m_originals = LoadOriginalNames(call);
     }
+    // With originals read already, which --stored leaves unshown.
+    ShownPaths(const Invocation& call, OriginalNameIndex&& originals)
+    {
+        if (!call.has("--stored"))
+            m_originals = std::move(originals);
+    }
 
     std::string of(const std::string& mirrorName, std::string_view path) const
     {
@@ -1026,10 +1032,17 @@ int RunDupes(const Invocation& call)
         return kRefused;
     MirrorReadingHooks hooks;
     hooks.mirrorInScope = *scope;
+    // Names that lost characters are compared by their originals, whichever form is printed.
+    OriginalNameIndex originals = LoadOriginalNames(call);
+    query.originals = &originals;
     const Expected<DuplicateResult> found = FindDuplicates(call.operands[0], query, hooks);
     if (!found)
         return call.refuse(found.error().message);
-    ShownPaths shown(call);
+    const bool stored = call.has("--stored");
+    const auto groupName = [stored](const DuplicateGroup& group) {
+        return group.originalName.empty() || stored ? ForTerminal(group.name) : group.originalName;
+    };
+    ShownPaths shown(call, std::move(originals));
     if (*format == OutputFormat::Text) {
         const QLocale locale = QLocale::c();
         for (const DuplicateGroup& group : found->groups) {
@@ -1037,7 +1050,7 @@ int RunDupes(const Invocation& call)
                             locale
                                 .formattedDataSize(qint64(group.size), 1, QLocale::DataSizeTraditionalFormat)
                                 .toStdString())
-                     << " \u00d7 " << group.entries.size() << ' ' << WithoutControls(ForTerminal(group.name))
+                     << " \u00d7 " << group.entries.size() << ' ' << WithoutControls(groupName(group))
                      << '\n';
             for (const DuplicateEntry& entry : group.entries)
                 call.out << "    "
@@ -1053,7 +1066,7 @@ int RunDupes(const Invocation& call)
     for (const DuplicateGroup& group : found->groups) {
         ++number;
         for (const DuplicateEntry& entry : group.entries)
-            table.row({std::to_string(number), ForTerminal(group.name), std::to_string(group.size),
+            table.row({std::to_string(number), groupName(group), std::to_string(group.size),
                        ForTerminal(entry.mirrorName), shown.of(entry.mirrorName, entry.path)});
     }
     table.finish();
@@ -1350,8 +1363,9 @@ const Subcommand kSubcommands[] = {
      "its entries (mirror and path) indented. --min-size leaves out smaller files\n"
      "(default 1M; 0 keeps all); --across keeps only groups on more than one\n"
      "mirror; --mirror reads only the named mirrors. tsv and json give a row per\n"
-     "entry: group number, name, size, mirror, path. Paths are shown as the file\n"
-     "system named them; --stored shows the catalogue's form.",
+     "entry: group number, name, size, mirror, path. Names and paths are shown,\n"
+     "and names compared, as the file system named them; --stored shows the\n"
+     "catalogue's form.",
      1,
      {"--across", "--stored"},
      {"--mirror", "--min-size", "--format"},

@@ -4,6 +4,7 @@
 #include "search/Duplicates.h"
 
 #include "catalogue/CatalogueFormat.h"
+#include "catalogue/OriginalNames.h"
 #include "io/LargeArray.h"
 #include "io/LineBlock.h"
 #include "io/LineReader.h"
@@ -195,19 +196,56 @@ Expected<DuplicateResult> FindDuplicates(const std::filesystem::path& catalogue,
         return SameKey(kept[a], kept[b]) &&
             CompareFolded(FileNameOfPath(pathOf(a)), FileNameOfPath(pathOf(b))) == 0;
     };
+    // A name that lost characters ("?") is told apart by its original's
+    // file name, folded; parts keep the entries' order.
+    struct Part {
+        QString key;
+        std::string originalName;
+        std::vector<size_t> entries;
+    };
+    std::vector<Part> parts;
+    const auto partsOf = [&](size_t begin, size_t end) {
+        parts.clear();
+        const bool lost = FileNameOfPath(pathOf(order[begin])).find('?') != std::string_view::npos;
+        for (size_t i = begin; i < end; ++i) {
+            Part found;
+            if (lost && query.originals) {
+                const std::string_view path = pathOf(order[i]);
+                const OriginalsByPath& known = query.originals->byPath(mirrorNames[kept[order[i]].mirror]);
+                if (known.has(path)) {
+                    const QString shown = known.shown(path);
+                    const QString name = shown.mid(shown.lastIndexOf(QLatin1Char('\\')) + 1);
+                    found.key = name.toCaseFolded();
+                    found.originalName = name.toStdString();
+                }
+            }
+            auto part = std::find_if(parts.begin(), parts.end(), [&](const Part& p) {
+                return p.key == found.key && p.originalName.empty() == found.originalName.empty();
+            });
+            if (part == parts.end())
+                part = parts.insert(parts.end(), std::move(found));
+            part->entries.push_back(order[i]);
+        }
+    };
     for (size_t begin = 0, end = 0; begin < order.size(); begin = end) {
-        bool severalMirrors = false;
-        for (end = begin + 1; end < order.size() && sameGroup(order[begin], order[end]); ++end)
-            severalMirrors = severalMirrors || kept[order[end]].mirror != kept[order[begin]].mirror;
-        if (end - begin < 2 || (query.acrossMirrors && !severalMirrors))
-            continue;
-        DuplicateGroup group;
-        group.name = FileNameOfPath(pathOf(order[begin]));
-        group.size = kept[order[begin]].size;
-        group.entries.reserve(end - begin);
-        for (size_t i = begin; i < end; ++i)
-            group.entries.push_back({mirrorNames[kept[order[i]].mirror], std::string(pathOf(order[i]))});
-        result.groups.push_back(std::move(group));
+        for (end = begin + 1; end < order.size() && sameGroup(order[begin], order[end]); ++end) {
+        }
+        partsOf(begin, end);
+        for (Part& part : parts) {
+            const bool severalMirrors = std::any_of(part.entries.begin(), part.entries.end(), [&](size_t i) {
+                return kept[i].mirror != kept[part.entries.front()].mirror;
+            });
+            if (part.entries.size() < 2 || (query.acrossMirrors && !severalMirrors))
+                continue;
+            DuplicateGroup group;
+            group.name = FileNameOfPath(pathOf(part.entries.front()));
+            group.originalName = std::move(part.originalName);
+            group.size = kept[part.entries.front()].size;
+            group.entries.reserve(part.entries.size());
+            for (const size_t i : part.entries)
+                group.entries.push_back({mirrorNames[kept[i].mirror], std::string(pathOf(i))});
+            result.groups.push_back(std::move(group));
+        }
     }
     std::sort(result.groups.begin(), result.groups.end(),
               [](const DuplicateGroup& a, const DuplicateGroup& b) {

@@ -13,12 +13,18 @@
 
 namespace vdx {
 
+class OriginalNameIndex;
+
 // What counts as a duplicate and where to look.
 struct DuplicateQuery {
     // Entries smaller than this are left out; 0 keeps every size.
     uint64_t minimumSize = uint64_t(1) << 20;
     // Only groups whose entries lie in more than one mirror (by name).
     bool acrossMirrors = false;
+    // With the catalogue's original names, names that lost characters in
+    // the code page are compared by their originals: "雪.jpg" and "雨.jpg",
+    // both stored as "?.jpg", are no copies of each other.
+    const OriginalNameIndex* originals = nullptr;
 };
 
 // One entry of a group: its mirror and its path (":\folder\file"), both
@@ -32,6 +38,7 @@ struct DuplicateEntry {
 // size, in catalogue order. name is the file name as the first entry has it.
 struct DuplicateGroup {
     std::string name;
+    std::string originalName;  // UTF-8, where the name lost characters and an original is known
     uint64_t size = 0;
     std::vector<DuplicateEntry> entries;
 

@@ -106,6 +106,7 @@ void DuplicatesDialog::find()
     }
     query.minimumSize = *minimum;
     query.acrossMirrors = m_across->isChecked();
+    query.originals = &m_originals.of(m_state.currentCatalogue);
 
     m_finding = true;
     m_state.cancelRequested = false;
@@ -167,9 +168,14 @@ void DuplicatesDialog::showGroups(const std::vector<DuplicateGroup>& groups)
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(groups.size()));
     for (const DuplicateGroup& group : groups) {
-        auto* top = new QTreeWidgetItem(QStringList{DecodeCp1252(group.name), ByteSizeText(group.size),
+        const QString name = group.originalName.empty() ? DecodeCp1252(group.name)
+                                                        : QString::fromStdString(group.originalName);
+        auto* top = new QTreeWidgetItem(QStringList{name, ByteSizeText(group.size),
                                                     locale.toString(qulonglong(group.entries.size())),
                                                     ByteSizeText(group.wasted())});
+        if (!group.originalName.empty())
+            top->setToolTip(kNameColumn,
+                            TextWithArgument(m_state.texts, kTextStoredNameTip, DecodeCp1252(group.name)));
         top->setToolTip(kSizeColumn, locale.toString(qulonglong(group.size)));
         top->setToolTip(kWastedColumn, locale.toString(qulonglong(group.wasted())));
         for (int column : {kSizeColumn, kCountColumn, kWastedColumn})

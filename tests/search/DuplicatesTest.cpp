@@ -3,6 +3,7 @@
 
 #include "search/Duplicates.h"
 
+#include "catalogue/OriginalNames.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,34 @@ TEST_F(DuplicatesTest, MissingCatalogueIsAnErrorNamingIt)
     Expected<DuplicateResult> found = FindDuplicates(dir.path() / "none.bup", {}, {});
     ASSERT_FALSE(found.ok());
     EXPECT_NE(found.error().message.find("none.bup"), std::string::npos);
+}
+
+TEST(DuplicatesOfOriginalNamesTest, NamesThatLostCharactersAreComparedByTheirOriginals)
+{
+    // "雪.jpg" twice and "雨.jpg", all stored as "?.jpg"; and a file really
+    // named "?.jpg".
+    TempDir dir;
+    const std::filesystem::path catalogue =
+        WriteLines(dir.path() / "c.bup",
+                   {"/vdx11/", "<CD1>", ":\\?.jpg/5", ":\\b\\?.jpg/5", "<CD2>", ":\\?.jpg/5", ":\\c\\?.jpg/5",
+                    "</end of file/>"});
+    OriginalNameIndex originals;
+    originals.add("CD1", {{":\\?.jpg", 0, "雪.jpg"}, {":\\b\\?.jpg", 0, "b/雨.jpg"}});
+    originals.add("CD2", {{":\\?.jpg", 0, "雪.jpg"}});
+    DuplicateQuery query;
+    query.minimumSize = 0;
+    query.originals = &originals;
+    Expected<DuplicateResult> found = FindDuplicates(catalogue, query, {});
+    ASSERT_TRUE(found.ok());
+    ASSERT_EQ(Describe(found->groups), std::vector<std::string>{"?.jpg 5: CD1 :\\?.jpg; CD2 :\\?.jpg;"});
+    EXPECT_EQ(found->groups[0].originalName, "雪.jpg");
+    // Without them the catalogue's names alone decide.
+    query.originals = nullptr;
+    found = FindDuplicates(catalogue, query, {});
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(found->groups.size(), 1u);
+    EXPECT_EQ(found->groups[0].entries.size(), 4u);
+    EXPECT_EQ(found->groups[0].originalName, "");
 }
 
 TEST(FileNameOfPath, TakesTheTextAfterTheLastBackslash)
