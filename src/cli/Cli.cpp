@@ -401,12 +401,7 @@ std::string OriginalForPerson(const std::string* original, std::string_view stor
 // originals are gathered when first asked for.
 class ShownPaths {
 public:
-    explicit ShownPaths(const Invocation& call)
-    {
-        if (!call.has("--stored"))
-            m_originals = LoadOriginalNames(call);
-    }
-    // With originals read already, which --stored leaves unshown.
+    // The originals are read already; --stored leaves them unshown.
     ShownPaths(const Invocation& call, OriginalNameIndex&& originals)
     {
         if (!call.has("--stored"))
@@ -1233,12 +1228,14 @@ int RunDiff(const Invocation& call)
     if (!OpenCatalogue(call, call.operands[0], 0))
         return kRefused;
     const MatchBy matchBy = call.has("--by-name") ? MatchBy::NameAndSize : MatchBy::Path;
+    // Names that lost characters are paired by their originals, whichever form is printed.
+    OriginalNameIndex originals = LoadOriginalNames(call);
     Expected<MirrorComparison> compared =
-        CompareMirrors(call.operands[0], call.catalogueText(1), call.catalogueText(2), matchBy);
+        CompareMirrors(call.operands[0], call.catalogueText(1), call.catalogueText(2), matchBy, &originals);
     if (!compared)
         return call.refuse(compared.error().message);
     // A path only in B is B's; the others are A's.
-    ShownPaths shown(call);
+    ShownPaths shown(call, std::move(originals));
     const std::string mirrorA = call.catalogueText(1);
     const std::string mirrorB = call.catalogueText(2);
     const auto shownPath = [&](const MirrorDifference& difference) {
@@ -1458,8 +1455,8 @@ const Subcommand kSubcommands[] = {
      "another size; then a line of counts. --by-name pairs files by name and\n"
      "size wherever they sit, so files moved to other folders are no difference.\n"
      "--format tsv or json prints rows of kind, path, sizeA and sizeB instead.\n"
-     "Paths are shown as the file system named them; --stored shows the\n"
-     "catalogue's form.",
+     "Paths are shown, and paired when both mirrors know them, as the file\n"
+     "system named them; --stored shows the catalogue's form.",
      3,
      {"--by-name", "--stored"},
      {"--format"},

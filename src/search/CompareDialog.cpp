@@ -171,10 +171,12 @@ bool CompareDialog::start()
 bool CompareDialog::compare()
 {
     m_model->show(nullptr);
-    Expected<MirrorComparison> compared = [this] {
+    const MirrorRecords records = LoadMirrorRecords(m_state.currentCatalogue).records;
+    Expected<MirrorComparison> compared = [this, &records] {
         const BusyPointer busy;
+        const OriginalNameIndex originals = OriginalNamesOf(records);
         return CompareMirrors(m_state.currentCatalogue, m_mirrorA, m_mirrorB,
-                              m_byName->isChecked() ? MatchBy::NameAndSize : MatchBy::Path);
+                              m_byName->isChecked() ? MatchBy::NameAndSize : MatchBy::Path, &originals);
     }();
     if (!compared) {
         forget();
@@ -184,7 +186,6 @@ bool CompareDialog::compare()
         return false;
     }
     m_comparison = std::move(*compared);
-    const MirrorRecords records = LoadMirrorRecords(m_state.currentCatalogue).records;
     const auto originalsOf = [&records](const std::string& mirrorName) {
         const auto at = records.find(mirrorName);
         return at == records.end() ? OriginalsByPath() : OriginalsByPath(at->second.originalNames);

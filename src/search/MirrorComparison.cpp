@@ -3,9 +3,11 @@
 
 #include "search/MirrorComparison.h"
 
+#include "catalogue/OriginalNames.h"
 #include "text/CodePage.h"
 
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 namespace vdx {
@@ -13,27 +15,57 @@ namespace vdx {
 namespace {
 
 // What pairs two files: the path alone, or the file name and the size.
+// What pairs two files: the path alone, or the file name and the size; an
+// original (UTF-8) never pairs with a stored text (code-page bytes).
 struct MatchKey {
     std::string_view first;
     std::string_view second;
-    bool operator==(const MatchKey& other) const { return first == other.first && second == other.second; }
+    bool original = false;
+    bool operator==(const MatchKey& other) const
+    {
+        return first == other.first && second == other.second && original == other.original;
+    }
 };
 
 struct MatchKeyHash {
     size_t operator()(const MatchKey& key) const
     {
         const std::hash<std::string_view> hash;
-        return hash(key.first) * 1000003u ^ hash(key.second);
+        return (hash(key.first) * 1000003u ^ hash(key.second)) + (key.original ? 1 : 0);
     }
 };
 
-MatchKey KeyOf(const EntryLines& lines, size_t index, MatchBy matchBy)
+// original is the entry's original path ("folder/name"), or null.
+MatchKey KeyOf(const EntryLines& lines, size_t index, MatchBy matchBy, const std::string* original)
 {
     const std::string_view path = lines.path(index);
     if (matchBy == MatchBy::Path)
-        return {path, {}};
+        return original ? MatchKey{*original, {}, true} : MatchKey{path, {}};
     const size_t slash = path.rfind('\\');
-    return {slash == std::string_view::npos ? path : path.substr(slash + 1), lines.fileSize(index)};
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    // Only a name that lost characters goes by its original.
+    if (original && name.find('?') != std::string_view::npos) {
+        const size_t originalSlash = original->rfind('/');
+        return {
+            std::string_view(*original).substr(originalSlash == std::string::npos ? 0 : originalSlash + 1),
+            lines.fileSize(index), true};
+    }
+    return {name, lines.fileSize(index)};
+}
+
+// The originals of a section's entries in order, null where there is none;
+// they point into reader.
+std::vector<const std::string*> OriginalsOf(const EntryLines& lines, const OriginalNames* names,
+                                            std::optional<MirrorNames>& reader)
+{
+    std::vector<const std::string*> originals;
+    if (!names)
+        return originals;
+    reader.emplace(*names);
+    originals.resize(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        originals[i] = reader->next(lines.path(i));
+    return originals;
 }
 
 Expected<bool> ReadMirror(const std::filesystem::path& catalogue, std::string_view mirrorName,
@@ -109,7 +141,8 @@ void MirrorComparison::add(DifferenceKind kind, uint32_t indexA, uint32_t indexB
 }
 
 Expected<MirrorComparison> CompareMirrors(const std::filesystem::path& catalogue, std::string_view mirrorA,
-                                          std::string_view mirrorB, MatchBy matchBy)
+                                          std::string_view mirrorB, MatchBy matchBy,
+                                          const OriginalNameIndex* originals)
 {
     MirrorComparison comparison;
     for (auto [name, lines] : {std::pair{mirrorA, &comparison.m_a}, std::pair{mirrorB, &comparison.m_b}})
@@ -117,6 +150,24 @@ Expected<MirrorComparison> CompareMirrors(const std::filesystem::path& catalogue
             return read.error();
     const EntryLines& a = comparison.m_a;
     const EntryLines& b = comparison.m_b;
+    std::optional<MirrorNames> readerA;
+    std::optional<MirrorNames> readerB;
+    const auto namesOf = [originals](std::string_view mirror) {
+        return originals ? originals->namesOf(std::string(mirror)) : nullptr;
+    };
+    // Only when both mirrors know their originals: a mirror scanned before
+    // they were kept still pairs by the stored forms.
+    const bool byOriginals = namesOf(mirrorA) && namesOf(mirrorB);
+    const std::vector<const std::string*> originalsA =
+        OriginalsOf(a, byOriginals ? namesOf(mirrorA) : nullptr, readerA);
+    const std::vector<const std::string*> originalsB =
+        OriginalsOf(b, byOriginals ? namesOf(mirrorB) : nullptr, readerB);
+    const auto keyOfA = [&](size_t i) {
+        return KeyOf(a, i, matchBy, originalsA.empty() ? nullptr : originalsA[i]);
+    };
+    const auto keyOfB = [&](size_t j) {
+        return KeyOf(b, j, matchBy, originalsB.empty() ? nullptr : originalsB[j]);
+    };
 
     // B's keys in a hash, each with its later namesakes chained behind it,
     // so every file of A finds its partner in one look and takes it.
@@ -125,7 +176,7 @@ Expected<MirrorComparison> CompareMirrors(const std::filesystem::path& catalogue
     firstOf.reserve(b.size());
     std::vector<uint32_t> nextOf(b.size(), kNone);
     for (size_t i = b.size(); i-- > 0;) {
-        auto [at, added] = firstOf.try_emplace(KeyOf(b, i, matchBy), uint32_t(i));
+        auto [at, added] = firstOf.try_emplace(keyOfB(i), uint32_t(i));
         if (!added) {
             nextOf[i] = at->second;
             at->second = uint32_t(i);
@@ -133,7 +184,7 @@ Expected<MirrorComparison> CompareMirrors(const std::filesystem::path& catalogue
     }
     std::vector<bool> matched(b.size(), false);
     for (size_t i = 0; i < a.size(); ++i) {
-        const auto at = firstOf.find(KeyOf(a, i, matchBy));
+        const auto at = firstOf.find(keyOfA(i));
         if (at == firstOf.end() || at->second == kNone) {
             comparison.add(DifferenceKind::OnlyInA, uint32_t(i), kNone);
             continue;

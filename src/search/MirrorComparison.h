@@ -14,6 +14,8 @@
 
 namespace vdx {
 
+class OriginalNameIndex;
+
 // How files of the two mirrors are paired: by their whole path, or by file
 // name and size wherever they sit (a backup copied into other folders).
 enum class MatchBy : uint8_t { Path, NameAndSize };
@@ -51,7 +53,7 @@ public:
 private:
     friend Expected<MirrorComparison> CompareMirrors(const std::filesystem::path& catalogue,
                                                      std::string_view mirrorA, std::string_view mirrorB,
-                                                     MatchBy matchBy);
+                                                     MatchBy matchBy, const OriginalNameIndex* originals);
     // Indexes into the two sections' lines; kNone on the side without a file.
     static constexpr uint32_t kNone = UINT32_MAX;
     struct Stored {
@@ -71,8 +73,12 @@ private:
 // the one the tree shows) and pairs their files; each file pairs with at
 // most one, so duplicates count. Matched by path, a pair whose sizes differ
 // is Resized; matched by name and size, every pair is equal. A mirror the
-// catalogue lacks gives an Error naming it. Names are code-page bytes.
+// catalogue lacks gives an Error naming it. Names are code-page bytes. With
+// the catalogue's original names, paths and names that lost characters are
+// paired by their originals when both mirrors have them: "雪.jpg" and
+// "雨.jpg", both "?.jpg", are two files.
 Expected<MirrorComparison> CompareMirrors(const std::filesystem::path& catalogue, std::string_view mirrorA,
-                                          std::string_view mirrorB, MatchBy matchBy);
+                                          std::string_view mirrorB, MatchBy matchBy,
+                                          const OriginalNameIndex* originals = nullptr);
 
 }  // namespace vdx

@@ -3,6 +3,7 @@
 
 #include "search/MirrorComparison.h"
 
+#include "catalogue/OriginalNames.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,14 @@ std::vector<std::string> LinesOf(const MirrorComparison& comparison)
         lines.push_back(DifferenceLine(comparison.difference(i)));
     return lines;
 }
+
+// Two mirrors compared one way, and the lines that gives.
+struct ComparisonCase {
+    const char* a;
+    const char* b;
+    MatchBy by;
+    std::vector<std::string> lines;
+};
 
 // "Old" is a drive, "Backup" a copy of it in which one file moved to
 // another folder, one was changed and one was lost; a second section named
@@ -67,12 +76,7 @@ TEST(MirrorComparison, DuplicatesPairOneToOne)
         WriteLines(dir / "c.bup",
                    {"/vdx11/", "<A>", ":\\x\\same.bin/9", ":\\y\\same.bin/9", ":\\z\\same.bin/9", "<B>",
                     ":\\copy\\same.bin/9", ":\\twice.txt/1", ":\\twice.txt/1", "<C>", "</end of file/>"});
-    struct Case {
-        const char* a;
-        const char* b;
-        MatchBy by;
-        std::vector<std::string> lines;
-    } cases[] = {
+    const ComparisonCase cases[] = {
         {"A",
          "B",
          MatchBy::NameAndSize,
@@ -81,10 +85,38 @@ TEST(MirrorComparison, DuplicatesPairOneToOne)
         {"B", "B", MatchBy::NameAndSize, {}},
         {"C", "B", MatchBy::Path, {"> :\\copy\\same.bin 9", "> :\\twice.txt 1", "> :\\twice.txt 1"}},
     };
-    for (const Case& c : cases) {
+    for (const ComparisonCase& c : cases) {
         Expected<MirrorComparison> compared = CompareMirrors(catalogue, c.a, c.b, c.by);
         ASSERT_TRUE(compared) << compared.error().message;
         EXPECT_EQ(LinesOf(*compared), c.lines) << c.a << " " << c.b;
+    }
+}
+
+TEST(MirrorComparison, NamesThatLostCharactersPairByTheirOriginals)
+{
+    // "雪.jpg" in A and "雨.jpg" in B are both stored as "?.jpg"; "??????"
+    // is "Привет" on both; C kept no originals.
+    TempDir dir;
+    const auto catalogue =
+        WriteLines(dir / "c.bup",
+                   {"/vdx11/", "<A>", ":\\?.jpg/3", ":\\??????\\a.txt/1", "<B>", ":\\?.jpg/2",
+                    ":\\??????\\a.txt/2", "<C>", ":\\?.jpg/2", "</end of file/>"});
+    OriginalNameIndex originals;
+    originals.add("A", {{":\\?.jpg", 0, "雪.jpg"}, {":\\??????\\a.txt", 0, "Привет/a.txt"}});
+    originals.add("B", {{":\\?.jpg", 0, "雨.jpg"}, {":\\??????\\a.txt", 0, "Привет/a.txt"}});
+    const ComparisonCase cases[] = {
+        {"A", "B", MatchBy::Path, {"< :\\?.jpg 3", "~ :\\??????\\a.txt 1 2", "> :\\?.jpg 2"}},
+        {"A",
+         "B",
+         MatchBy::NameAndSize,
+         {"< :\\?.jpg 3", "< :\\??????\\a.txt 1", "> :\\?.jpg 2", "> :\\??????\\a.txt 2"}},
+        // A mirror without originals pairs by the stored forms, as before.
+        {"A", "C", MatchBy::Path, {"~ :\\?.jpg 3 2", "< :\\??????\\a.txt 1"}},
+    };
+    for (const ComparisonCase& c : cases) {
+        Expected<MirrorComparison> compared = CompareMirrors(catalogue, c.a, c.b, c.by, &originals);
+        ASSERT_TRUE(compared) << compared.error().message;
+        EXPECT_EQ(LinesOf(*compared), c.lines) << c.a << " " << c.b << " " << int(c.by);
     }
 }
 
