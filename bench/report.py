@@ -68,8 +68,10 @@ NOTES = [
     "the file from the page cache a quarter and the work of each hit (its line's ends, the count or the "
     "printed line) most of the rest, none of which a filter removes; a second core halves all of it. "
     "The terminal's text is made in one pass through a table of every byte's UTF-8 form "
-    "(control characters as \"?\"). The window's search keeps one reader: it lets the window's events "
-    "run at each mirror header, and the JSON and TSV forms keep one too.",
+    "(control characters as \"?\"). The JSON and TSV lists are read in two parts as well, the second "
+    "part's rows a continuation of the first part's table; their escapes are written through a table of "
+    "each byte's escaped form. The window's search keeps one reader: it lets the window's events run at "
+    "each mirror header.",
     "Timings come from a shared 2-core machine; the load average above says how busy it was. Every ratio "
     "is taken from runs of both sides interleaved in the same rounds.",
 ]
