@@ -157,7 +157,9 @@ std::optional<CutNameLists> CutOutNameLists(const QByteArray& bytes)
     return cut;
 }
 
-MirrorRecord RecordFromJson(QJsonObject object, const std::vector<std::string_view>& cutLists, bool withNames)
+// cutSeen counts the marks met as a record's name list.
+MirrorRecord RecordFromJson(QJsonObject object, const std::vector<std::string_view>& cutLists, bool withNames,
+                            size_t& cutSeen)
 {
     MirrorRecord record;
     for (const TextMember& member : kTextMembers) {
@@ -174,15 +176,15 @@ MirrorRecord RecordFromJson(QJsonObject object, const std::vector<std::string_vi
             object.remove(name);
     }
     const QJsonValue names = object.take(QLatin1String(kOriginalNames));
-    if (withNames && !names.isUndefined()) {
-        const QString text = names.toString();
-        bool marked = false;
-        const size_t cut = text.startsWith(QChar(1)) ? text.mid(1).toULongLong(&marked) : 0;
-        if (marked && cut < cutLists.size())
-            record.originalNames = OriginalNamesFromUtf8(cutLists[cut], record.malformedNames);
-        else
-            record.originalNames = OriginalNamesFromJson(names, record.malformedNames);
-    }
+    const QString text = names.toString();
+    bool marked = false;
+    const size_t cut = text.startsWith(QChar(1)) ? text.mid(1).toULongLong(&marked) : 0;
+    marked = marked && cut < cutLists.size();
+    cutSeen += marked ? 1 : 0;
+    if (withNames && marked)
+        record.originalNames = OriginalNamesFromUtf8(cutLists[cut], record.malformedNames);
+    else if (withNames && !names.isUndefined())
+        record.originalNames = OriginalNamesFromJson(names, record.malformedNames);
     record.otherMembers = object;
     return record;
 }
@@ -263,9 +265,10 @@ namespace {
 // laterVersion (when given) tells a file of a later version, which is whole
 // but not this version's to rewrite.
 Expected<MirrorRecords> ParseRecords(const QByteArray& json, bool* laterVersion,
-                                     NamesRead names = NamesRead::Every, const std::string& namesOf = {})
+                                     NamesRead names = NamesRead::Every, const std::string& namesOf = {},
+                                     bool cutNameLists = true)
 {
-    const std::optional<CutNameLists> cut = CutOutNameLists(json);
+    const std::optional<CutNameLists> cut = cutNameLists ? CutOutNameLists(json) : std::nullopt;
     QJsonParseError parsing{};
     QJsonDocument document = QJsonDocument::fromJson(cut ? cut->rest : json, &parsing);
     if (cut && parsing.error != QJsonParseError::NoError)  // the error's place is told in the whole file
@@ -273,6 +276,7 @@ Expected<MirrorRecords> ParseRecords(const QByteArray& json, bool* laterVersion,
     if (parsing.error != QJsonParseError::NoError)
         return Error{parsing.errorString().toStdString() + " at byte " + std::to_string(parsing.offset)};
     const std::vector<std::string_view> noLists;
+    size_t cutSeen = 0;
     const QJsonObject top = document.object();
     if (!document.isObject() || top.value(QStringLiteral("format")).toString() != QLatin1String(kFormatName))
         return Error{"not a file of mirror records"};
@@ -292,8 +296,12 @@ Expected<MirrorRecords> ParseRecords(const QByteArray& json, bool* laterVersion,
         const bool withNames =
             names == NamesRead::Every || (names == NamesRead::OneMirror && name == namesOf);
         records[std::move(name)] =
-            RecordFromJson(member.value().toObject(), cut ? cut->lists : noLists, withNames);
+            RecordFromJson(member.value().toObject(), cut ? cut->lists : noLists, withNames, cutSeen);
     }
+    // A list cut from anywhere else (a member this version does not know,
+    // kept as it is) must not come back as its mark: read the whole file.
+    if (cut && cutSeen != cut->lists.size())
+        return ParseRecords(json, laterVersion, names, namesOf, false);
     return records;
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <QJsonObject>
 
 namespace vdx {
 namespace {
@@ -166,6 +167,9 @@ TEST(OriginalNamesTest, NameListsAreReadAlikeWhateverElseTheFileHolds)
         {"a text like a mark", R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {
             "A": {"note": "n", "originalNames": "?.txt|0|雪.txt"},
             "B": {"location": "\u00010", "originalNames": "a?|1|a★"}}})"},
+        {"a list in a member not known", R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {
+            "A": {"note": "n", "originalNames": "?.txt|0|雪.txt"},
+            "B": {"later": {"originalNames": "kept|as|it is"}, "originalNames": "a?|1|a★"}}})"},
     };
     for (const Case& c : cases) {
         Expected<MirrorRecords> records = MirrorRecordsFromJson(c.json);
@@ -177,6 +181,13 @@ TEST(OriginalNamesTest, NameListsAreReadAlikeWhateverElseTheFileHolds)
     }
     EXPECT_EQ(MirrorRecordsFromJson(cases[1].json)->at("B").location,
               QStringLiteral("\"originalNames\": \"x|0|y\""));
+    // A member this version does not know is kept as it was, lists and all.
+    EXPECT_EQ(MirrorRecordsFromJson(cases[4].json)
+                  ->at("B")
+                  .otherMembers.value("later")
+                  .toObject()
+                  .value("originalNames"),
+              QStringLiteral("kept|as|it is"));
     // A broken file is refused, its fault placed in the whole file.
     const QByteArray broken =
         R"({"format": "Vellumdex mirror records", "mirrors": {"A": {"originalNames": "?|0|x"}})";
