@@ -525,8 +525,17 @@ MirrorTree::NodeId MirrorTree::addOriginalEntryPath(std::string_view path, int64
 Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std::string_view mirrorName,
                                      const OriginalNames* originals, size_t* unmet)
 {
-    MirrorTree tree(mirrorName);
     MirrorNames names(originals ? *originals : OriginalNames());
+    Expected<MirrorTree> tree = BuildMirrorTree(catalogue, mirrorName, names, unmet);
+    if (unmet)
+        *unmet += names.malformed();
+    return tree;
+}
+
+Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std::string_view mirrorName,
+                                     MirrorNames& names, size_t* unmet)
+{
+    MirrorTree tree(mirrorName);
     LineReader reader;
     if (MaybeError error = reader.open(catalogue))
         return *error;

@@ -181,9 +181,13 @@ private:
 // Builds the tree of one mirror from a catalogue: the lines after the header
 // "<" & name & ">" up to the end line, the next header (first-field test) or
 // the end of the file. Lines with nothing in them are passed over.
-// A catalogue that cannot be read gives an Error. With originals (the
-// mirror's original names), nodes get their original names; unmet (when
-// given) counts originals the section did not hold.
+// A catalogue that cannot be read gives an Error. With names (the mirror's
+// original names, restarted), nodes get their original names; unmet (when
+// given) counts originals the section did not hold, and names.malformed()
+// those found damaged.
+Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std::string_view mirrorName,
+                                     MirrorNames& names, size_t* unmet = nullptr);
+// The same with the names as a list; unmet counts the damaged ones too.
 Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std::string_view mirrorName,
                                      const OriginalNames* originals = nullptr, size_t* unmet = nullptr);
 

@@ -3,14 +3,14 @@
 
 #include "catalogue/MirrorRecords.h"
 
+#include "io/MappedFile.h"
 #include "text/CodePage.h"
 
-#include <QByteArrayView>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -107,11 +107,11 @@ size_t SkipSpace(std::string_view json, size_t at)
 }
 
 // Nothing when the file has no lists to cut, or holds what a mark could be
-// taken for, or a list that is not plain UTF-8 text: Qt's reader then reads
-// it all and tells what is wrong.
-std::optional<CutNameLists> CutOutNameLists(const QByteArray& bytes)
+// taken for: Qt's reader then reads it all and tells what is wrong. A list
+// with an escape is left to Qt's reader too. What a list holds is checked
+// name by name where it is read (see MirrorNames).
+std::optional<CutNameLists> CutOutNameLists(std::string_view json)
 {
-    const std::string_view json(bytes.constData(), size_t(bytes.size()));
     if (json.find(kCutMark) != std::string_view::npos)
         return std::nullopt;
     CutNameLists cut;
@@ -136,30 +136,32 @@ std::optional<CutNameLists> CutOutNameLists(const QByteArray& bytes)
         if (valueClose == std::string_view::npos)
             return std::nullopt;
         const std::string_view list = json.substr(valueOpen + 1, valueClose - valueOpen - 1);
-        // Escapes, control characters and broken UTF-8 are left to Qt's reader.
-        const bool plain = std::none_of(list.begin(), list.end(), [](char ch) {
-            return ch == '\\' || static_cast<unsigned char>(ch) < 0x20;
-        });
-        if (!plain || !QByteArrayView(list.data(), qsizetype(list.size())).isValidUtf8())
-            return std::nullopt;
-        cut.rest.append(bytes.constData() + copiedTo, qsizetype(valueOpen - copiedTo));
+        at = valueClose + 1;
+        if (list.find('\\') != std::string_view::npos)
+            continue;
+        cut.rest.append(json.data() + copiedTo, qsizetype(valueOpen - copiedTo));
         cut.rest.append('"')
             .append(kCutMark)
             .append(QByteArray::number(qulonglong(cut.lists.size())))
             .append('"');
         cut.lists.push_back(list);
         copiedTo = valueClose + 1;
-        at = copiedTo;
     }
     if (cut.lists.empty())
         return std::nullopt;
-    cut.rest.append(bytes.constData() + copiedTo, qsizetype(json.size() - copiedTo));
+    cut.rest.append(json.data() + copiedTo, qsizetype(json.size() - copiedTo));
     return cut;
 }
 
+// How a reading takes the names, and what keeps cut lists alive.
+struct NamesReading {
+    NamesRead names = NamesRead::Every;
+    std::shared_ptr<const void> owner;  // the bytes cut lists point into
+};
+
 // cutSeen counts the marks met as a record's name list.
-MirrorRecord RecordFromJson(QJsonObject object, const std::vector<std::string_view>& cutLists, bool withNames,
-                            size_t& cutSeen)
+MirrorRecord RecordFromJson(QJsonObject object, const std::vector<std::string_view>& cutLists,
+                            const NamesReading& reading, size_t& cutSeen)
 {
     MirrorRecord record;
     for (const TextMember& member : kTextMembers) {
@@ -181,10 +183,18 @@ MirrorRecord RecordFromJson(QJsonObject object, const std::vector<std::string_vi
     const size_t cut = text.startsWith(QChar(1)) ? text.mid(1).toULongLong(&marked) : 0;
     marked = marked && cut < cutLists.size();
     cutSeen += marked ? 1 : 0;
-    if (withNames && marked)
-        record.originalNames = OriginalNamesFromUtf8(cutLists[cut], record.malformedNames);
-    else if (withNames && !names.isUndefined())
-        record.originalNames = OriginalNamesFromJson(names, record.malformedNames);
+    if (reading.names == NamesRead::AsText && marked) {
+        record.originalNamesText = {reading.owner, cutLists[cut]};
+    } else if (reading.names == NamesRead::AsText && names.isString()) {
+        auto bytes = std::make_shared<const QByteArray>(text.toUtf8());
+        const std::string_view list(bytes->constData(), size_t(bytes->size()));
+        record.originalNamesText = {std::move(bytes), list};
+    } else if (reading.names != NamesRead::None) {
+        if (marked)
+            record.originalNames = OriginalNamesFromUtf8(cutLists[cut], record.malformedNames);
+        else if (!names.isUndefined())
+            record.originalNames = OriginalNamesFromJson(names, record.malformedNames);
+    }
     record.otherMembers = object;
     return record;
 }
@@ -207,17 +217,10 @@ OriginalNameIndex OriginalNamesOf(const MirrorRecords& records)
 {
     OriginalNameIndex index;
     for (const auto& [name, record] : records) {
-        index.add(name, record.originalNames);
-        index.noteMalformed(record.malformedNames);
-    }
-    return index;
-}
-
-OriginalNameIndex OriginalNamesOf(MirrorRecords&& records)
-{
-    OriginalNameIndex index;
-    for (auto& [name, record] : records) {
-        index.add(name, std::move(record.originalNames));
+        if (record.originalNamesText.empty())
+            index.add(name, record.originalNames);
+        else
+            index.add(name, record.originalNamesText);
         index.noteMalformed(record.malformedNames);
     }
     return index;
@@ -236,7 +239,8 @@ OriginalNameIndex& OriginalNamesCache::of(const std::filesystem::path& catalogue
     if (catalogue != m_catalogue || stamp != m_stamp) {
         m_catalogue = catalogue;
         m_stamp = stamp;
-        m_index = stamp.empty() ? OriginalNameIndex() : OriginalNamesOf(LoadMirrorRecords(catalogue).records);
+        m_index = stamp.empty() ? OriginalNameIndex()
+                                : OriginalNamesOf(LoadMirrorRecords(catalogue, NamesRead::AsText).records);
     }
     return m_index;
 }
@@ -264,11 +268,11 @@ namespace {
 
 // laterVersion (when given) tells a file of a later version, which is whole
 // but not this version's to rewrite.
-Expected<MirrorRecords> ParseRecords(const QByteArray& json, bool* laterVersion,
-                                     NamesRead names = NamesRead::Every, const std::string& namesOf = {},
-                                     bool cutNameLists = true)
+Expected<MirrorRecords> ParseRecords(std::string_view bytes, bool* laterVersion,
+                                     const NamesReading& reading = {}, bool cutNameLists = true)
 {
-    const std::optional<CutNameLists> cut = cutNameLists ? CutOutNameLists(json) : std::nullopt;
+    const std::optional<CutNameLists> cut = cutNameLists ? CutOutNameLists(bytes) : std::nullopt;
+    const QByteArray json = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
     QJsonParseError parsing{};
     QJsonDocument document = QJsonDocument::fromJson(cut ? cut->rest : json, &parsing);
     if (cut && parsing.error != QJsonParseError::NoError)  // the error's place is told in the whole file
@@ -292,16 +296,13 @@ Expected<MirrorRecords> ParseRecords(const QByteArray& json, bool* laterVersion,
     for (auto member = mirrors.begin(); member != mirrors.end(); ++member) {
         if (!member.value().isObject())
             return Error{"the record of \"" + member.key().toStdString() + "\" is not an object"};
-        std::string name = EncodeCp1252(member.key());
-        const bool withNames =
-            names == NamesRead::Every || (names == NamesRead::OneMirror && name == namesOf);
-        records[std::move(name)] =
-            RecordFromJson(member.value().toObject(), cut ? cut->lists : noLists, withNames, cutSeen);
+        records[EncodeCp1252(member.key())] =
+            RecordFromJson(member.value().toObject(), cut ? cut->lists : noLists, reading, cutSeen);
     }
     // A list cut from anywhere else (a member this version does not know,
     // kept as it is) must not come back as its mark: read the whole file.
     if (cut && cutSeen != cut->lists.size())
-        return ParseRecords(json, laterVersion, names, namesOf, false);
+        return ParseRecords(bytes, laterVersion, reading, false);
     return records;
 }
 
@@ -309,26 +310,20 @@ Expected<MirrorRecords> ParseRecords(const QByteArray& json, bool* laterVersion,
 
 Expected<MirrorRecords> MirrorRecordsFromJson(const QByteArray& json)
 {
-    return ParseRecords(json, nullptr);
+    return ParseRecords({json.constData(), size_t(json.size())}, nullptr);
 }
 
-LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue, NamesRead names,
-                                const std::string& namesOf)
+LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue, NamesRead names)
 {
     const std::filesystem::path companion = CompanionPath(catalogue);
-    QFile file(QFile::decodeName(companion.c_str()));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::error_code ignored;
-        if (!std::filesystem::exists(companion, ignored))
-            return {};
-        return {{}, CompanionProblem(companion, file.errorString())};
-    }
-    if (file.size() > kLargestCompanion)
+    const MappedFile::Opened opened = MappedFile::Open(companion, kLargestCompanion);
+    if (opened.missing)
+        return {};
+    if (opened.tooLarge)
         return {{}, CompanionProblem(companion, QStringLiteral("larger than any file of mirror records"))};
-    const QByteArray json = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {{}, CompanionProblem(companion, file.errorString())};
-    Expected<MirrorRecords> records = ParseRecords(json, nullptr, names, namesOf);
+    if (!opened.file)
+        return {{}, CompanionProblem(companion, opened.reason)};
+    Expected<MirrorRecords> records = ParseRecords(opened.file->bytes(), nullptr, {names, opened.file});
     if (!records)
         return {{}, CompanionProblem(companion, QString::fromStdString(records.error().message))};
     return {std::move(*records), std::nullopt};
@@ -359,7 +354,7 @@ MaybeError ChangeMirrorRecords(const std::filesystem::path& catalogue,
         records.clear();
         edited = true;
         bool laterVersion = false;
-        Expected<MirrorRecords> old = ParseRecords(json, &laterVersion);
+        Expected<MirrorRecords> old = ParseRecords({json.constData(), size_t(json.size())}, &laterVersion);
         if (laterVersion)
             return CompanionProblem(change.target, QString::fromStdString(old.error().message), "change");
         // One that cannot be parsed is replaced, as the user was told when

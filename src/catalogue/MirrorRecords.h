@@ -45,6 +45,9 @@ struct MirrorRecord {
     // The paths of the scan's entries that lost characters in the code page,
     // as the file system named them.
     OriginalNames originalNames;
+    // Read with NamesRead::AsText: the list as the file holds it, to be
+    // taken apart by the readers that use it.
+    NameListText originalNamesText;
     // Of those in the file, the ones left out as malformed (not written).
     size_t malformedNames = 0;
     // Members a later version wrote that this one does not know; written
@@ -60,11 +63,10 @@ struct MirrorRecord {
 // the catalogue; sections that share a name share the record).
 using MirrorRecords = std::map<std::string, MirrorRecord>;
 
-// The original names of every mirror, for the readers of the catalogue;
-// the count of malformed ones is kept for a message.
+// The original names of every mirror, for the readers of the catalogue
+// (lists read as text share the file's bytes); the count of malformed ones
+// is kept for a message.
 OriginalNameIndex OriginalNamesOf(const MirrorRecords& records);
-// The same, taking the names out of records no longer needed.
-OriginalNameIndex OriginalNamesOf(MirrorRecords&& records);
 
 // The original names of a catalogue for a window that reads it again and
 // again: the companion file is read again only when it changed (its size
@@ -89,12 +91,13 @@ struct LoadedRecords {
     MirrorRecords records;
     std::optional<Error> problem;
 };
-// Which mirrors' original names a reading takes: they are most of a large
-// companion file. Records read with fewer are for reading only, never to
-// be written back.
-enum class NamesRead { Every, OneMirror, None };
-LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue, NamesRead names = NamesRead::Every,
-                                const std::string& namesOf = {});
+// How a reading takes the original names, which are most of a large
+// companion file: each checked and in originalNames, each list as its text
+// in originalNamesText (which a reader takes apart when it uses it, see
+// OriginalNamesOf), or none. Records read without every name checked are
+// for reading only, never to be written back.
+enum class NamesRead { Every, AsText, None };
+LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue, NamesRead names = NamesRead::Every);
 
 // Reads the records, lets edit change them and writes them back, all or
 // nothing and one writer at a time (CommitFileChange on the companion

@@ -6,6 +6,8 @@
 #include "scan/RecordedName.h"
 #include "text/CodePage.h"
 
+#include <QByteArrayView>
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -56,9 +58,7 @@ void SetStoredPathText(std::string_view stored, std::string& out)
     std::replace(out.begin(), out.end(), '\\', '/');
 }
 
-}  // namespace
-
-QJsonValue OriginalNamesToJson(const OriginalNames& names)
+QByteArray NameListBytes(const OriginalNames& names)
 {
     QByteArray text;
     std::string stored;
@@ -70,12 +70,12 @@ QJsonValue OriginalNamesToJson(const OriginalNames& names)
         text.append(kNameSeparator).append(QByteArray::number(name.occurrence)).append(kNameSeparator);
         AppendEscaped(name.original, text);
     }
-    return QString::fromUtf8(text);
+    return text;
 }
 
-std::string StoredPathOf(std::string_view original)
+void SetStoredPathOf(std::string_view original, std::string& stored)
 {
-    std::string stored = ":";
+    stored.assign(":");
     for (size_t at = 0; at <= original.size();) {
         size_t end = original.find('/', at);
         if (end == std::string_view::npos)
@@ -84,69 +84,46 @@ std::string StoredPathOf(std::string_view original)
         AppendRecordedName(original.substr(at, end - at), stored);
         at = end + 1;
     }
-    return stored;
 }
 
-namespace {
-
-// The next field of text from at on, unescaped into field, or nothing at
-// the text's end.
-bool NextField(std::string_view text, size_t& at, std::string& field)
+// The next field of text from at on, as written, or nothing at the text's end.
+bool NextField(std::string_view text, size_t& at, std::string_view& field)
 {
     if (at > text.size())
         return false;
-    size_t end = text.find(kNameSeparator, at);
-    if (end == std::string_view::npos)
-        end = text.size();
-    const std::string_view raw = text.substr(at, end - at);
+    const void* separator = std::memchr(text.data() + at, kNameSeparator, text.size() - at);
+    const size_t end = separator ? size_t(static_cast<const char*>(separator) - text.data()) : text.size();
+    field = text.substr(at, end - at);
     at = end + 1;
-    if (raw.find('%') == std::string_view::npos)
-        field.assign(raw);
-    else
-        field = Unescaped(raw);
     return true;
 }
 
 }  // namespace
 
-OriginalNames OriginalNamesFromUtf8(std::string_view all, size_t& malformed)
+QJsonValue OriginalNamesToJson(const OriginalNames& names)
 {
-    OriginalNames names;
-    std::string folder;  // of the last original, with its "/"
-    std::string storedFolder = ":";  // its stored path
-    std::string given, number, original, shown;
-    names.reserve(size_t(std::count(all.begin(), all.end(), kNameSeparator)) / 3 + 1);
-    for (size_t at = all.empty() ? 1 : 0; NextField(all, at, given);) {
-        uint32_t occurrence = 0;
-        const bool whole = NextField(all, at, number) && NextField(all, at, original);
-        const auto [stop, failed] = std::from_chars(number.data(), number.data() + number.size(), occurrence);
-        if (!whole || number.empty() || failed != std::errc() || stop != number.data() + number.size() ||
-            original.empty()) {
-            ++malformed;
-            continue;
-        }
-        // Names come in the section's order, so neighbours mostly share their
-        // folder: its stored form is made once.
-        const size_t slash = original.rfind('/');
-        const std::string_view originalFolder =
-            std::string_view(original).substr(0, slash == std::string::npos ? 0 : slash + 1);
-        if (originalFolder != folder) {
-            folder.assign(originalFolder);
-            storedFolder =
-                originalFolder.empty() ? std::string(":") : StoredPathOf(originalFolder.substr(0, slash));
-        }
-        std::string stored = storedFolder;
-        stored.push_back('\\');
-        AppendRecordedName(std::string_view(original).substr(originalFolder.size()), stored);
-        // An original that would not be recorded as its stored path belongs
-        // to some other entry, or was edited: the stored name is safer.
-        SetStoredPathText(stored, shown);
-        if (shown != given) {
-            ++malformed;
-            continue;
-        }
-        names.push_back({std::move(stored), occurrence, original});
-    }
+    return QString::fromUtf8(NameListBytes(names));
+}
+
+NameListText NameListTextOf(const OriginalNames& names)
+{
+    auto bytes = std::make_shared<const QByteArray>(NameListBytes(names));
+    const std::string_view text(bytes->constData(), size_t(bytes->size()));
+    return {std::move(bytes), text};
+}
+
+std::string StoredPathOf(std::string_view original)
+{
+    std::string stored;
+    SetStoredPathOf(original, stored);
+    return stored;
+}
+
+OriginalNames OriginalNamesFromUtf8(std::string_view text, size_t& malformed)
+{
+    MirrorNames reader(NameListText{nullptr, text});
+    OriginalNames names = reader.takeNames();
+    malformed += reader.malformed();
     return names;
 }
 
@@ -183,68 +160,164 @@ OriginalNames OriginalNamesFromJson(const QJsonValue& value, size_t& malformed)
     return names;
 }
 
-MirrorNames::MirrorNames(OriginalNames names) : m_names(std::move(names))
+MirrorNames::MirrorNames(NameListText list) : m_list(std::move(list))
 {
+}
+
+MirrorNames::MirrorNames(const OriginalNames& names)
+{
+    if (!names.empty())
+        m_list = NameListTextOf(names);
 }
 
 void MirrorNames::index() const
 {
     m_indexed = true;
-    const size_t count = m_names.size();
-    size_t slots = 16;
-    while (slots < count * 2)
-        slots *= 2;
-    m_slots.assign(slots, 0);
-    std::vector<uint32_t> groupOfName(count);
-    std::vector<uint32_t> firstOfGroup;
-    for (uint32_t name = 0; name < count; ++name) {
-        const std::string& stored = m_names[name].stored;
-        if (stored.find('?') == std::string::npos)
+    m_entries.clear();
+    m_unescaped.clear();
+    m_notWhole = 0;
+    m_damaged = 0;
+    m_allHoldQuestionMark = true;
+    const std::string_view text = m_list.text;
+    std::string_view stored, number, original;
+    for (size_t at = text.empty() ? 1 : 0; NextField(text, at, stored);) {
+        uint32_t occurrence = 0;
+        const bool whole = NextField(text, at, number) && NextField(text, at, original);
+        const auto [stop, failed] = std::from_chars(number.data(), number.data() + number.size(), occurrence);
+        if (!whole || number.empty() || failed != std::errc() || stop != number.data() + number.size() ||
+            original.empty()) {
+            ++m_notWhole;
+            continue;
+        }
+        if (stored.find('%') != std::string_view::npos) {
+            m_unescaped.push_back(Unescaped(stored));
+            stored = m_unescaped.back();
+        }
+        if (stored.find('?') == std::string_view::npos)
             m_allHoldQuestionMark = false;
-        for (size_t at = std::hash<std::string_view>{}(stored) & (slots - 1);; at = (at + 1) & (slots - 1)) {
-            if (m_slots[at] == 0) {
-                groupOfName[name] = uint32_t(firstOfGroup.size());
-                firstOfGroup.push_back(name);
-                m_slots[at] = uint32_t(firstOfGroup.size());
+        Entry entry;
+        entry.stored = stored;
+        entry.originalAt = uint32_t(original.data() - text.data());
+        entry.occurrence = occurrence;
+        m_entries.push_back(entry);
+    }
+    const auto count = uint32_t(m_entries.size());
+    size_t slots = 16;
+    while (slots < size_t(count) * 3 / 2)
+        slots *= 2;
+    m_slots.assign(slots, Slot());
+    // Each path's entries are chained in the list's order, which is the
+    // order of occurrence unless the list was edited; the slot names the
+    // chain's head, which keeps the path's counts (while the chains are
+    // made, its cursor is the chain's last entry).
+    bool inOrder = true;
+    for (uint32_t entry = 0; entry < count; ++entry) {
+        const size_t hash = std::hash<std::string_view>{}(m_entries[entry].stored);
+        const auto tag = uint32_t(uint64_t(hash) >> 32);
+        for (size_t at = hash & (slots - 1);; at = (at + 1) & (slots - 1)) {
+            Slot& slot = m_slots[at];
+            if (slot.entry == 0) {
+                slot = {entry + 1, tag};
+                m_entries[entry].cursor = entry;
                 break;
             }
-            if (m_names[firstOfGroup[m_slots[at] - 1]].stored == stored) {
-                groupOfName[name] = m_slots[at] - 1;
+            Entry& head = m_entries[slot.entry - 1];
+            if (slot.tag == tag && head.stored == m_entries[entry].stored) {
+                Entry& last = m_entries[head.cursor];
+                inOrder = inOrder && last.occurrence <= m_entries[entry].occurrence;
+                last.nextOfPath = entry;
+                head.cursor = entry;
                 break;
             }
         }
     }
-    const size_t groups = firstOfGroup.size();
-    m_groupStart.assign(groups + 1, 0);
-    for (const uint32_t group : groupOfName)
-        ++m_groupStart[group + 1];
-    for (size_t group = 0; group < groups; ++group)
-        m_groupStart[group + 1] += m_groupStart[group];
-    m_byGroup.resize(count);
-    std::vector<uint32_t> filled(m_groupStart.begin(), m_groupStart.end() - 1);
-    for (uint32_t name = 0; name < count; ++name)
-        m_byGroup[filled[groupOfName[name]]++] = name;
-    const auto byOccurrence = [this](uint32_t a, uint32_t b) {
-        return m_names[a].occurrence < m_names[b].occurrence;
-    };
-    for (size_t group = 0; group < groups; ++group)
-        if (m_groupStart[group + 1] - m_groupStart[group] > 1)
-            std::stable_sort(m_byGroup.begin() + m_groupStart[group],
-                             m_byGroup.begin() + m_groupStart[group + 1], byOccurrence);
-    m_seen.assign(groups, 0);
-    m_cursor.assign(m_groupStart.begin(), m_groupStart.end() - 1);
+    for (Slot& slot : m_slots)
+        if (slot.entry != 0) {
+            if (!inOrder)
+                slot.entry = chainInOrder(slot.entry - 1) + 1;
+            m_entries[slot.entry - 1].cursor = slot.entry - 1;
+        }
 }
 
-uint32_t MirrorNames::groupOf(std::string_view storedPath) const
+uint32_t MirrorNames::chainInOrder(uint32_t head) const
+{
+    std::vector<uint32_t> chain;
+    for (uint32_t entry = head; entry != kNone; entry = m_entries[entry].nextOfPath)
+        chain.push_back(entry);
+    std::stable_sort(chain.begin(), chain.end(), [this](uint32_t a, uint32_t b) {
+        return m_entries[a].occurrence < m_entries[b].occurrence;
+    });
+    for (size_t i = 0; i < chain.size(); ++i)
+        m_entries[chain[i]].nextOfPath = i + 1 < chain.size() ? chain[i + 1] : kNone;
+    return chain.front();
+}
+
+uint32_t MirrorNames::headOfPath(std::string_view storedText) const
 {
     const size_t mask = m_slots.size() - 1;
-    for (size_t at = std::hash<std::string_view>{}(storedPath)&mask;; at = (at + 1) & mask) {
-        if (m_slots[at] == 0)
-            return kNoGroup;
-        const uint32_t group = m_slots[at] - 1;
-        if (m_names[m_byGroup[m_groupStart[group]]].stored == storedPath)
-            return group;
+    const size_t hash = std::hash<std::string_view>{}(storedText);
+    const auto tag = uint32_t(uint64_t(hash) >> 32);
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot& slot = m_slots[at];
+        if (slot.entry == 0)
+            return kNone;
+        if (slot.tag == tag && m_entries[slot.entry - 1].stored == storedText)
+            return slot.entry - 1;
     }
+}
+
+bool MirrorNames::fits(uint32_t entry, std::string_view storedPath) const
+{
+    Entry& name = m_entries[entry];
+    const std::string_view rest = m_list.text.substr(name.originalAt);
+    const std::string_view raw = rest.substr(0, rest.find(kNameSeparator));
+    if (raw.find('%') == std::string_view::npos)
+        m_original.assign(raw);
+    else
+        m_original = Unescaped(raw);
+    if (name.check != Check::Unchecked)
+        return name.check == Check::Fits;
+    // An original that would not be recorded as its stored path belongs
+    // to some other entry, or was edited: the stored name is safer.
+    bool fit = QByteArrayView(m_original.data(), qsizetype(m_original.size())).isValidUtf8();
+    if (fit) {
+        SetStoredPathOf(m_original, m_storedPath);
+        if (storedPath.empty()) {
+            SetStoredPathText(m_storedPath, m_storedText);
+            fit = m_storedText == name.stored;
+        } else {
+            fit = m_storedPath == storedPath;
+        }
+    }
+    name.check = fit ? Check::Fits : Check::Damaged;
+    m_damaged += fit ? 0 : 1;
+    return fit;
+}
+
+const OriginalNames& MirrorNames::names() const
+{
+    if (m_names)
+        return *m_names;
+    if (!m_indexed)
+        index();
+    OriginalNames names;
+    names.reserve(m_entries.size());
+    for (uint32_t entry = 0; entry < m_entries.size(); ++entry) {
+        const bool fresh = m_entries[entry].check == Check::Unchecked;
+        if (fits(entry))
+            names.push_back(
+                {fresh ? m_storedPath : StoredPathOf(m_original), m_entries[entry].occurrence, m_original});
+    }
+    m_names = std::move(names);
+    return *m_names;
+}
+
+OriginalNames MirrorNames::takeNames()
+{
+    names();
+    OriginalNames names = std::move(*m_names);
+    m_names.reset();
+    return names;
 }
 
 void MirrorNames::restart()
@@ -253,30 +326,39 @@ void MirrorNames::restart()
         index();
         return;
     }
-    std::fill(m_seen.begin(), m_seen.end(), 0);
-    std::copy(m_groupStart.begin(), m_groupStart.end() - 1, m_cursor.begin());
+    for (const Slot& slot : m_slots)
+        if (slot.entry != 0) {
+            Entry& head = m_entries[slot.entry - 1];
+            head.seen = 0;
+            head.cursor = slot.entry - 1;
+        }
 }
 
 const std::string* MirrorNames::next(std::string_view storedPath)
 {
-    if (m_names.empty())
+    if (m_list.empty())
         return nullptr;
     if (!m_indexed)
         index();
     if (m_allHoldQuestionMark && std::memchr(storedPath.data(), '?', storedPath.size()) == nullptr)
         return nullptr;
-    const uint32_t group = groupOf(storedPath);
-    if (group == kNoGroup)
+    SetStoredPathText(storedPath, m_key);
+    const uint32_t head = headOfPath(m_key);
+    if (head == kNone)
         return nullptr;
-    // The group's names by occurrence: those below this one were passed
-    // (or repeat an occurrence, which the first of them answers).
-    const uint32_t occurrence = m_seen[group]++;
-    uint32_t& cursor = m_cursor[group];
-    const uint32_t end = m_groupStart[group + 1];
-    while (cursor < end && m_names[m_byGroup[cursor]].occurrence < occurrence)
-        ++cursor;
-    if (cursor < end && m_names[m_byGroup[cursor]].occurrence == occurrence)
-        return &m_names[m_byGroup[cursor++]].original;
+    // The path's entries by occurrence: those below this one were passed
+    // (or repeat an occurrence, which the first that fits answers).
+    Entry& path = m_entries[head];
+    const uint32_t occurrence = path.seen++;
+    uint32_t& cursor = path.cursor;
+    while (cursor != kNone && m_entries[cursor].occurrence < occurrence)
+        cursor = m_entries[cursor].nextOfPath;
+    while (cursor != kNone && m_entries[cursor].occurrence == occurrence) {
+        const uint32_t entry = cursor;
+        cursor = m_entries[cursor].nextOfPath;
+        if (fits(entry, storedPath))
+            return &m_original;
+    }
     return nullptr;
 }
 
@@ -285,49 +367,105 @@ size_t MirrorNames::unmet() const
     if (!m_indexed)
         index();
     size_t count = 0;
-    for (size_t group = 0; group + 1 < m_groupStart.size(); ++group)
-        for (uint32_t at = m_groupStart[group]; at < m_groupStart[group + 1]; ++at)
-            count += m_names[m_byGroup[at]].occurrence >= m_seen[group] ? 1 : 0;
+    for (const Slot& slot : m_slots) {
+        if (slot.entry == 0)
+            continue;
+        const uint32_t seen = m_entries[slot.entry - 1].seen;
+        for (uint32_t entry = slot.entry - 1; entry != kNone; entry = m_entries[entry].nextOfPath)
+            count += m_entries[entry].occurrence >= seen && m_entries[entry].check != Check::Damaged ? 1 : 0;
+    }
     return count;
+}
+
+void MirrorNames::handIndexTo(MirrorNames& next)
+{
+    if (&next == this || !m_indexed || next.m_indexed)
+        return;
+    m_indexed = false;
+    m_entries.swap(next.m_entries);
+    m_slots.swap(next.m_slots);
 }
 
 size_t OriginalNameIndex::mappedCount() const
 {
     size_t count = 0;
     for (const auto& [name, mirror] : m_mirrors)
-        count += mirror.reader.names().size();
+        count += mirror.readers[0].names().size();
     return count;
 }
 
-void OriginalNameIndex::add(const std::string& mirrorName, OriginalNames names)
+size_t OriginalNameIndex::malformed() const
 {
-    if (!names.empty())
-        m_mirrors[mirrorName].reader = MirrorNames(std::move(names));
-    m_byPath.erase(mirrorName);
+    size_t count = m_malformed;
+    for (const auto& [name, mirror] : m_mirrors)
+        count += mirror.readers[0].malformed() + mirror.readers[1].malformed();
+    return count;
 }
 
-MirrorNames* OriginalNameIndex::enter(const std::string& mirrorName)
+void OriginalNameIndex::add(const std::string& mirrorName, const OriginalNames& names)
+{
+    if (!names.empty())
+        add(mirrorName, NameListTextOf(names));
+}
+
+void OriginalNameIndex::add(const std::string& mirrorName, NameListText list)
+{
+    m_byPath.erase(mirrorName);
+    if (list.empty())
+        return;
+    Mirror& mirror = m_mirrors[mirrorName];
+    mirror.readers[1] = MirrorNames(list);
+    mirror.readers[0] = MirrorNames(std::move(list));
+}
+
+MirrorNames* OriginalNameIndex::enter(const std::string& mirrorName, int part)
 {
     if (m_mirrors.empty())
         return nullptr;
     const auto at = m_mirrors.find(mirrorName);
-    if (at == m_mirrors.end() || at->second.entered)
+    if (at == m_mirrors.end())
         return nullptr;
-    at->second.entered = true;
-    at->second.reader.restart();
-    return &at->second.reader;
+    Mirror& mirror = at->second;
+    int enteredBy = kFree;
+    if (!mirror.enteredBy.compare_exchange_strong(enteredBy, part)) {
+        // A later section of the name keeps its stored names; the second
+        // part's section is later than any of the first part's.
+        if (part != 0 || enteredBy == 0)
+            return nullptr;
+        m_secondPartMisread = true;
+        mirror.enteredBy = 0;
+    }
+    MirrorNames& reader = mirror.readers[part];
+    if (m_lastEntered[part])
+        m_lastEntered[part]->handIndexTo(reader);
+    m_lastEntered[part] = &reader;
+    reader.restart();
+    return &reader;
 }
 
 void OriginalNameIndex::restartReading()
 {
     for (auto& [name, mirror] : m_mirrors)
-        mirror.entered = false;
+        mirror.enteredBy = kFree;
+    m_lastEntered[0] = m_lastEntered[1] = nullptr;
+    m_secondPartMisread = false;
+}
+
+void OriginalNameIndex::forgetSecondPart()
+{
+    for (auto& [name, mirror] : m_mirrors) {
+        if (mirror.enteredBy == 1)
+            mirror.enteredBy = kFree;
+        mirror.readers[1] = MirrorNames(mirror.readers[0].list());
+    }
+    m_lastEntered[1] = nullptr;
+    m_secondPartMisread = false;
 }
 
 const OriginalNames* OriginalNameIndex::namesOf(const std::string& mirrorName) const
 {
     const auto at = m_mirrors.find(mirrorName);
-    return at == m_mirrors.end() ? nullptr : &at->second.reader.names();
+    return at == m_mirrors.end() ? nullptr : &at->second.readers[0].names();
 }
 
 const OriginalsByPath& OriginalNameIndex::byPath(const std::string& mirrorName) const
@@ -337,6 +475,13 @@ const OriginalsByPath& OriginalNameIndex::byPath(const std::string& mirrorName) 
         if (const OriginalNames* names = namesOf(mirrorName))
             at->second = OriginalsByPath(*names);
     return at->second;
+}
+
+void AppendOriginalPath(std::string_view original, std::string& out)
+{
+    const size_t from = out.size();
+    out.append(":\\").append(original);
+    std::replace(out.begin() + ptrdiff_t(from), out.end(), '/', '\\');
 }
 
 QString OriginalDisplayPath(const std::string* original, std::string_view stored)

@@ -7,11 +7,16 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vdx {
@@ -49,47 +54,101 @@ OriginalNames OriginalNamesFromUtf8(std::string_view text, size_t& malformed);
 // The stored path a scan records for an original "folder/name".
 std::string StoredPathOf(std::string_view original);
 
+// A mirror's name list in the text form above, as UTF-8 bytes, kept
+// alive by owner (the companion file's bytes, or a copy of the list).
+struct NameListText {
+    NameListText() = default;
+    NameListText(std::shared_ptr<const void> owner, std::string_view text)
+        : owner(std::move(owner)), text(text)
+    {
+    }
+
+    std::shared_ptr<const void> owner;
+    std::string_view text;
+
+    bool empty() const { return text.empty(); }
+};
+// The text form of names, in a copy of its own.
+NameListText NameListTextOf(const OriginalNames& names);
+
 // The original names of one mirror, for readers that go through its
 // section in order. Each entry of the section must be passed to next() in
 // turn, so the occurrences are counted; a mirror without originals costs a
-// test of a flag.
+// test of a flag. The list is taken apart when first read, and each
+// original checked against its stored path only when an entry asks for
+// it: a large list costs little more than the entries that use it.
 class MirrorNames {
 public:
     MirrorNames() = default;
-    explicit MirrorNames(OriginalNames names);
-    // The originals handed out point into the names: moving keeps them.
+    explicit MirrorNames(NameListText list);
+    explicit MirrorNames(const OriginalNames& names);
     MirrorNames(const MirrorNames&) = delete;
     MirrorNames& operator=(const MirrorNames&) = delete;
     MirrorNames(MirrorNames&&) = default;
     MirrorNames& operator=(MirrorNames&&) = default;
 
-    const OriginalNames& names() const { return m_names; }
-
-    bool empty() const { return m_names.empty(); }
+    bool empty() const { return m_list.empty(); }
+    const NameListText& list() const { return m_list; }
+    // Every entry that is whole and fits its stored path, in the list's
+    // order; made when first asked for.
+    const OriginalNames& names() const;
+    // The same, taken out.
+    OriginalNames takeNames();
     // Back to the section's first entry.
     void restart();
     // The original of the next entry, given its stored path, or nullptr
-    // when it kept its name.
+    // when it kept its name (or its entry in the list is damaged). The
+    // text stays until the next call.
     const std::string* next(std::string_view storedPath);
-    // Entries of the map the section did not hold (after a whole reading).
+    // Entries of the list the section did not hold (after a whole reading).
     size_t unmet() const;
+    // Entries found damaged: not whole, or, of those checked so far, not
+    // fitting their stored path.
+    size_t malformed() const { return m_notWhole + m_damaged; }
+    // The memory of the taken-apart list, for the next mirror a reading
+    // enters: fresh memory costs a page fault per page. The list is taken
+    // apart again if it is read again.
+    void handIndexTo(MirrorNames& next);
 
 private:
-    static constexpr uint32_t kNoGroup = UINT32_MAX;
-    // Names grouped by stored path, each group in the order of occurrence,
-    // in flat arrays made at the first reading, so mirrors no reading
-    // enters cost nothing and no name costs an allocation.
+    static constexpr uint32_t kNone = UINT32_MAX;
+    enum class Check : uint8_t { Unchecked, Fits, Damaged };
+    struct Entry {
+        std::string_view stored;  // "folder/name", unescaped
+        uint32_t originalAt = 0;  // in the list, as written
+        uint32_t occurrence = 0;
+        uint32_t nextOfPath = kNone;  // the next entry with this stored path, by occurrence
+        // In the head of a path's chain: the entries of that path met in
+        // this reading, and the first of them not passed yet.
+        uint32_t seen = 0;
+        uint32_t cursor = 0;
+        Check check = Check::Unchecked;
+    };
+    struct Slot {
+        uint32_t entry = 0;  // the head of a stored path's chain, + 1; 0 when free
+        uint32_t tag = 0;  // the upper half of its hash: most paths are told apart without a look
+    };
+    // Entries of one stored path are chained in the order of occurrence, in
+    // flat arrays made at the first reading, so mirrors no reading enters
+    // cost nothing and no entry costs an allocation.
     void index() const;
-    uint32_t groupOf(std::string_view storedPath) const;
+    // Puts a chain in the order of occurrence; returns its new head.
+    uint32_t chainInOrder(uint32_t head) const;
+    uint32_t headOfPath(std::string_view storedText) const;
+    // Whether the entry's original gives its stored path; with the entry's
+    // stored path when at hand. The original is left in m_original.
+    bool fits(uint32_t entry, std::string_view storedPath = {}) const;
 
-    OriginalNames m_names;
-    mutable std::vector<uint32_t> m_slots;  // open addressing by stored path: group + 1, 0 when free
-    mutable std::vector<uint32_t> m_groupStart;  // each group's start in m_byGroup, and the end
-    mutable std::vector<uint32_t> m_byGroup;  // indexes into m_names
-    mutable std::vector<uint32_t> m_seen;  // entries of each group met in this reading
-    mutable std::vector<uint32_t> m_cursor;  // each group's first name not passed yet
+    NameListText m_list;
+    mutable std::vector<Entry> m_entries;
+    mutable std::vector<Slot> m_slots;  // open addressing by stored path
+    mutable std::deque<std::string> m_unescaped;  // stored paths that held an escape
+    mutable std::optional<OriginalNames> m_names;
+    mutable size_t m_notWhole = 0;
+    mutable size_t m_damaged = 0;
     mutable bool m_indexed = false;
     mutable bool m_allHoldQuestionMark = true;  // lets most lines go by a byte search
+    mutable std::string m_original, m_key, m_storedPath, m_storedText;  // kept from entry to entry
 };
 
 // The originals of a mirror by stored path alone, for windows that list
@@ -116,16 +175,23 @@ class OriginalNameIndex {
 public:
     bool empty() const { return m_mirrors.empty(); }
     size_t mappedCount() const;
-    // Entries left out because they were malformed or did not fit.
-    size_t malformed() const { return m_malformed; }
-    void add(const std::string& mirrorName, OriginalNames names);
+    // Entries left out because they were damaged: those found so far.
+    size_t malformed() const;
+    void add(const std::string& mirrorName, const OriginalNames& names);
+    void add(const std::string& mirrorName, NameListText list);
     void noteMalformed(size_t count) { m_malformed += count; }
 
     // The names for a section with this header name, restarted, or nullptr
     // when it has none; also nullptr for a second section of that name in
-    // the same reading (after restartReading).
-    MirrorNames* enter(const std::string& mirrorName);
+    // the same reading (after restartReading). Two readings at once, of the
+    // catalogue's first and second part (part 0 and 1), each get readers of
+    // their own; a name the second part took before the first part met a
+    // section of it is told by secondPartMisread().
+    MirrorNames* enter(const std::string& mirrorName, int part = 0);
     void restartReading();
+    bool secondPartMisread() const { return m_secondPartMisread; }
+    // Before the second part is read again: the sections it took are free.
+    void forgetSecondPart();
     // The names of a mirror for lookups outside a reading, or nullptr.
     const OriginalNames* namesOf(const std::string& mirrorName) const;
     // Those names by stored path (empty for a mirror without names), made
@@ -133,14 +199,20 @@ public:
     const OriginalsByPath& byPath(const std::string& mirrorName) const;
 
 private:
+    static constexpr int kFree = -1;
     struct Mirror {
-        MirrorNames reader;
-        bool entered = false;
+        MirrorNames readers[2];
+        std::atomic<int> enteredBy{kFree};  // the part whose section took the names
     };
     std::map<std::string, Mirror> m_mirrors;
+    MirrorNames* m_lastEntered[2] = {nullptr, nullptr};  // each part's, to hand its memory on
     mutable std::map<std::string, OriginalsByPath> m_byPath;
     size_t m_malformed = 0;
+    bool m_secondPartMisread = false;  // set and read by the first part's thread
 };
+
+// ":\\folder\\name" of an original "folder/name", UTF-8, appended to out.
+void AppendOriginalPath(std::string_view original, std::string& out);
 
 // The original of stored within mirror names: the text for display, the
 // stored path decoded when there is none.

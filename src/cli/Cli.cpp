@@ -374,25 +374,31 @@ int RunMounted(const Invocation& call)
     return kDone;
 }
 
-MirrorRecords LoadRecords(const Invocation& call, NamesRead names = NamesRead::Every,
-                          const std::string& namesOf = {});
+MirrorRecords LoadRecords(const Invocation& call, NamesRead names = NamesRead::Every);
 
-// The original names of the catalogue's mirrors; damaged ones are warned
-// about and show their stored names.
+// The original names of the catalogue's mirrors, each list taken apart
+// when it is used; damaged ones show their stored names.
 OriginalNameIndex LoadOriginalNames(const Invocation& call)
 {
-    OriginalNameIndex originals = OriginalNamesOf(LoadRecords(call));
-    if (originals.malformed() > 0)
-        call.warning(
-            TextWithArgument(call.texts, kTextOriginalNamesDamaged, QString::number(originals.malformed()))
-                .toStdString());
-    return originals;
+    return OriginalNamesOf(LoadRecords(call, NamesRead::AsText));
 }
 
-// An entry's original path in UTF-8, as a person sees it (see ForPerson).
-std::string OriginalForPerson(const std::string* original, std::string_view stored)
+// Names are checked where they are used: the damaged ones are told after.
+void WarnAboutDamagedNames(const Invocation& call, const OriginalNameIndex& originals)
 {
-    return WithoutControls(OriginalDisplayPath(original, stored).toStdString());
+    if (const size_t damaged = originals.malformed(); damaged > 0)
+        call.warning(
+            TextWithArgument(call.texts, kTextOriginalNamesDamaged, QString::number(damaged)).toStdString());
+}
+
+// An entry's original path in UTF-8, as a person sees it (see ForPerson),
+// into out; scratch is kept from call to call.
+void SetOriginalForPerson(const std::string& original, std::string& scratch, std::string& out)
+{
+    scratch.clear();
+    AppendOriginalPath(original, scratch);
+    out.clear();
+    AppendWithoutControls(scratch, out);
 }
 
 // Entry paths in UTF-8 as the file system named them, for commands that
@@ -423,15 +429,19 @@ int RunTree(const Invocation& call)
     const std::optional<std::string> name = OpenAtMirror(call);
     if (!name)
         return kRefused;
-    const MirrorRecords records = LoadRecords(call, NamesRead::OneMirror, *name);
+    const MirrorRecords records = LoadRecords(call, NamesRead::AsText);
     const auto record = records.find(*name);
     const MirrorRecord* recorded = record == records.end() ? nullptr : &record->second;
+    MirrorNames names;
+    if (recorded)
+        names = recorded->originalNamesText.empty() ? MirrorNames(recorded->originalNames)
+                                                    : MirrorNames(recorded->originalNamesText);
     size_t unmet = 0;
-    Expected<MirrorTree> tree =
-        BuildMirrorTree(call.operands[0], *name, recorded ? &recorded->originalNames : nullptr, &unmet);
+    Expected<MirrorTree> tree = BuildMirrorTree(call.operands[0], *name, names, &unmet);
     if (!tree)
         return call.refuse(tree.error().message);
-    if (const size_t damaged = unmet + (recorded ? recorded->malformedNames : 0); damaged > 0)
+    if (const size_t damaged = unmet + names.malformed() + (recorded ? recorded->malformedNames : 0);
+        damaged > 0)
         call.warning(
             TextWithArgument(call.texts, kTextOriginalNamesDamaged, QString::number(damaged)).toStdString());
     // A node's text as the file system gave it, unless --stored asks for the catalogue's.
@@ -557,10 +567,13 @@ int RunSearch(const Invocation& call)
         TwoPartSinks sinks;
         sinks.first = countInto(counts[0].value);
         sinks.second = countInto(counts[1].value);
+        bool secondCounts = true;  // the second part's hits are not dropped
+        sinks.firstPartEnded = [&secondCounts](bool whole) { secondCounts = whole; };
         Expected<bool> searched = SearchCatalogueInTwoParts(call.operands[0], pattern, hooks, false, sinks);
+        WarnAboutDamagedNames(call, originals);
         if (!searched)
             return call.refuse(searched.error().message);
-        call.out << counts[0].value + counts[1].value << '\n';
+        call.out << counts[0].value + (secondCounts ? counts[1].value : 0) << '\n';
         return kDone;
     }
     // A large catalogue is read in two parts at once; the second part's
@@ -584,7 +597,7 @@ int RunSearch(const Invocation& call)
                 }
                 pathText.clear();
                 if (original && !stored)
-                    pathText = OriginalDisplayPath(original, path).toStdString();
+                    AppendOriginalPath(*original, pathText);
                 else
                     AppendCp1252AsUtf8(path, pathText);
                 std::array<char, 24> sizeText{};
@@ -604,6 +617,7 @@ int RunSearch(const Invocation& call)
             secondPassed = whole;
         };
         Expected<bool> searched = SearchCatalogueInTwoParts(call.operands[0], pattern, hooks, true, sinks);
+        WarnAboutDamagedNames(call, originals);
         if (secondPassed)
             firstTable.finishAfter(secondTable);
         else
@@ -617,12 +631,14 @@ int RunSearch(const Invocation& call)
     LineOutput firstOut(call.out);
     LineOutput secondOut(heldStream);
     const auto printTo = [stored](LineOutput& out) {
-        return [to = &out, stored](std::string_view mirrorName, std::string_view path,
-                                   std::optional<uint64_t>, const std::string* original) {
+        return [to = &out, stored, scratch = std::string(),
+                shown = std::string()](std::string_view mirrorName, std::string_view path,
+                                       std::optional<uint64_t>, const std::string* original) mutable {
             to->text(mirrorName);
-            if (original && !stored)
-                to->utf8(OriginalForPerson(original, path));
-            else
+            if (original && !stored) {
+                SetOriginalForPerson(*original, scratch, shown);
+                to->utf8(shown);
+            } else
                 to->text(path);
             to->endLine();
         };
@@ -636,6 +652,7 @@ int RunSearch(const Invocation& call)
     };
     Expected<bool> searched = SearchCatalogueInTwoParts(call.operands[0], pattern, hooks, false, sinks);
     secondOut.flush();
+    WarnAboutDamagedNames(call, originals);
     if (!searched)
         return call.refuse(searched.error().message);
     return kDone;
@@ -679,7 +696,9 @@ int RunExport(const Invocation& call)
     MirrorReadingHooks hooks;
     hooks.mirrorInScope = *scope;
     WarnAboutLeftovers(call, request.target);
-    if (MaybeError error = ExportHtmlList(request, hooks))
+    MaybeError error = ExportHtmlList(request, hooks);
+    WarnAboutDamagedNames(call, originals);
+    if (error)
         return call.refuse(error->message);
     call.out << request.target.string() << '\n';
     return kDone;
@@ -913,9 +932,9 @@ int RunScan(const Invocation& call)
 
 // The catalogue's records; an unreadable companion file is warned about and
 // counts as none.
-MirrorRecords LoadRecords(const Invocation& call, NamesRead names, const std::string& namesOf)
+MirrorRecords LoadRecords(const Invocation& call, NamesRead names)
 {
-    LoadedRecords loaded = LoadMirrorRecords(call.operands[0], names, namesOf);
+    LoadedRecords loaded = LoadMirrorRecords(call.operands[0], names);
     if (loaded.problem)
         call.warn(kTextRecordsUnreadable, loaded.problem->message);
     return std::move(loaded.records);
@@ -1033,6 +1052,7 @@ int RunDupes(const Invocation& call)
     const Expected<DuplicateResult> found = FindDuplicates(call.operands[0], query, hooks);
     if (!found)
         return call.refuse(found.error().message);
+    WarnAboutDamagedNames(call, originals);
     const bool stored = call.has("--stored");
     const auto groupName = [stored](const DuplicateGroup& group) {
         return group.originalName.empty() || stored ? ForTerminal(group.name) : group.originalName;
@@ -1234,6 +1254,7 @@ int RunDiff(const Invocation& call)
         CompareMirrors(call.operands[0], call.catalogueText(1), call.catalogueText(2), matchBy, &originals);
     if (!compared)
         return call.refuse(compared.error().message);
+    WarnAboutDamagedNames(call, originals);
     // A path only in B is B's; the others are A's.
     ShownPaths shown(call, std::move(originals));
     const std::string mirrorA = call.catalogueText(1);

@@ -145,6 +145,12 @@ std::string WithoutControls(std::string_view utf8)
 {
     std::string text;
     text.reserve(utf8.size());
+    AppendWithoutControls(utf8, text);
+    return text;
+}
+
+void AppendWithoutControls(std::string_view utf8, std::string& text)
+{
     for (size_t at = 0; at < utf8.size(); ++at) {
         const auto ch = static_cast<unsigned char>(utf8[at]);
         // C1 controls are 0xC2 0x80 to 0xC2 0x9F in UTF-8.
@@ -155,7 +161,6 @@ std::string WithoutControls(std::string_view utf8)
             ++at;
         text.push_back(c1 || IsControl(ch) ? '?' : char(ch));
     }
-    return text;
 }
 
 namespace {

@@ -34,6 +34,7 @@ void AppendJsonString(std::string_view utf8, std::string& out);
 // Control characters as "?", for text meant for a terminal: those of
 // ASCII and the C1 ones (U+0080 to U+009F), which some terminals obey too.
 std::string WithoutControls(std::string_view utf8);
+void AppendWithoutControls(std::string_view utf8, std::string& out);
 
 // One column of a table: its name in the header line and JSON member, and
 // whether its values are numbers (written bare in JSON).

@@ -190,7 +190,8 @@ MaybeError ListExportDialog::exportList()
     request.templates = std::move(*templates);
     request.target = NativePath(m_targetBox->text());
     request.decimalSeparator = NumberLocale::System().decimalSeparator;
-    OriginalNameIndex originals = OriginalNamesOf(LoadMirrorRecords(m_state.currentCatalogue).records);
+    OriginalNameIndex originals =
+        OriginalNamesOf(LoadMirrorRecords(m_state.currentCatalogue, NamesRead::AsText).records);
     request.originals = &originals;
 
     const MirrorReadingHooks hooks = WindowReadingHooks(

@@ -53,18 +53,17 @@ MatchKey KeyOf(const EntryLines& lines, size_t index, MatchBy matchBy, const std
     return {name, lines.fileSize(index)};
 }
 
-// The originals of a section's entries in order, null where there is none;
-// they point into reader.
-std::vector<const std::string*> OriginalsOf(const EntryLines& lines, const OriginalNames* names,
-                                            std::optional<MirrorNames>& reader)
+// The originals of a section's entries in order, empty where there is none.
+std::vector<std::string> OriginalsOf(const EntryLines& lines, const OriginalNames* names)
 {
-    std::vector<const std::string*> originals;
+    std::vector<std::string> originals;
     if (!names)
         return originals;
-    reader.emplace(*names);
+    MirrorNames reader(*names);
     originals.resize(lines.size());
     for (size_t i = 0; i < lines.size(); ++i)
-        originals[i] = reader->next(lines.path(i));
+        if (const std::string* original = reader.next(lines.path(i)))
+            originals[i] = *original;
     return originals;
 }
 
@@ -150,24 +149,19 @@ Expected<MirrorComparison> CompareMirrors(const std::filesystem::path& catalogue
             return read.error();
     const EntryLines& a = comparison.m_a;
     const EntryLines& b = comparison.m_b;
-    std::optional<MirrorNames> readerA;
-    std::optional<MirrorNames> readerB;
     const auto namesOf = [originals](std::string_view mirror) {
         return originals ? originals->namesOf(std::string(mirror)) : nullptr;
     };
     // Only when both mirrors know their originals: a mirror scanned before
     // they were kept still pairs by the stored forms.
     const bool byOriginals = namesOf(mirrorA) && namesOf(mirrorB);
-    const std::vector<const std::string*> originalsA =
-        OriginalsOf(a, byOriginals ? namesOf(mirrorA) : nullptr, readerA);
-    const std::vector<const std::string*> originalsB =
-        OriginalsOf(b, byOriginals ? namesOf(mirrorB) : nullptr, readerB);
-    const auto keyOfA = [&](size_t i) {
-        return KeyOf(a, i, matchBy, originalsA.empty() ? nullptr : originalsA[i]);
+    const std::vector<std::string> originalsA = OriginalsOf(a, byOriginals ? namesOf(mirrorA) : nullptr);
+    const std::vector<std::string> originalsB = OriginalsOf(b, byOriginals ? namesOf(mirrorB) : nullptr);
+    const auto originalOf = [](const std::vector<std::string>& originals, size_t i) {
+        return originals.empty() || originals[i].empty() ? nullptr : &originals[i];
     };
-    const auto keyOfB = [&](size_t j) {
-        return KeyOf(b, j, matchBy, originalsB.empty() ? nullptr : originalsB[j]);
-    };
+    const auto keyOfA = [&](size_t i) { return KeyOf(a, i, matchBy, originalOf(originalsA, i)); };
+    const auto keyOfB = [&](size_t j) { return KeyOf(b, j, matchBy, originalOf(originalsB, j)); };
 
     // B's keys in a hash, each with its later namesakes chained behind it,
     // so every file of A finds its partner in one look and takes it.

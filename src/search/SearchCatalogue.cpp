@@ -12,6 +12,7 @@
 #include "text/UnicodeWildcard.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace vdx {
@@ -160,10 +161,6 @@ struct OriginalMatching {
     }
 };
 
-// The one reading behind every form of the search: onMatch(mirrorName,
-// path, line, original) for each in-scope entry whose path or original
-// matches. A mirror with originals is read line by line, as each entry's
-// occurrence counts; the others as before.
 // The bytes of the catalogue one reading covers: from a line start to
 // another, or to the end.
 struct ByteRange {
@@ -171,21 +168,34 @@ struct ByteRange {
     uint64_t to = UINT64_MAX;
 };
 
+// One of the readings of a search: the whole catalogue, or a part of it
+// read while the other part is read in another thread.
+struct PartReading {
+    ByteRange range;
+    int part = 0;  // the first part (or the whole) or the second, for the original names
+    bool startsReading = true;  // a new reading of the originals (the first of two parts is not)
+    size_t blockSize = LineReader::kDefaultBlockSize;
+    const std::atomic<bool>* stop = nullptr;  // looked at each mirror
+};
+
+// The one reading behind every form of the search: onMatch(mirrorName,
+// path, line, original) for each in-scope entry whose path or original
+// matches. A mirror with originals is read line by line, as each entry's
+// occurrence counts; the others as before.
 template<class OnMatch>
 Expected<bool> ReadMatches(const std::filesystem::path& catalogue, std::string_view wrappedPattern,
-                           const SearchHooks& hooks, OnMatch&& onMatch, ByteRange range = {},
-                           size_t blockSize = LineReader::kDefaultBlockSize)
+                           const SearchHooks& hooks, OnMatch&& onMatch, const PartReading& reading = {})
 {
     Expected<WildcardPattern> compiled = CompileSearchPattern(wrappedPattern);
     if (!compiled)
         return compiled.error();
     const EntryPattern pattern(std::move(*compiled));
     const OriginalMatching originals(hooks, wrappedPattern);
-    LineReader reader(blockSize);
-    if (MaybeError error = reader.open(catalogue, range.from))
+    LineReader reader(reading.blockSize);
+    if (MaybeError error = reader.open(catalogue, reading.range.from))
         return *error;
-    reader.setEndAt(range.to);
-    if (originals.pattern)
+    reader.setEndAt(reading.range.to);
+    if (originals.pattern && reading.startsReading)
         hooks.originals->restartReading();
 
     bool inScope = false;
@@ -198,10 +208,12 @@ Expected<bool> ReadMatches(const std::filesystem::path& catalogue, std::string_v
         [&](std::string_view header) -> std::optional<bool> {
             if (hooks.hitsAdded)
                 hooks.hitsAdded();
+            if (reading.stop && reading.stop->load(std::memory_order_relaxed))
+                return std::nullopt;
             std::optional<bool> decision = EnterMirror(hooks, header, mirrorName, inScope);
             if (!originals.pattern || !decision)
                 return decision;
-            names = hooks.originals->enter(mirrorName);
+            names = hooks.originals->enter(mirrorName, reading.part);
             finder = names && !originals.storedRunSuffices ? nullptr : pattern.finder();
             return *decision && (names || !originals.only);
         },
@@ -265,7 +277,7 @@ Expected<bool> SearchCatalogueInTwoParts(const std::filesystem::path& catalogue,
                                          std::string_view wrappedPattern, const SearchHooks& hooks,
                                          bool sizesWanted, const TwoPartSinks& sinks, uint64_t twoPartFrom)
 {
-    const auto readPart = [&](const OriginalHitSink& onHit, ByteRange range, size_t blockSize) {
+    const auto readPart = [&](const OriginalHitSink& onHit, const PartReading& reading) {
         return ReadMatches(
             catalogue, wrappedPattern, hooks,
             [&onHit, &hooks, sizesWanted](std::string_view mirrorName, std::string_view path,
@@ -276,30 +288,47 @@ Expected<bool> SearchCatalogueInTwoParts(const std::filesystem::path& catalogue,
                 if (hooks.sizes.admits(size))
                     onHit(mirrorName, path, size, original);
             },
-            range, blockSize);
+            reading);
     };
-    // Hooks that must run in the calling thread, and original names, whose
-    // occurrences are counted from a mirror's first entry, keep one reader.
-    const bool oneThreadOnly = hooks.cancelRequested || hooks.letEventQueueRun || hooks.hitsAdded ||
-        (hooks.originals && !hooks.originals->empty());
+    // Hooks that must run in the calling thread keep one reader.
+    const bool oneThreadOnly = hooks.cancelRequested || hooks.letEventQueueRun || hooks.hitsAdded;
     const std::optional<uint64_t> split =
         oneThreadOnly ? std::nullopt : SecondPartStart(catalogue, hooks, twoPartFrom);
     if (!split) {
-        Expected<bool> searched = readPart(sinks.first, {}, LineReader::kDefaultBlockSize);
+        Expected<bool> searched = readPart(sinks.first, {});
         if (sinks.firstPartEnded)
             sinks.firstPartEnded(bool(searched));
         return searched;
     }
+    // Each part counts the occurrences of its own mirrors' entries. The names
+    // of a mirror belong to its first section: should the second part take
+    // them before the first part meets a section of that name, the second
+    // part's hits are dropped and it is read again after the first.
+    OriginalNameIndex* const originals =
+        hooks.originals && !hooks.originals->empty() ? hooks.originals : nullptr;
+    if (originals)
+        originals->restartReading();
+    std::atomic<bool> stopSecond{false};
     Expected<bool> second = false;
     std::thread secondReader([&] {
-        second = readPart(sinks.second, {*split, UINT64_MAX}, LineReader::kSharedCoreBlockSize);
+        second = readPart(sinks.second,
+                          {{*split, UINT64_MAX}, 1, false, LineReader::kSharedCoreBlockSize, &stopSecond});
     });
-    Expected<bool> first = readPart(sinks.first, {0, *split}, LineReader::kSharedCoreBlockSize);
+    Expected<bool> first =
+        readPart(sinks.first, {{0, *split}, 0, false, LineReader::kSharedCoreBlockSize, nullptr});
+    const bool readAgain = first && originals && originals->secondPartMisread();
+    if (readAgain)
+        stopSecond = true;
     if (sinks.firstPartEnded)
-        sinks.firstPartEnded(bool(first));
+        sinks.firstPartEnded(bool(first) && !readAgain);
     secondReader.join();
     if (!first)
         return first;
+    if (readAgain) {
+        originals->forgetSecondPart();
+        return readPart(sinks.first,
+                        {{*split, UINT64_MAX}, 1, false, LineReader::kDefaultBlockSize, nullptr});
+    }
     return second;
 }
 

@@ -146,7 +146,9 @@ struct TwoPartSinks {
     // Called in the calling thread when the first part has been read, with
     // whether it was read whole, while the second may still be read: the
     // second part's hits follow the first part's from then on, or are
-    // dropped (the search then gives the first part's error).
+    // dropped. Dropped, the search gives the first part's error, or (when
+    // the second part took original names that belong to a section in the
+    // first) reads the second part again and hands its hits to first.
     std::function<void(bool whole)> firstPartEnded;
 };
 
@@ -155,10 +157,11 @@ constexpr uint64_t kTwoPartMinimumBytes = uint64_t(16) << 20;
 
 // The search of SearchCatalogueWithOriginals on both cores: a large
 // catalogue is read in two parts at once, split at a header line near its
-// middle, so each part knows its mirrors. Searches whose hooks must run in
-// the calling thread (cancel test, event queue, hit notices) or that match
-// original names are read in one part, handed to sinks.first. Sizes are
-// handed on only when sizesWanted or the hooks bound them.
+// middle, so each part knows its mirrors (and counts the occurrences of
+// their entries). Searches whose hooks must run in the calling thread
+// (cancel test, event queue, hit notices) are read in one part, handed to
+// sinks.first. Sizes are handed on only when sizesWanted or the hooks bound
+// them.
 Expected<bool> SearchCatalogueInTwoParts(const std::filesystem::path& catalogue,
                                          std::string_view wrappedPattern, const SearchHooks& hooks,
                                          bool sizesWanted, const TwoPartSinks& sinks,

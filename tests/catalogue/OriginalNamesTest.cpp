@@ -197,7 +197,7 @@ TEST(OriginalNamesTest, NameListsAreReadAlikeWhateverElseTheFileHolds)
         << refused.error().message;
 }
 
-TEST(OriginalNamesTest, AReadingForOneMirrorTakesOnlyItsNames)
+TEST(OriginalNamesTest, AReadingAsTextLeavesEachListToItsReader)
 {
     testing::TempDir dir;
     const std::filesystem::path catalogue = dir / "c.bup";
@@ -206,21 +206,61 @@ TEST(OriginalNamesTest, AReadingForOneMirrorTakesOnlyItsNames)
         "A": {"note": "a", "originalNames": "?.txt|0|雪.txt"},
         "B": {"note": "b", "originalNames": "?.txt|0|x.txt"}}})");
     const OriginalNames a = {{":\\?.txt", 0, "雪.txt"}};
-    const std::pair<NamesRead, std::string> readings[] = {{NamesRead::Every, ""},
-                                                          {NamesRead::OneMirror, "A"},
-                                                          {NamesRead::OneMirror, "B"},
-                                                          {NamesRead::None, ""}};
-    for (const auto& [names, of] : readings) {
-        const LoadedRecords loaded = LoadMirrorRecords(catalogue, names, of);
+    for (const NamesRead names : {NamesRead::Every, NamesRead::AsText, NamesRead::None}) {
+        const LoadedRecords loaded = LoadMirrorRecords(catalogue, names);
         ASSERT_FALSE(loaded.problem);
-        const bool withA = names == NamesRead::Every || of == "A";
-        EXPECT_EQ(loaded.records.at("A").originalNames, withA ? a : OriginalNames()) << of;
-        // "x.txt" is not recorded as "?.txt": malformed where it is read.
-        EXPECT_EQ(loaded.records.at("B").malformedNames, names == NamesRead::Every || of == "B" ? 1u : 0u)
-            << of;
-        EXPECT_EQ(loaded.records.at("A").note, QStringLiteral("a"));
-        EXPECT_TRUE(loaded.records.at("A").otherMembers.isEmpty());
+        const MirrorRecord& recordA = loaded.records.at("A");
+        EXPECT_EQ(recordA.originalNames, names == NamesRead::Every ? a : OriginalNames());
+        EXPECT_EQ(recordA.originalNamesText.text, names == NamesRead::AsText ? "?.txt|0|雪.txt" : "");
+        // "x.txt" is not recorded as "?.txt": malformed where it is checked.
+        EXPECT_EQ(loaded.records.at("B").malformedNames, names == NamesRead::Every ? 1u : 0u);
+        EXPECT_EQ(recordA.note, QStringLiteral("a"));
+        EXPECT_TRUE(recordA.otherMembers.isEmpty());
+        if (names == NamesRead::None)
+            continue;
+        const OriginalNameIndex index = OriginalNamesOf(loaded.records);
+        ASSERT_NE(index.namesOf("A"), nullptr);
+        EXPECT_EQ(*index.namesOf("A"), a);
+        const OriginalNames* namesOfB = index.namesOf("B");
+        EXPECT_TRUE(!namesOfB || namesOfB->empty());
+        EXPECT_EQ(index.malformed(), 1u);
     }
+}
+
+TEST(OriginalNamesTest, AReaderTakesEntriesByOccurrenceAndChecksThoseItMeets)
+{
+    // Out of order, with a repeated occurrence, a damaged entry and one the
+    // section lacks.
+    const std::string list = "a?|2|a★|a?|0|a☃|b?|0|bad|a?|1|a❄|a?|1|a✈|c?|0|c☂";
+    MirrorNames reader(NameListText(nullptr, list));
+    const std::pair<const char*, const char*> section[] = {
+        {":\\x", nullptr}, {":\\a?", "a☃"}, {":\\b?", nullptr},
+        {":\\a?", "a❄"},   {":\\a?", "a★"}, {":\\a?", nullptr},
+    };
+    for (int reading = 0; reading < 2; ++reading) {
+        reader.restart();
+        for (const auto& [stored, original] : section) {
+            const std::string* given = reader.next(stored);
+            EXPECT_EQ(given ? *given : "(none)", original ? original : "(none)") << stored;
+        }
+        EXPECT_EQ(reader.malformed(), 1u);  // "bad", checked once
+        EXPECT_EQ(reader.unmet(), 1u);  // "c☂"
+    }
+    EXPECT_EQ(reader.names().size(), 5u);
+    EXPECT_EQ(reader.malformed(), 1u);
+}
+
+TEST(OriginalNamesTest, BrokenUtf8InAListDamagesOnlyItsEntry)
+{
+    // The byte 0xFF would be recorded as "ÿ", but an original is UTF-8.
+    const QByteArray json = QByteArray(R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {
+        "A": {"note": "n", "originalNames": "?.txt|0|雪.txt|bÿ|0|b)") +
+        "\xff" + R"("}}})";
+    Expected<MirrorRecords> records = MirrorRecordsFromJson(json);
+    ASSERT_TRUE(records) << records.error().message;
+    EXPECT_EQ(records->at("A").originalNames, (OriginalNames{{":\\?.txt", 0, "雪.txt"}}));
+    EXPECT_EQ(records->at("A").malformedNames, 1u);
+    EXPECT_EQ(records->at("A").note, QStringLiteral("n"));
 }
 
 TEST(OriginalNamesTest, OnlyTheFirstSectionOfANameGetsItsOriginals)

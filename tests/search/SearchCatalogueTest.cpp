@@ -5,6 +5,7 @@
 
 #include "io/LineReader.h"
 #include "support/TestFiles.h"
+#include "text/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -330,6 +331,77 @@ TEST_F(TwoPartSearchTest, AnErrorInTheFirstPartIsTheSearchsError)
     ASSERT_FALSE(searched);
     EXPECT_NE(searched.error().message.find("longer than"), std::string::npos) << searched.error().message;
     EXPECT_EQ(ends, std::vector<bool>{false});
+}
+
+TEST_F(TwoPartSearchTest, OriginalNamesAreFoundAndShownAsInOneReading)
+{
+    // The second part starts at the second "DUP", which its reader meets
+    // long before the first part's reader, past many lines of "A", meets the
+    // first: the names belong to that first section all the same.
+    std::vector<std::string> lines = {"/vdx11/", "<A>"};
+    for (int entry = 0; entry < 60000; ++entry)
+        lines.push_back(":\\a" + std::to_string(entry) + ".txt/1");
+    OriginalNames names;
+    for (const auto& [mirror, entries] : {std::pair{"DUP", 20000}, std::pair{"DUP", 300}}) {
+        lines.push_back(std::string("<") + mirror + ">");
+        for (int entry = 0; entry < entries; ++entry) {
+            const std::string number = std::to_string(entry);
+            lines.push_back(":\\dir\\?" + number + ".mp3/" + std::string(40, '1'));
+            if (names.size() < 20000)
+                names.push_back({":\\dir\\?" + number + ".mp3", 0, "dir/雪" + number + ".mp3"});
+        }
+    }
+    lines.emplace_back("<B>");
+    for (int entry = 0; entry < 60000; ++entry)
+        lines.push_back(":\\b" + std::to_string(entry) + ".txt/1");
+    lines.emplace_back(":\\dir\\?7.mp3/1");
+    lines.emplace_back("</end of file/>");
+    m_catalogue = WriteLines(m_dir / "originals.bup", lines);
+    OriginalNameIndex originals;
+    originals.add("DUP", names);
+    originals.add("B", OriginalNames{{":\\dir\\?7.mp3", 0, "dir/★7.mp3"}});
+
+    for (const QString& typed : {QStringLiteral("*MP3*"), QStringLiteral("*雪17*"), QStringLiteral("*★*")}) {
+        SearchHooks hooks;
+        hooks.originals = &originals;
+        hooks.originalPattern = typed;
+        const std::string pattern = EncodeCp1252(typed);
+        const auto into = [](std::vector<std::string>& hits) {
+            return [&hits](std::string_view mirror, std::string_view path, std::optional<uint64_t>,
+                           const std::string* original) {
+                hits.push_back(std::string(mirror) + "|" + OriginalDisplayPath(original, path).toStdString());
+            };
+        };
+        std::vector<std::string> inOnePart;
+        ASSERT_TRUE(SearchCatalogueWithOriginals(m_catalogue, pattern, hooks, into(inOnePart)));
+        for (int round = 0; round < 5; ++round) {
+            std::vector<std::string> first;
+            std::vector<std::string> second;
+            bool secondFollows = false;
+            TwoPartSinks sinks;
+            sinks.first = into(first);
+            sinks.second = into(second);
+            sinks.firstPartEnded = [&secondFollows](bool whole) { secondFollows = whole; };
+            ASSERT_TRUE(SearchCatalogueInTwoParts(m_catalogue, pattern, hooks, false, sinks, 0));
+            if (secondFollows)
+                first.insert(first.end(), second.begin(), second.end());
+            EXPECT_EQ(first, inOnePart) << typed.toStdString();
+        }
+        EXPECT_EQ(originals.malformed(), 0u);
+    }
+    // The originals of the first "DUP" only, and B's.
+    std::vector<std::string> hits;
+    SearchHooks hooks;
+    hooks.originals = &originals;
+    hooks.originalPattern = QStringLiteral("*dir\\?7.mp3*");
+    ASSERT_TRUE(SearchCatalogueWithOriginals(
+        m_catalogue, "*dir\\?7.mp3*", hooks,
+        [&hits](std::string_view mirror, std::string_view path, std::optional<uint64_t>,
+                const std::string* original) {
+            hits.push_back(std::string(mirror) + "|" + OriginalDisplayPath(original, path).toStdString());
+        }));
+    EXPECT_EQ(hits,
+              (std::vector<std::string>{"DUP|:\\dir\\雪7.mp3", "DUP|:\\dir\\?7.mp3", "B|:\\dir\\★7.mp3"}));
 }
 
 TEST(SplitSearchHit, SplitsAtTheFirstDriveColon)
