@@ -53,8 +53,9 @@ SearchDialogHooks Application::mainWindowHooksForHits()
 {
     SearchDialogHooks hooks;
     hooks.mirrorList = [this] { return m_mainWindow->mirrorListItems(); };
-    hooks.showMirrorTree = [this](const std::string& mirrorName, const std::string& nodeKey) {
-        m_mainWindow->showMirrorTree(mirrorName, nodeKey);
+    hooks.showMirrorTree = [this](const std::string& mirrorName, const std::string& nodeKey,
+                                  const std::string& original) {
+        m_mainWindow->showMirrorTree(mirrorName, nodeKey, original);
     };
     return hooks;
 }

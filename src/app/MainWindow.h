@@ -117,7 +117,8 @@ public:
     // catalogue, opens the root one level, and when a key is given selects
     // that node, brings it into view and gives this window the focus. The
     // status line reports the time taken. Texts are code-page bytes.
-    void showMirrorTree(const std::string& mirrorName, const std::string& selectKey);
+    void showMirrorTree(const std::string& mirrorName, const std::string& selectKey,
+                        const std::string& selectOriginal = {});
 
     // For the commands that keep the list, the tree and the status line in
     // step with the catalogue.

@@ -19,7 +19,8 @@
 
 namespace vdx {
 
-void MainWindow::showMirrorTree(const std::string& mirrorName, const std::string& selectKey)
+void MainWindow::showMirrorTree(const std::string& mirrorName, const std::string& selectKey,
+                                const std::string& selectOriginal)
 {
     // Nothing to read: an empty path would only give an error about it.
     if (!m_state.catalogueOpen())
@@ -54,7 +55,7 @@ void MainWindow::showMirrorTree(const std::string& mirrorName, const std::string
             bringIntoView(firstChild);
 
         if (!selectKey.empty()) {
-            const QModelIndex selected = m_treeModel->find(selectKey);
+            const QModelIndex selected = m_treeModel->find(selectKey, selectOriginal);
             if (selected.isValid()) {
                 m_tree->selectionModel()->setCurrentIndex(selected, QItemSelectionModel::ClearAndSelect);
                 bringIntoView(selected);

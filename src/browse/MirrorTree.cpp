@@ -202,6 +202,18 @@ uint32_t MirrorTree::hashOf(NodeId parent, std::string_view text)
 
 namespace {
 
+// The parts of text between separators (one when it has none).
+void SplitParts(std::string_view text, char separator, std::vector<std::string_view>& parts)
+{
+    for (size_t start = 0;;) {
+        const size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos)
+            return;
+        start = end + 1;
+    }
+}
+
 void ResetZeroed(std::vector<uint64_t>& slots, size_t size)
 {
     slots.assign(size, 0);
@@ -344,7 +356,7 @@ MirrorTree::NodeId MirrorTree::childOnPath(PathFolder& folder, std::string_view 
     return node;
 }
 
-MirrorTree::NodeId MirrorTree::find(std::string_view wanted) const
+MirrorTree::NodeId MirrorTree::find(std::string_view wanted, std::string_view original) const
 {
     std::string_view rootText = text(kRoot);
     if (wanted.substr(0, rootText.size()) != rootText)
@@ -355,8 +367,15 @@ MirrorTree::NodeId MirrorTree::find(std::string_view wanted) const
     if (rest.front() != '\\')
         return kNone;
     rest.remove_prefix(1);
-    if (!m_originalNames.empty())
-        return findBelow(kRoot, rest);
+    if (!m_originalNames.empty()) {
+        std::vector<std::string_view> originalParts;
+        if (!original.empty())
+            SplitParts(original, '/', originalParts);
+        // An original of another shape than the key tells nothing.
+        if (originalParts.size() != size_t(std::count(rest.begin(), rest.end(), '\\')) + 1)
+            originalParts.clear();
+        return findBelow(kRoot, rest, originalParts, 0);
+    }
     NodeId at = kRoot;
     for (;;) {
         size_t end = rest.find('\\');
@@ -367,10 +386,17 @@ MirrorTree::NodeId MirrorTree::find(std::string_view wanted) const
     }
 }
 
-MirrorTree::NodeId MirrorTree::findBelow(NodeId node, std::string_view rest) const
+MirrorTree::NodeId MirrorTree::findBelow(NodeId node, std::string_view rest,
+                                         const std::vector<std::string_view>& originalParts,
+                                         size_t depth) const
 {
     const size_t end = rest.find('\\');
     const std::string_view part = rest.substr(0, end);
+    // As the entry was added: a part that lost characters is the node of its
+    // original, one that did not a node without one.
+    std::string recorded;
+    const bool byOriginal = depth < originalParts.size();
+    const bool lost = byOriginal && AppendRecordedName(originalParts[depth], recorded);
     if (m_childStart.size() != m_nodes.size() + 1)
         indexChildren();
     const uint32_t first = m_childStart[node];
@@ -378,7 +404,14 @@ MirrorTree::NodeId MirrorTree::findBelow(NodeId node, std::string_view rest) con
         const NodeId child = m_children[at];
         if (text(child) != part)
             continue;
-        const NodeId found = end == std::string_view::npos ? child : findBelow(child, rest.substr(end + 1));
+        if (byOriginal) {
+            const std::string* childOriginal = originalName(child);
+            if (lost ? !childOriginal || *childOriginal != originalParts[depth] : childOriginal != nullptr)
+                continue;
+        }
+        const NodeId found = end == std::string_view::npos
+            ? child
+            : findBelow(child, rest.substr(end + 1), originalParts, depth + 1);
         if (found != kNone)
             return found;
     }
@@ -478,20 +511,8 @@ MirrorTree::NodeId MirrorTree::addOriginalEntryPath(std::string_view path, int64
     // The stored parts after the drive's ":" and the original's, one for one.
     std::vector<std::string_view> parts;
     std::vector<std::string_view> originalParts;
-    for (size_t start = path.find('\\') + 1;;) {
-        const size_t end = path.find('\\', start);
-        parts.push_back(path.substr(start, end == std::string_view::npos ? end : end - start));
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
-    }
-    for (size_t start = 0;;) {
-        const size_t end = original.find('/', start);
-        originalParts.push_back(original.substr(start, end == std::string_view::npos ? end : end - start));
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
-    }
+    SplitParts(path.substr(path.find('\\') + 1), '\\', parts);
+    SplitParts(original, '/', originalParts);
     if (parts.size() != originalParts.size())
         return addEntryPath(path, size);
 

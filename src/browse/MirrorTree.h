@@ -77,8 +77,10 @@ public:
     // set here, before the first child is asked for.
     void setCollator(const QCollator& collator);
 
-    // The node with that key, or kNone.
-    NodeId find(std::string_view key) const;
+    // The node with that key, or kNone. Files and folders stored alike are
+    // told apart by the original path of the entry ("folder/name", UTF-8)
+    // when it is given; else the first of them is found.
+    NodeId find(std::string_view key, std::string_view original = {}) const;
 
     // The child of parent with that text, or kNone. Goes through the
     // parent's children unless the hash over all nodes is up to date.
@@ -119,8 +121,10 @@ private:
     NodeId lookUp(const Slots& slots, uint32_t hash, NodeId parent, std::string_view text,
                   std::string_view original = {}, bool anyOriginal = false) const;
     // find below node for a tree with originals: parts stored alike may be
-    // different folders, so each child of a part's text is tried in turn.
-    NodeId findBelow(NodeId node, std::string_view rest) const;
+    // different folders, so each child of a part's text is tried in turn (of
+    // those, with the original's parts, only the one of that original).
+    NodeId findBelow(NodeId node, std::string_view rest, const std::vector<std::string_view>& originalParts,
+                     size_t depth) const;
     // addEntryPath for a path with an original: every part looked up in the hash.
     NodeId addOriginalEntryPath(std::string_view path, int64_t size, std::string_view original);
     template<class Slots>

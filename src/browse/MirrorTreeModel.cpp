@@ -59,9 +59,9 @@ QModelIndex MirrorTreeModel::rootIndex() const
     return indexOf(MirrorTree::kRoot);
 }
 
-QModelIndex MirrorTreeModel::find(std::string_view key) const
+QModelIndex MirrorTreeModel::find(std::string_view key, std::string_view original) const
 {
-    return m_tree ? indexOf(m_tree->find(key)) : QModelIndex();
+    return m_tree ? indexOf(m_tree->find(key, original)) : QModelIndex();
 }
 
 QModelIndex MirrorTreeModel::index(int row, int column, const QModelIndex& parent) const

@@ -41,7 +41,7 @@ public:
     // The root's index, or an invalid one without a tree.
     QModelIndex rootIndex() const;
     // The node of that key (code-page bytes), or an invalid index.
-    QModelIndex find(std::string_view key) const;
+    QModelIndex find(std::string_view key, std::string_view original = {}) const;
     // The node's path below the mirror's root (PathInMirror): empty for the
     // root or an invalid index.
     std::string pathInMirror(const QModelIndex& index) const;

@@ -208,7 +208,7 @@ void DuplicatesDialog::showEntry(QTreeWidgetItem* item)
     if (!item || !item->parent() || !m_state.catalogueOpen() || !m_hooks.showMirrorTree)
         return;
     const SplitHit split = SplitSearchHit(item->data(kNameColumn, kHitRole).toByteArray().toStdString());
-    m_hooks.showMirrorTree(split.mirrorName, split.nodeKey);
+    m_hooks.showMirrorTree(split.mirrorName, split.nodeKey, {});
 }
 
 bool DuplicatesDialog::eventFilter(QObject* watched, QEvent* event)

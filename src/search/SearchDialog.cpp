@@ -294,12 +294,14 @@ void SearchDialog::showDoubleClickedHit()
     const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
     if (selected.isEmpty())
         return;
-    const SplitHit split = SplitSearchHit(m_hits->hitAt(selected.front().row()));
+    const int row = selected.front().row();
+    const SplitHit split = SplitSearchHit(m_hits->hitAt(row));
     if (!m_hooks.showMirrorTree)
         return;
+    const std::string* original = m_hits->originalAt(row);
     // Before the tree is built: building it brings the main window forward.
     stepAsideFromOwner();
-    m_hooks.showMirrorTree(split.mirrorName, split.nodeKey);
+    m_hooks.showMirrorTree(split.mirrorName, split.nodeKey, original ? *original : std::string());
 }
 
 void SearchDialog::stepAsideFromOwner()

@@ -35,8 +35,12 @@ class SearchHitsModel;
 struct SearchDialogHooks {
     // The main window's mirror list as it is at this moment.
     std::function<std::vector<MirrorListItem>()> mirrorList;
-    // ShowMirrorTree with a mirror name and the key of the node to select.
-    std::function<void(const std::string& mirrorName, const std::string& nodeKey)> showMirrorTree;
+    // ShowMirrorTree with a mirror name, the key of the node to select and
+    // its entry's original path ("folder/name", UTF-8; empty when it has
+    // none), which tells apart entries stored alike.
+    std::function<void(const std::string& mirrorName, const std::string& nodeKey,
+                       const std::string& original)>
+        showMirrorTree;
 };
 
 // Form3: the search dialog. It searches the open catalogue for entries

@@ -44,6 +44,8 @@ public:
 
     // A hit as the catalogue holds it, code-page bytes.
     std::string_view hitAt(int row) const { return m_hits.hit(hitOf(row)); }
+    // Its original path ("folder/name", UTF-8), or nullptr.
+    const std::string* originalAt(int row) const { return m_hits.original(hitOf(row)); }
 
     // The hits of those rows as lines "mirror<TAB>path<TAB>bytes", in the
     // order of the rows.

@@ -153,31 +153,66 @@ TEST(OriginalNameTreeTest, FoldersOfOneStoredNameStayApartByTheirOriginals)
     const std::filesystem::path catalogue =
         WriteBytes(dir / "c.bup",
                    "/vdx11/\r\n<M>\r\n:\\??????\\a.txt/1\r\n:\\??????\\b.txt/2\r\n"
-                   ":\\??????\\c.txt/4\r\n:\\??????\\d.txt/8\r\n</end of file/>\r\n");
+                   ":\\??????\\c.txt/4\r\n:\\??????\\d.txt/8\r\n:\\??????\\a.txt/16\r\n"
+                   ":\\d\\a?/1\r\n:\\d\\a?/2\r\n</end of file/>\r\n");
     const OriginalNames originals = {{":\\??????\\a.txt", 0, "Привет/a.txt"},
                                      {":\\??????\\b.txt", 0, "Пример/b.txt"},
-                                     {":\\??????\\d.txt", 0, "Привет/d.txt"}};
+                                     {":\\??????\\d.txt", 0, "Привет/d.txt"},
+                                     {":\\??????\\a.txt", 1, "Пример/a.txt"},
+                                     {":\\d\\a?", 0, "d/a☃"},
+                                     {":\\d\\a?", 1, "d/a★"}};
     Expected<MirrorTree> tree = BuildMirrorTree(catalogue, "M", &originals);
     ASSERT_TRUE(tree);
     std::map<std::string, std::string> filesOf;  // a folder's original ("" for none) -> its files
     const MirrorTree::NodeId root = MirrorTree::kRoot;
-    ASSERT_EQ(tree->childCount(root), 3u);
+    ASSERT_EQ(tree->childCount(root), 4u);
     for (size_t row = 0; row < tree->childCount(root); ++row) {
         const MirrorTree::NodeId folder = tree->child(root, row);
         const std::string* original = tree->originalName(folder);
-        std::string& files = filesOf[original ? *original : ""];
+        std::string& files = filesOf[original ? *original : std::string(tree->text(folder))];
         for (size_t fileRow = 0; fileRow < tree->childCount(folder); ++fileRow)
             files += std::string(tree->text(tree->child(folder, fileRow))) + " ";
     }
-    EXPECT_EQ(filesOf,
-              (std::map<std::string, std::string>{
-                  {"Привет", "a.txt d.txt "}, {"Пример", "b.txt "}, {"", "c.txt "}}));
-    // A file is found by its key under whichever of them holds it.
+    EXPECT_EQ(
+        filesOf,
+        (std::map<std::string, std::string>{
+            {"Привет", "a.txt d.txt "}, {"Пример", "a.txt b.txt "}, {"??????", "c.txt "}, {"d", "a? a? "}}));
+    // A file is found by its key under whichever of them holds it; with the
+    // original of its entry, the one of that original.
     const MirrorTree::NodeId b = tree->find("M\\??????\\b.txt");
     ASSERT_NE(b, MirrorTree::kNone);
     EXPECT_EQ(*tree->originalName(tree->parent(b)), "Пример");
     EXPECT_NE(tree->find("M\\??????\\c.txt"), MirrorTree::kNone);
     EXPECT_EQ(tree->find("M\\??????\\e.txt"), MirrorTree::kNone);
+    struct Case {
+        const char* key;
+        const char* original;
+        const char* found;  // the original of the node or, without one, of its parent; "" for none
+    };
+    const Case cases[] = {
+        {"M\\??????\\a.txt", "", "Привет"},
+        {"M\\??????\\a.txt", "Привет/a.txt", "Привет"},
+        {"M\\??????\\a.txt", "Пример/a.txt", "Пример"},
+        {"M\\??????\\c.txt",
+         "??????"
+         "/c.txt",
+         "??????"},  // apart: "??/" would be a trigraph
+        {"M\\??????\\a.txt", "Другой/a.txt", ""},
+        {"M\\d\\a?", "d/a☃", "a☃"},
+        {"M\\d\\a?", "d/a★", "a★"},
+        {"M\\d\\a?", "", "a☃"},
+        {"M\\d\\a?", "a★", "a☃"},  // not of the key's shape: the first
+    };
+    for (const Case& c : cases) {
+        const MirrorTree::NodeId node = tree->find(c.key, c.original);
+        std::string found;
+        if (node != MirrorTree::kNone) {
+            const std::string* own = tree->originalName(node);
+            const std::string* parents = tree->originalName(tree->parent(node));
+            found = own ? *own : parents ? *parents : std::string(tree->text(tree->parent(node)));
+        }
+        EXPECT_EQ(found, c.found) << c.key << " " << c.original;
+    }
 }
 
 TEST_F(OriginalNameReadersTest, OriginalsTheSectionLacksAreCountedAndTheStoredNamesShown)

@@ -366,19 +366,21 @@ TEST_F(SearchDialogTest, DoubleClickOnAHitShowsItsPlaceInTheTree)
 
 // Hits whose paths lost characters show the names the file system gave,
 // with the catalogue's form in the tool tip; other hits have no tip. The
-// tree shows such a hit by its stored key.
+// tree shows such a hit by its stored key, and of two entries stored alike,
+// the one of the hit's original.
 TEST_F(SearchDialogTest, HitsWithOriginalNamesShowThemWithTheStoredFormInTheTip)
 {
     program.state().texts.setText(kTextStoredNameTip, "Stored as: %1");
-    const auto names = WriteLines(
-        dir / "names.bup",
-        {"/vdx11/", "<CD1>", ":\\??????\\a.txt/1", ":\\?.jpg/2", ":\\plain.txt/3", "</end of file/>"});
+    const auto names = WriteLines(dir / "names.bup",
+                                  {"/vdx11/", "<CD1>", ":\\??????\\a.txt/1", ":\\?.jpg/2", ":\\plain.txt/3",
+                                   ":\\??????\\a.txt/4", "</end of file/>"});
     WriteBytes(dir / "names.bup.info",
                R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {"CD1": {"originalNames": )"
-               R"("??????/a.txt|0|Привет/a.txt|?.jpg|0|雪.jpg"}}})");
+               R"("??????/a.txt|0|Привет/a.txt|?.jpg|0|雪.jpg|??????/a.txt|1|Пример/a.txt"}}})");
     main().openCatalogue(DisplayPath(names));
 
-    EXPECT_EQ(search(""), (Hits{"CD1:\\Привет\\a.txt", "CD1:\\雪.jpg", "CD1:\\plain.txt"}));
+    EXPECT_EQ(search(""),
+              (Hits{"CD1:\\Привет\\a.txt", "CD1:\\雪.jpg", "CD1:\\plain.txt", "CD1:\\Пример\\a.txt"}));
     const QAbstractItemModel* model = control<QTreeView>("List1")->model();
     const char* const tips[] = {"Stored as: CD1:\\??????\\a.txt", "Stored as: CD1:\\?.jpg", nullptr};
     for (int row = 0; row < 3; ++row) {
@@ -393,11 +395,14 @@ TEST_F(SearchDialogTest, HitsWithOriginalNamesShowThemWithTheStoredFormInTheTip)
               QStringLiteral("Stored as: CD1:\\?.jpg"));
 
     search("");
-    doubleClickHit(0);
-    EXPECT_EQ(selectedNode(), QStringLiteral("CD1\\??????\\a.txt"));
-    EXPECT_EQ(
-        main().findChild<QTreeView*>(QStringLiteral("Tree1"))->currentIndex().parent().data().toString(),
-        QStringLiteral("Привет"));
+    for (const auto& [row, folder] :
+         {std::pair{0, "Привет"}, std::pair{3, "Пример"}, std::pair{0, "Привет"}}) {
+        doubleClickHit(row);
+        EXPECT_EQ(selectedNode(), QStringLiteral("CD1\\??????\\a.txt"));
+        EXPECT_EQ(
+            main().findChild<QTreeView*>(QStringLiteral("Tree1"))->currentIndex().parent().data().toString(),
+            QString::fromUtf8(folder));
+    }
     EXPECT_TRUE(doubles.messages.shown.empty());
 }
 
