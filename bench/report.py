@@ -44,9 +44,11 @@ OPERATIONS = [
 NOTES = [
     "MAPPED has 100,000 original names (12 MB of its companion file). A count of a plain ASCII word reads "
     "none of them: an original that holds the word keeps it in its stored path, so the originals cannot "
-    "change the count. The printed search reads every mirror's names to show them, the tree only its "
-    "mirror's, but both read the whole companion file; the name lists are cut out of its bytes before Qt's "
-    "JSON reader reads the rest.",
+    "change the count. The companion file is read into huge pages (a page fault per 4 KiB page costs "
+    "more here than the reading); its name lists are cut out of its bytes "
+    "before Qt's JSON reader reads the rest. The printed search takes apart the list of each mirror it "
+    "enters (on both cores, as without originals) and checks an original against its stored path only "
+    "for the entries it looks up; the tree takes apart only its mirror's list.",
     "`remove` and the insertion of `scan` write the new catalogue beside the old one, flush it to the disk "
     "and rename it over the old one, so a power cut or a kill leaves the old content or the new one whole; "
     "so `remove` is measured beside a copy flushed to the disk (`cp`, then `sync` of the copy). A removal "

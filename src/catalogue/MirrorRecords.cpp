@@ -3,7 +3,7 @@
 
 #include "catalogue/MirrorRecords.h"
 
-#include "io/MappedFile.h"
+#include "io/FileBytes.h"
 #include "text/CodePage.h"
 
 #include <QJsonDocument>
@@ -316,14 +316,14 @@ Expected<MirrorRecords> MirrorRecordsFromJson(const QByteArray& json)
 LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue, NamesRead names)
 {
     const std::filesystem::path companion = CompanionPath(catalogue);
-    const MappedFile::Opened opened = MappedFile::Open(companion, kLargestCompanion);
-    if (opened.missing)
+    const FileBytes::Read read = FileBytes::Of(companion, kLargestCompanion);
+    if (read.missing)
         return {};
-    if (opened.tooLarge)
+    if (read.tooLarge)
         return {{}, CompanionProblem(companion, QStringLiteral("larger than any file of mirror records"))};
-    if (!opened.file)
-        return {{}, CompanionProblem(companion, opened.reason)};
-    Expected<MirrorRecords> records = ParseRecords(opened.file->bytes(), nullptr, {names, opened.file});
+    if (!read.file)
+        return {{}, CompanionProblem(companion, read.reason)};
+    Expected<MirrorRecords> records = ParseRecords(read.file->bytes(), nullptr, {names, read.file});
     if (!records)
         return {{}, CompanionProblem(companion, QString::fromStdString(records.error().message))};
     return {std::move(*records), std::nullopt};
