@@ -112,10 +112,15 @@ size_t SkipSpace(std::string_view json, size_t at)
 // name by name where it is read (see MirrorNames).
 std::optional<CutNameLists> CutOutNameLists(std::string_view json)
 {
-    if (json.find(kCutMark) != std::string_view::npos)
-        return std::nullopt;
     CutNameLists cut;
     size_t copiedTo = 0;
+    // What is not cut is copied; a cut list holds no "\\", so no mark.
+    bool markSeen = false;
+    const auto copyUpTo = [&](size_t end) {
+        const std::string_view kept = json.substr(copiedTo, end - copiedTo);
+        markSeen = markSeen || kept.find(kCutMark) != std::string_view::npos;
+        cut.rest.append(kept.data(), qsizetype(kept.size()));
+    };
     for (size_t at = 0;;) {
         const size_t open = json.find('"', at);
         if (open == std::string_view::npos)
@@ -139,7 +144,7 @@ std::optional<CutNameLists> CutOutNameLists(std::string_view json)
         at = valueClose + 1;
         if (list.find('\\') != std::string_view::npos)
             continue;
-        cut.rest.append(json.data() + copiedTo, qsizetype(valueOpen - copiedTo));
+        copyUpTo(valueOpen);
         cut.rest.append('"')
             .append(kCutMark)
             .append(QByteArray::number(qulonglong(cut.lists.size())))
@@ -149,7 +154,9 @@ std::optional<CutNameLists> CutOutNameLists(std::string_view json)
     }
     if (cut.lists.empty())
         return std::nullopt;
-    cut.rest.append(json.data() + copiedTo, qsizetype(json.size() - copiedTo));
+    copyUpTo(json.size());
+    if (markSeen)
+        return std::nullopt;
     return cut;
 }
 

@@ -281,7 +281,19 @@ bool MirrorNames::fits(uint32_t entry, std::string_view storedPath) const
     // to some other entry, or was edited: the stored name is safer.
     bool fit = QByteArrayView(m_original.data(), qsizetype(m_original.size())).isValidUtf8();
     if (fit) {
-        SetStoredPathOf(m_original, m_storedPath);
+        // Neighbours mostly share their folder: its stored form is made once.
+        const size_t slash = m_original.rfind('/');
+        const std::string_view folder =
+            std::string_view(m_original).substr(0, slash == std::string::npos ? 0 : slash + 1);
+        if (folder != m_folderOriginal) {
+            m_folderOriginal.assign(folder);
+            if (folder.empty())
+                m_folderStored.assign(":");
+            else
+                SetStoredPathOf(folder.substr(0, slash), m_folderStored);
+        }
+        m_storedPath.assign(m_folderStored).push_back('\\');
+        AppendRecordedName(std::string_view(m_original).substr(folder.size()), m_storedPath);
         if (storedPath.empty()) {
             SetStoredPathText(m_storedPath, m_storedText);
             fit = m_storedText == name.stored;

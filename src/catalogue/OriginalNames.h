@@ -149,6 +149,8 @@ private:
     mutable bool m_indexed = false;
     mutable bool m_allHoldQuestionMark = true;  // lets most lines go by a byte search
     mutable std::string m_original, m_key, m_storedPath, m_storedText;  // kept from entry to entry
+    mutable std::string m_folderOriginal;  // the last original's folder, "a/b/", and its stored path
+    mutable std::string m_folderStored = ":";
 };
 
 // The originals of a mirror by stored path alone, for windows that list
