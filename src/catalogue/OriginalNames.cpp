@@ -500,9 +500,9 @@ QString OriginalDisplayPath(const std::string* original, std::string_view stored
 {
     if (!original)
         return DecodeCp1252(stored);
-    QString path = QString::fromUtf8(original->data(), qsizetype(original->size()));
-    path.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    return QStringLiteral(":\\") + path;
+    std::string path;
+    AppendOriginalPath(*original, path);
+    return QString::fromUtf8(path.data(), qsizetype(path.size()));
 }
 
 OriginalsByPath::OriginalsByPath(const OriginalNames& names)
