@@ -18,11 +18,17 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building and running the program needs; qt6-translations-l10n gives
-# Qt's own buttons and file dialogs the chosen language; rsvg-convert draws
-# the icons and scdoc the manual pages.
-VELLUMDEX_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core xdg-utils
-                          qt6-translations-l10n librsvg2-bin scdoc)
+# What building and running the program needs (debian/control's
+# Build-Depends are among them); ICU makes the sort keys of the sorted list;
+# qt6-translations-l10n gives Qt's own buttons and file dialogs the chosen
+# language; rsvg-convert draws the icons and scdoc the manual pages; git
+# dates the manual pages by the last commit.
+VELLUMDEX_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libicu-dev fonts-dejavu-core xdg-utils
+                          qt6-translations-l10n librsvg2-bin scdoc git)
+# What scripts/build-debs.sh needs on top to make Debian's packages.
+VELLUMDEX_DEB_PACKAGES=(debhelper dpkg-dev file)
+# What scripts/check-fresh-debian.sh needs to make a fresh Debian 12 system.
+VELLUMDEX_FRESH_CHECK_PACKAGES=(mmdebstrap)
 # What bench/run.sh needs on top (the benchmarks build only when it asks).
 VELLUMDEX_BENCH_PACKAGES=(libbenchmark-dev hyperfine time python3 locales)
 
@@ -47,6 +53,9 @@ ensure_locales() {
 # What the tests need on top.
 # chromium: a test loads an exported HTML list in the real browser; clang and
 # its runtime build the fuzz targets; the packaging tests check the .deb with
-# lintian, the metainfo with appstreamcli and file types with gio.
+# lintian after building them as scripts/build-debs.sh does, and run the
+# autopkgtest's script (jq) on them; the metainfo is checked with
+# appstreamcli and file types with gio.
 VELLUMDEX_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xauth chromium desktop-file-utils shared-mime-info
-                         clang libclang-rt-14-dev clang-tidy lintian appstream libglib2.0-bin dpkg-dev file)
+                         clang libclang-rt-14-dev clang-tidy lintian appstream libglib2.0-bin jq
+                         "${VELLUMDEX_DEB_PACKAGES[@]}")

@@ -11,7 +11,14 @@
 
 namespace vdx {
 
-QtProcessStarter::QtProcessStarter(std::chrono::milliseconds settleTime) : m_settleTime(settleTime)
+QtProcessStarter::QtProcessStarter(std::chrono::milliseconds settleTime)
+    : m_settleTimer([settleTime](QObject* process, std::function<void()> settled) {
+          QTimer::singleShot(settleTime, process, std::move(settled));
+      })
+{
+}
+
+QtProcessStarter::QtProcessStarter(SettleTimer settleTimer) : m_settleTimer(std::move(settleTimer))
 {
 }
 
@@ -56,7 +63,7 @@ void QtProcessStarter::start(const QString& program, const QStringList& argument
                          report(succeeded ? Outcome::Started : Outcome::Failed);
                          ended();
                      });
-    QTimer::singleShot(m_settleTime, process, [report] { report(Outcome::Started); });
+    m_settleTimer(process, [report] { report(Outcome::Started); });
 
     ++*m_running;
     process->start(program, arguments);

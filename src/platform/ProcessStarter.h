@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -31,9 +33,16 @@ public:
 
 class QtProcessStarter final : public ProcessStarter {
 public:
+    // Arranges for settled to be called once, later, from the event loop
+    // (not after process is gone); a program still running by then counts
+    // as started.
+    using SettleTimer = std::function<void(QObject* process, std::function<void()> settled)>;
+
     // A program still running after settleTime counts as started: a viewer
     // that stays open has done its work.
     explicit QtProcessStarter(std::chrono::milliseconds settleTime = std::chrono::seconds(4));
+    // Tests decide when the settle time is up, so no outcome races a clock.
+    explicit QtProcessStarter(SettleTimer settleTimer);
 
     void start(const QString& program, const QStringList& arguments, OutcomeHandler onOutcome) override;
 
@@ -41,7 +50,7 @@ public:
     int running() const { return *m_running; }
 
 private:
-    std::chrono::milliseconds m_settleTime;
+    SettleTimer m_settleTimer;
     // Shared with the processes, which may outlive the starter.
     std::shared_ptr<int> m_running = std::make_shared<int>(0);
 };

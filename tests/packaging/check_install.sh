@@ -33,7 +33,7 @@ for file in share/applications/io.github.vellumdex.Vellumdex.desktop \
             share/icons/hicolor/scalable/apps/vellumdex.svg share/mime/packages/vellumdex.xml \
             share/bash-completion/completions/vellumdex-cli \
             share/man/man1/vellumdex.1.gz share/man/man1/vellumdex-cli.1.gz \
-            share/doc/vellumdex/copyright share/doc/vellumdex/changelog.gz; do
+            share/doc/vellumdex/copyright share/doc/vellumdex/CHANGELOG.md; do
     [ -f "$root/$file" ] || fail "$file is missing"
 done
 for size in 16 22 24 32 48 64 128 256; do

@@ -135,27 +135,42 @@ TEST(QtProcessStarter, ReportsWhatBecameOfTheProgramLater)
     struct Case {
         const char* program;
         QStringList arguments;
+        bool settlesWhileRunning;  // the settle time is up before the program ends
         Outcome outcome;
     } const cases[] = {
         // No shell: the ";" reaches the program as part of its argument.
         {"/bin/sh",
          {QStringLiteral("-c"), QStringLiteral("test \"$0\" = 'a; b'"), QStringLiteral("a; b")},
+         false,
          Outcome::Started},
-        {"/bin/false", {}, Outcome::Failed},
-        {"/nonexistent/program", {}, Outcome::CannotStart},
-        {"no-such-program-anywhere", {}, Outcome::CannotStart},
-        // Still running when the settle time is up: a viewer left open.
-        {"/bin/sleep", {QStringLiteral("1")}, Outcome::Started},
+        {"/bin/false", {}, false, Outcome::Failed},
+        {"/nonexistent/program", {}, false, Outcome::CannotStart},
+        {"no-such-program-anywhere", {}, false, Outcome::CannotStart},
+        // Still running when the settle time is up: a viewer left open. Its
+        // failure later is not reported.
+        {"/bin/sh", {QStringLiteral("-c"), QStringLiteral("sleep 1; exit 1")}, true, Outcome::Started},
     };
-    QtProcessStarter starter(std::chrono::milliseconds(50));
+    // The test says when the settle time is up: no outcome depends on how
+    // fast the machine starts a program.
+    std::vector<std::function<void()>> settleTimers;
+    QtProcessStarter starter([&settleTimers](QObject*, std::function<void()> settled) {
+        settleTimers.push_back(std::move(settled));
+    });
     for (const Case& c : cases) {
+        settleTimers.clear();
         std::vector<Outcome> heard;
         starter.start(QLatin1String(c.program), c.arguments,
                       [&heard](Outcome outcome) { heard.push_back(outcome); });
         EXPECT_TRUE(heard.empty()) << c.program;
-        EXPECT_TRUE(QTest::qWaitFor([&heard] { return !heard.empty(); }, 10000)) << c.program;
-        // Once: the end of a program that settled is not reported again.
-        EXPECT_TRUE(QTest::qWaitFor([&starter] { return starter.running() == 0; }, 10000)) << c.program;
+        ASSERT_EQ(settleTimers.size(), 1U) << c.program;
+        if (c.settlesWhileRunning)
+            settleTimers.front()();
+        EXPECT_TRUE(QTest::qWaitFor([&heard] { return !heard.empty(); }, 30000)) << c.program;
+        EXPECT_TRUE(QTest::qWaitFor([&starter] { return starter.running() == 0; }, 30000)) << c.program;
+        // Once: neither the end of a program that settled nor a settle time
+        // up after the end is reported again.
+        if (!c.settlesWhileRunning)
+            settleTimers.front()();
         QCoreApplication::processEvents();
         EXPECT_EQ(heard, std::vector<Outcome>{c.outcome}) << c.program;
     }
