@@ -33,9 +33,9 @@ public:
 
 class QtProcessStarter final : public ProcessStarter {
 public:
-    // Arranges for settled to be called once, later, from the event loop
-    // (not after process is gone); a program still running by then counts
-    // as started.
+    // Arranges for settled to be called later, from the event loop; a
+    // program still running by then counts as started, and a call after the
+    // program ended changes nothing.
     using SettleTimer = std::function<void(QObject* process, std::function<void()> settled)>;
 
     // A program still running after settleTime counts as started: a viewer

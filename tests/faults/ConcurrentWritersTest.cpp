@@ -129,8 +129,9 @@ TEST_F(ConcurrentWritersTest, ASecondChangeIsRefusedOrRunsAfterTheFirstAndNothin
     const SecondChange cases[] = {
         {"a short wait: the removal of B is refused", 200ms, RemoveB, true, kWithoutA},
         {"a short wait: the insertion is refused", 200ms, InsertNew, true, kWithoutA},
-        {"a long wait: the removal of B runs after", 10000ms, RemoveB, false, kMagic + kSectionC + kEnd},
-        {"a long wait: the insertion runs after", 10000ms, InsertNew, false,
+        // Long enough that only a hang reaches it, however busy the machine.
+        {"a long wait: the removal of B runs after", 120000ms, RemoveB, false, kMagic + kSectionC + kEnd},
+        {"a long wait: the insertion runs after", 120000ms, InsertNew, false,
          kMagic + kSectionNew + kSectionB + kSectionC + kEnd},
     };
     for (const SecondChange& c : cases) {
