@@ -131,10 +131,13 @@ debs="${VELLUMDEX_FRESH_DEBS:-}"
 if [ -z "$debs" ]; then
     echo "== making the build system"
     # The hooks' output goes to the log as it comes: follow it with tail -f.
+    # The system's root is made a mount point of its own (in a mount
+    # namespace of the check's), as the root of a real machine is: the drive
+    # list and the scan's volume facts look for it.
     mmdebstrap --quiet --variant=apt --include=ca-certificates,git bookworm "$work/build-root" "${mirrors[@]}" \
         --customize-hook="copy-in $work/src /" \
         --customize-hook='mkdir -p "$1/results"' \
-        --customize-hook="chroot \"\$1\" bash /src/scripts/check-fresh-debian.sh --inside-build >'$work/results/build.log' 2>&1" \
+        --customize-hook="unshare --mount --propagation private sh -c 'mount --rbind \"\$1\" \"\$1\" && exec chroot \"\$1\" bash /src/scripts/check-fresh-debian.sh --inside-build' sh \"\$1\" >'$work/results/build.log' 2>&1" \
         --customize-hook="cp -r \"\$1/results/.\" '$work/results/'" ||
         { tail -n 60 "$work/results/build.log"; fail "the build system's check failed (logs in $work/results)"; }
     cat "$work/results/build.log"

@@ -25,8 +25,9 @@ ensure_packages() {
 # dates the manual pages by the last commit.
 VELLUMDEX_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libicu-dev fonts-dejavu-core xdg-utils
                           qt6-translations-l10n librsvg2-bin scdoc git)
-# What scripts/build-debs.sh needs on top to make Debian's packages.
-VELLUMDEX_DEB_PACKAGES=(debhelper dpkg-dev file)
+# What scripts/build-debs.sh needs on top to make Debian's packages
+# (dpkg-buildpackage asks for build-essential whatever Build-Depends say).
+VELLUMDEX_DEB_PACKAGES=(build-essential debhelper dpkg-dev file)
 # What scripts/check-fresh-debian.sh needs to make a fresh Debian 12 system.
 VELLUMDEX_FRESH_CHECK_PACKAGES=(mmdebstrap)
 # What bench/run.sh needs on top (the benchmarks build only when it asks).

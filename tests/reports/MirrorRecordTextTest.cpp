@@ -32,7 +32,8 @@ protected:
 
     TextTable texts;
     // December in Stockholm is UTC+1: the record's 09:10 UTC is 10:10 there.
-    ScopedTimeZone zone{"Europe/Stockholm"};
+    // Stockholm's rule spelled out, so no time zone database is needed.
+    ScopedTimeZone zone{"CET-1CEST,M3.5.0,M10.5.0/3"};
     const QLocale english{QLocale::English, QLocale::UnitedKingdom};
     const QLocale swedish{QLocale::Swedish, QLocale::Sweden};
 };
