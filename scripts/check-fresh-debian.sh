@@ -16,7 +16,7 @@
 # packages or build files change. Logs and packages stay in WORKDIR.
 # VELLUMDEX_FRESH_DEBS=FOLDER skips the first system and checks the
 # packages in FOLDER in the second.
-# Usage: scripts/check-fresh-debian.sh [WORKDIR]
+# Usage (as root): scripts/check-fresh-debian.sh [WORKDIR]
 set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -110,6 +110,8 @@ case "${1:-}" in
     --inside-install) inside_install; exit 0 ;;
 esac
 
+# mmdebstrap's root mode, and a mount namespace for each system.
+[ "$(id -u)" -eq 0 ] || fail "run it as root: it makes whole systems with mmdebstrap"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/packages.sh"
 ensure_packages "${VELLUMDEX_FRESH_CHECK_PACKAGES[@]}"
