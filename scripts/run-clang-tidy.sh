@@ -66,14 +66,13 @@ n=0
 while IFS= read -r file; do
     n=$((n + 1))
     case "$(verdict "$n")" in
-        foreign | unexplained) printf '%s\n' "$file" >>"$logs/again" ;;
+        foreign | unexplained) printf '%d\t%s\n' "$n" "$file" >>"$logs/again" ;;
     esac
 done <"$logs/files"
 
 # Second tries, one file at a time, their results in place of the first.
 if [ -s "$logs/again" ]; then
-    while IFS= read -r file; do
-        n="$(grep -nxF -- "$file" "$logs/files" | cut -d: -f1)"
+    while IFS=$'\t' read -r n file; do
         tidy_one "$n" "$file"
     done <"$logs/again"
 fi
