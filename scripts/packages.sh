@@ -20,10 +20,12 @@ ensure_packages() {
 
 # What building and running the program needs (debian/control's
 # Build-Depends are among them); ICU makes the sort keys of the sorted list;
+# SQLite holds the store beside each catalogue and xxHash its sections' digests;
 # qt6-translations-l10n gives Qt's own buttons and file dialogs the chosen
 # language; rsvg-convert draws the icons and scdoc the manual pages; git
 # dates the manual pages by the last commit.
-VELLUMDEX_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libicu-dev fonts-dejavu-core xdg-utils
+VELLUMDEX_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libicu-dev libsqlite3-dev libxxhash-dev
+                          fonts-dejavu-core xdg-utils
                           qt6-translations-l10n librsvg2-bin scdoc git)
 # What scripts/build-debs.sh needs on top to make Debian's packages
 # (dpkg-buildpackage asks for build-essential whatever Build-Depends say).

@@ -3,6 +3,7 @@
 
 #include "catalogue/CatalogueFormat.h"
 
+#include "catalogue/CatalogueStore.h"
 #include "io/FileCommit.h"
 
 namespace vdx {
@@ -55,11 +56,15 @@ EntryFields SplitEntry(std::string_view line)
 
 MaybeError CreateEmptyCatalogue(const std::filesystem::path& path)
 {
-    return ReplaceFile(path, [](LineWriter& out) -> MaybeError {
-        out.writeLine(kMagicLine);
-        out.writeLine(kEndLine);
-        return std::nullopt;
-    });
+    // A catalogue replaced by an empty one keeps no facts of the old one.
+    return ReplaceFile(
+        path,
+        [](LineWriter& out) -> MaybeError {
+            out.writeLine(kMagicLine);
+            out.writeLine(kEndLine);
+            return std::nullopt;
+        },
+        [&path](FileChange& change) { AddStoreSteps(change, {path, {}, std::nullopt, {}}); });
 }
 
 }  // namespace vdx

@@ -3,6 +3,7 @@
 
 #include "catalogue/MirrorRecords.h"
 
+#include "catalogue/CatalogueStore.h"
 #include "io/FileBytes.h"
 #include "text/CodePage.h"
 
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <sys/stat.h>
 #include <vector>
 
 namespace vdx {
@@ -235,19 +237,19 @@ OriginalNameIndex OriginalNamesOf(const MirrorRecords& records)
 
 OriginalNameIndex& OriginalNamesCache::of(const std::filesystem::path& catalogue)
 {
-    const std::filesystem::path companion = CompanionPath(catalogue);
-    std::error_code failed;
+    // The names depend on the store and on the catalogue's sections.
     std::string stamp;
-    const auto size = std::filesystem::file_size(companion, failed);
-    if (!failed) {
-        const auto time = std::filesystem::last_write_time(companion, failed);
-        stamp = std::to_string(size) + ' ' + std::to_string(time.time_since_epoch().count());
+    for (const std::filesystem::path& file : {StorePath(catalogue), CompanionPath(catalogue), catalogue}) {
+        struct stat info {};
+        if (::stat(file.c_str(), &info) == 0)
+            stamp += std::to_string(info.st_ino) + ' ' + std::to_string(info.st_size) + ' ' +
+                std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec) + ';';
+        stamp += '|';
     }
     if (catalogue != m_catalogue || stamp != m_stamp) {
         m_catalogue = catalogue;
         m_stamp = stamp;
-        m_index = stamp.empty() ? OriginalNameIndex()
-                                : OriginalNamesOf(LoadMirrorRecords(catalogue, NamesRead::AsText).records);
+        m_index = OriginalNamesOf(LoadMirrorRecords(catalogue, NamesRead::AsText).records);
     }
     return m_index;
 }
@@ -320,79 +322,36 @@ Expected<MirrorRecords> MirrorRecordsFromJson(const QByteArray& json)
     return ParseRecords({json.constData(), size_t(json.size())}, nullptr);
 }
 
-LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue, NamesRead names)
+LoadedRecords LoadCompanionRecords(const std::filesystem::path& catalogue, NamesRead names)
 {
     const std::filesystem::path companion = CompanionPath(catalogue);
     const FileBytes::Read read = FileBytes::Of(companion, kLargestCompanion);
     if (read.missing)
         return {};
     if (read.tooLarge)
-        return {{}, CompanionProblem(companion, QStringLiteral("larger than any file of mirror records"))};
+        return {{}, CompanionProblem(companion, QStringLiteral("larger than any file of mirror records")), {}};
     if (!read.file)
-        return {{}, CompanionProblem(companion, read.reason)};
+        return {{}, CompanionProblem(companion, read.reason), {}};
     Expected<MirrorRecords> records = ParseRecords(read.file->bytes(), nullptr, {names, read.file});
     if (!records)
-        return {{}, CompanionProblem(companion, QString::fromStdString(records.error().message))};
-    return {std::move(*records), std::nullopt};
+        return {{}, CompanionProblem(companion, QString::fromStdString(records.error().message)), {}};
+    return {std::move(*records), std::nullopt, {}};
 }
 
-MaybeError ChangeMirrorRecords(const std::filesystem::path& catalogue,
-                               const std::function<void(MirrorRecords&)>& edit,
-                               const ChangeSettings& settings)
+QByteArray MirrorRecordToJson(const MirrorRecord& record)
 {
-    FileChange change;
-    change.target = CompanionPath(catalogue);
-    change.readsOldContent = true;
-    change.settings = settings;
-    MirrorRecords records;
-    bool edited = false;
-    // Under the change's lock: the old records, edited. The file is left as
-    // it is when the edit changes nothing.
-    auto decide = [&](LineReader& oldContent) -> Expected<bool> {
-        QByteArray json;
-        std::string_view block;
-        while (oldContent.nextBlock(block)) {
-            json.append(block.data(), qsizetype(block.size()));
-            if (json.size() > kLargestCompanion)
-                break;
-        }
-        if (oldContent.error())
-            return *oldContent.error();
-        records.clear();
-        edited = true;
-        bool laterVersion = false;
-        Expected<MirrorRecords> old = ParseRecords({json.constData(), size_t(json.size())}, &laterVersion);
-        if (laterVersion)
-            return CompanionProblem(change.target, QString::fromStdString(old.error().message), "change");
-        // One that cannot be parsed is replaced, as the user was told when
-        // the catalogue was opened.
-        if (!old || json.size() > kLargestCompanion) {
-            edit(records);
-            return true;
-        }
-        records = std::move(*old);
-        const QByteArray before = MirrorRecordsToJson(records);
-        edit(records);
-        return MirrorRecordsToJson(records) != before;
-    };
-    auto write = [&](LineReader*, LineWriter& out) -> MaybeError {
-        if (!edited) {  // there was no companion file
-            records.clear();
-            edit(records);
-        }
-        out.write(MirrorRecordsToJson(records).toStdString());
-        return std::nullopt;
-    };
-    std::error_code ignored;
-    if (!std::filesystem::exists(change.target, ignored)) {
-        // A catalogue without records that gains none gets no companion file.
-        MirrorRecords none;
-        edit(none);
-        if (none.empty())
-            return std::nullopt;
-    }
-    Expected<bool> changed = CommitFileChange(change, write, decide);
-    return changed ? MaybeError() : MaybeError(changed.error());
+    MirrorRecord withoutNames = record;
+    withoutNames.originalNames.clear();
+    return QJsonDocument(RecordToJson(withoutNames)).toJson(QJsonDocument::Compact);
+}
+
+MirrorRecord MirrorRecordFromJson(std::string_view json)
+{
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), qsizetype(json.size())));
+    size_t cutSeen = 0;
+    MirrorRecord record = RecordFromJson(document.object(), {}, {NamesRead::None, nullptr}, cutSeen);
+    return record;
 }
 
 }  // namespace vdx

@@ -16,13 +16,17 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vdx {
 
 // What the program knows of one mirror beyond its lines in the catalogue.
-// The catalogue's format has no room for it, so it lives in a companion
-// file beside the catalogue ("NAME.bup" -> "NAME.bup.info", UTF-8 JSON).
-// Texts are Unicode; empty or -1 means not known.
+// The catalogue's format has no room for it, so it lives in the store
+// beside the catalogue (CatalogueStore.h), as JSON text; versions before
+// kept it in a companion file ("NAME.bup.info", UTF-8 JSON), which the
+// first change reads into the store. Texts are Unicode; empty or -1 means
+// not known.
 struct MirrorRecord {
     QString scanStarted;  // ISO 8601, UTC ("2026-12-16T09:10:28Z")
     QString scanEnded;
@@ -69,8 +73,8 @@ using MirrorRecords = std::map<std::string, MirrorRecord>;
 OriginalNameIndex OriginalNamesOf(const MirrorRecords& records);
 
 // The original names of a catalogue for a window that reads it again and
-// again: the companion file is read again only when it changed (its size
-// or time) or another catalogue is asked for.
+// again: read again only when the catalogue or its store changed (size,
+// time or file) or another catalogue is asked for.
 class OriginalNamesCache {
 public:
     OriginalNameIndex& of(const std::filesystem::path& catalogue);
@@ -81,15 +85,23 @@ private:
     OriginalNameIndex m_index;
 };
 
-// "NAME.bup.info" beside "NAME.bup".
+// "NAME.bup.info" beside "NAME.bup": where versions before kept records.
 std::filesystem::path CompanionPath(const std::filesystem::path& catalogue);
 
-// The companion file's records. A missing companion file is no records and
-// no problem. One that cannot be read or parsed gives no records and a
-// problem naming the file and the reason; the file is left as it is.
+// The records of a catalogue: for each name, the record of the section
+// the mirror list shows (its first listed one), where the store holds one
+// for that section as it is on disk (CatalogueStore.cpp). No store is no
+// records and no problem. A store that cannot be trusted or read gives no
+// records and a problem naming the file and the reason; the file is left
+// as it is. Where there is no store yet, an older version's companion file
+// is read instead.
 struct LoadedRecords {
     MirrorRecords records;
     std::optional<Error> problem;
+    // Names whose shown section the store holds no facts for, though it
+    // holds some for a section of that name: the catalogue was changed by
+    // another program, or the store is older than it.
+    std::vector<std::string> unmatched;
 };
 // How a reading takes the original names, which are most of a large
 // companion file: each checked and in originalNames, each list as its text
@@ -98,20 +110,27 @@ struct LoadedRecords {
 // for reading only, never to be written back.
 enum class NamesRead { Every, AsText, None };
 LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue, NamesRead names = NamesRead::Every);
+// The same from the companion file alone, as versions before kept it.
+LoadedRecords LoadCompanionRecords(const std::filesystem::path& catalogue, NamesRead names = NamesRead::Every);
 
-// Reads the records, lets edit change them and writes them back, all or
-// nothing and one writer at a time (CommitFileChange on the companion
-// file). A companion file that cannot be parsed counts as no records and is
-// replaced; one of a later version is refused and kept. The file is not
-// rewritten when edit changes nothing, and when the records end up empty
-// and there was no companion file, none is created. edit may run more than once, each time on the
+// Reads the records of the catalogue's shown sections, lets edit change
+// them and writes them into the store, all or nothing, under the
+// catalogue's lock (one change of the catalogue or its store at a time);
+// the catalogue itself is not changed. A record for a name without a
+// section cannot be kept and is left out. The store is not written when
+// edit changes nothing. edit may run more than once, each time on the
 // records as read, so it must only change what it is given.
 MaybeError ChangeMirrorRecords(const std::filesystem::path& catalogue,
                                const std::function<void(MirrorRecords&)>& edit,
                                const ChangeSettings& settings = {});
 
-// The JSON text of records, and back; the companion file holds exactly this.
+// The JSON text of records, and back, as the companion file held them.
 QByteArray MirrorRecordsToJson(const MirrorRecords& records);
 Expected<MirrorRecords> MirrorRecordsFromJson(const QByteArray& json);
+// One record as the store keeps it: compact JSON without its original
+// names, which the store keeps apart; and back (what cannot be read is
+// left out).
+QByteArray MirrorRecordToJson(const MirrorRecord& record);
+MirrorRecord MirrorRecordFromJson(std::string_view json);
 
 }  // namespace vdx

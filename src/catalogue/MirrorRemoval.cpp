@@ -4,7 +4,7 @@
 #include "catalogue/MirrorRemoval.h"
 
 #include "catalogue/CatalogueFormat.h"
-#include "catalogue/MirrorRecords.h"
+#include "catalogue/CatalogueStore.h"
 #include "io/LineBlock.h"
 
 namespace vdx {
@@ -57,6 +57,8 @@ Expected<bool> Remove(const std::filesystem::path& catalogue, std::string_view m
     change.mustExist = true;
     change.readsOldContent = true;
     const std::string header = HeaderOf(mirrorName);
+    // The removed sections' facts go from the store in the same change.
+    AddStoreSteps(change, {catalogue, std::string(mirrorName), std::nullopt, {}});
     DecideChange decide;
     if (onlyIfListed)
         decide = [&header](LineReader& oldContent) { return Lists(oldContent, header); };
@@ -97,10 +99,6 @@ Expected<MirrorRemoval> RemoveMirrorAndRecord(const std::filesystem::path& catal
         return removed.error();
     MirrorRemoval result;
     result.removed = *removed;
-    if (result.removed)
-        result.recordProblem = ChangeMirrorRecords(
-            catalogue, [name = std::string(mirrorName)](MirrorRecords& records) { records.erase(name); },
-            settings);
     return result;
 }
 

@@ -22,6 +22,9 @@ struct Error {
         Unreadable,
         // Something the input names does not exist (a window, a control).
         NotFound,
+        // The file is there and ours but damaged (not a database, or one
+        // whose pages do not fit together).
+        Damaged,
     };
 
     std::string message;

@@ -4,6 +4,7 @@
 #include "convert/LegacyConverter.h"
 
 #include "catalogue/CatalogueFormat.h"
+#include "catalogue/CatalogueStore.h"
 #include "io/FileCommit.h"
 #include "io/LineReader.h"
 #include "io/LineWriter.h"
@@ -79,7 +80,11 @@ MaybeError ConvertLegacyCatalogue(const std::filesystem::path& source, const std
     LineReader reader;
     if (MaybeError error = reader.open(source))
         return error;
-    return ReplaceFile(target, [&](LineWriter& out) { return WriteConverted(reader, out, generation); });
+    // The converted catalogue is a new one: a store beside the target keeps
+    // no facts of what was there.
+    return ReplaceFile(
+        target, [&](LineWriter& out) { return WriteConverted(reader, out, generation); },
+        [&target](FileChange& change) { AddStoreSteps(change, {target, {}, std::nullopt, {}}); });
 }
 
 Expected<ConversionCheck> CheckConversion(const std::string& sourceName, const std::string& targetName)

@@ -301,20 +301,36 @@ public:
             if (!*go)
                 return false;
         }
+        if (m_change.beforeWrite) {
+            LineReader oldContent;
+            if (m_locked.exists)
+                if (MaybeError error = oldContent.readFromStart(m_locked.fd.get(), m_target))
+                    return unchanged(*error);
+            if (MaybeError error = m_change.beforeWrite(m_locked.exists ? &oldContent : nullptr,
+                                                        m_locked.exists ? &m_locked.info : nullptr))
+                return unchanged(*error);
+        }
+        if (MaybeError error = write())
+            return *error;
+        if (m_change.afterCommit)
+            m_change.afterCommit();
+        return true;
+    }
+
+private:
+    MaybeError write()
+    {
         if (!m_locked.exists || RenameKeepsWhatTheUserHas(m_locked.info, m_folder)) {
             Expected<bool> replaced = replaceByRename();
             if (!replaced)
                 return unchanged(replaced.error());
             if (*replaced)
-                return true;
+                return std::nullopt;
             // An attribute could not be copied: the file is rewritten in place.
         }
-        if (MaybeError error = rewriteInPlace())
-            return *error;
-        return true;
+        return rewriteInPlace();
     }
 
-private:
     Error unchanged(const Error& failure) const
     {
         return Error{failure.message + ". " + Quoted(m_change.target) +
@@ -516,10 +532,13 @@ Expected<bool> CommitFileChange(const FileChange& change, const WriteNewContent&
     return commit.run(decide);
 }
 
-MaybeError ReplaceFile(const std::filesystem::path& target, const WriteFileContent& write)
+MaybeError ReplaceFile(const std::filesystem::path& target, const WriteFileContent& write,
+                       const std::function<void(FileChange&)>& prepare)
 {
     FileChange change;
     change.target = target;
+    if (prepare)
+        prepare(change);
     Expected<bool> done =
         CommitFileChange(change, [&write](LineReader*, LineWriter& out) { return write(out); });
     return done ? MaybeError() : MaybeError(done.error());

@@ -8,6 +8,7 @@
 #include "io/LineWriter.h"
 
 #include <chrono>
+#include <sys/stat.h>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -36,6 +37,13 @@ struct FileChange {
     bool mustExist = false;  // a change of what is there (insertion, removal)
     bool readsOldContent = false;  // the new content is built from the old
     ChangeSettings settings;
+    // What changes with the file under its lock (the catalogue's store):
+    // beforeWrite runs before the first byte of the new content is written,
+    // given the old content from its first line and the file's status (both
+    // null for a new file); its failure leaves the file as it is. afterCommit
+    // runs once the new content is on the disk.
+    std::function<MaybeError(LineReader* oldContent, const struct stat* oldInfo)> beforeWrite;
+    std::function<void()> afterCommit;
 };
 
 // Writes the new content. oldContent is the old content from its first line
@@ -67,7 +75,9 @@ Expected<bool> CommitFileChange(const FileChange& change, const WriteNewContent&
 // The whole new content of target from write, as New, the converter and the
 // list export make it.
 using WriteFileContent = std::function<MaybeError(LineWriter& out)>;
-MaybeError ReplaceFile(const std::filesystem::path& target, const WriteFileContent& write);
+// prepare may add to the change what changes with the file (its store).
+MaybeError ReplaceFile(const std::filesystem::path& target, const WriteFileContent& write,
+                       const std::function<void(FileChange&)>& prepare = {});
 
 // A backup copy an interrupted in-place rewrite left in the work folder,
 // with the file it is a copy of (empty when that was not recorded).

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 #include <sys/types.h>
 
 namespace vdx {
@@ -55,6 +56,9 @@ struct ExploreOptions {
     // relative to the root ("folder/name").
     std::function<void(uint64_t entry, std::string_view storedPath, std::string_view originalPath)> lostName =
         {};
+    // When given, each recorded entry's modification time (nanoseconds
+    // since 1970) is added, in the order of the lines.
+    std::vector<int64_t>* times = nullptr;
 };
 
 // Walks the tree below root as a drive root and writes one entry line per

@@ -18,13 +18,15 @@
 namespace vdx {
 
 MaybeError InsertMirror(const std::filesystem::path& catalogue, LineReader& scratchLines,
-                        std::string_view mirrorName, const ChangeSettings& settings)
+                        std::string_view mirrorName, const ChangeSettings& settings,
+                        const MakeSectionFacts& makeFacts, std::optional<SectionDigest> digest)
 {
     FileChange change;
     change.target = catalogue;
     change.mustExist = true;
     change.readsOldContent = true;
     change.settings = settings;
+    AddStoreSteps(change, {catalogue, std::string(mirrorName), digest, makeFacts});
     Expected<bool> inserted =
         CommitFileChange(change, [&](LineReader* oldContent, LineWriter& out) -> MaybeError {
             out.writeLine(kMagicLine);
@@ -78,7 +80,7 @@ MaybeError CountOccurrences(const WorkFile& scratchFile, const std::vector<uint6
 Expected<ScanCounts> WalkIntoWorkFile(const std::filesystem::path& root, const WorkFile& scratchFile,
                                       const FilePattern& pattern, const ScanProgress& progress,
                                       const std::function<bool()>& cancelled, const ScanSkipped& skipped,
-                                      OriginalNames* originals)
+                                      OriginalNames* originals, std::vector<int64_t>* times)
 {
     LineWriter scratch;
     if (MaybeError error = scratch.attach(scratchFile.duplicate(), scratchFile.path()))
@@ -86,6 +88,9 @@ Expected<ScanCounts> WalkIntoWorkFile(const std::filesystem::path& root, const W
     struct stat info {};
     ::fstat(scratchFile.descriptor(), &info);
     ExploreOptions options{pattern, progress, FileIdentity{info.st_dev, info.st_ino}, cancelled, skipped};
+    options.times = times;
+    if (times)
+        times->clear();
     std::vector<uint64_t> entries;  // beside originals, each one's number in the walk
     if (originals) {
         originals->clear();
@@ -134,7 +139,7 @@ Expected<ScanResult> ScanIntoCatalogue(const ScanRequest& request, ScanStep* fai
 
     Expected<ScanCounts> counts =
         WalkIntoWorkFile(request.root, scratchFile, request.pattern, request.progress, request.cancelled,
-                         request.skipped, &facts.originalNames);
+                         request.skipped, &facts.originalNames, &facts.times);
     if (!counts)
         return counts.error();
     facts.ended = QDateTime::currentDateTimeUtc();
@@ -143,19 +148,24 @@ Expected<ScanResult> ScanIntoCatalogue(const ScanRequest& request, ScanStep* fai
         return result;  // the scratch file goes with scratchFile
 
     step = ScanStep::Insertion;
-    LineReader lines;
-    if (MaybeError error = lines.readFromStart(scratchFile.descriptor(), scratchFile.path()))
-        return *error;
-    ChangeSettings settings;
-    settings.workFolder = *workFolder;
-    if (MaybeError error = InsertMirror(request.catalogue, lines, request.mirrorName, settings))
-        return *error;
-
     std::error_code noCurrentFolder;
     facts.root = std::filesystem::absolute(request.root, noCurrentFolder).lexically_normal();
     facts.filePattern = DecodeCp1252(request.pattern.text());
     facts.counts = result;
-    result.recordProblem = RecordScannedMirror(request.catalogue, request.mirrorName, facts, settings);
+    facts.fullName = request.fullName;
+    LineReader lines;
+    if (MaybeError error = lines.readFromStart(scratchFile.descriptor(), scratchFile.path()))
+        return *error;
+    Expected<SectionDigest> digest = DigestOfNewSection(HeaderOf(request.mirrorName), lines);
+    if (!digest)
+        return digest.error();
+    if (MaybeError error = lines.readFromStart(scratchFile.descriptor(), scratchFile.path()))
+        return *error;
+    ChangeSettings settings;
+    settings.workFolder = *workFolder;
+    const auto makeFacts = [&facts](const SectionFacts* previous) { return FactsOfScan(facts, previous); };
+    if (MaybeError error = InsertMirror(request.catalogue, lines, request.mirrorName, settings, makeFacts, *digest))
+        return *error;
     return result;
 }
 

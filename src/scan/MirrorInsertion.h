@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "catalogue/CatalogueStore.h"
 #include "catalogue/OriginalNames.h"
 #include "common/Error.h"
 #include "io/FileCommit.h"
@@ -13,16 +14,25 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace vdx {
+
+// What a change writes into the store for the section it makes, from the
+// facts the name's shown section had (null when none).
+using MakeSectionFacts = std::function<NewSectionFacts(const SectionFacts* previous)>;
 
 // Rewrites the catalogue as: the magic line, "<" & name & ">", every line of
 // the scratch file, then every line of the old catalogue but its first. The
 // change is all or nothing (CommitFileChange): on any failure the catalogue
-// keeps its old content.
+// keeps its old content. With makeFacts, the new section's facts go into the
+// store under its digest (which must be the one the section is written
+// with), in the same change (AddStoreSteps).
 MaybeError InsertMirror(const std::filesystem::path& catalogue, LineReader& scratchLines,
-                        std::string_view mirrorName, const ChangeSettings& settings = {});
+                        std::string_view mirrorName, const ChangeSettings& settings = {},
+                        const MakeSectionFacts& makeFacts = {}, std::optional<SectionDigest> digest = {});
 
 struct ScanRequest {
     std::filesystem::path catalogue;
@@ -34,18 +44,20 @@ struct ScanRequest {
     // Asked during the walk and once after it (see ExploreOptions).
     std::function<bool()> cancelled = {};
     ScanSkipped skipped = {};  // told each path the walk skips
+    std::string fullName = {};  // UTF-8 as typed, where the code page lost characters of it
 };
 
 // The walk of a scan: the tree below root into scratch, a work file the
 // walk leaves out of what it records. A cancel is asked during the walk and
-// once after it; the counts then come back marked cancelled. With
+// once after it; the counts then come back marked cancelled. With times,
+// each entry's modification time is put there in order. With
 // originals, the entries whose path lost characters in the code page are
 // put there, each with its occurrence among the walk's entries of the same
 // stored path.
 Expected<ScanCounts> WalkIntoWorkFile(const std::filesystem::path& root, const WorkFile& scratch,
                                       const FilePattern& pattern, const ScanProgress& progress,
                                       const std::function<bool()>& cancelled, const ScanSkipped& skipped = {},
-                                      OriginalNames* originals = nullptr);
+                                      OriginalNames* originals = nullptr, std::vector<int64_t>* times = nullptr);
 
 // The folder for scratch files and backup copies: workFolder, or
 // PrivateWorkFolder() when it is empty.
@@ -70,8 +82,9 @@ struct ScanResult : ScanCounts {
 // leaves the catalogue untouched. On failure, failedStep (when given) tells
 // which step it was. A cancel stops the walk and skips the insertion: the
 // counts come back marked cancelled and the catalogue is untouched. After
-// the insertion the mirror's record (the scan's facts and its volume's) is
-// written into the companion file; a cancelled or failed scan writes none.
+// the same change writes the mirror's record (the scan's facts and its
+// volume's), its original names and modification times into the store; a
+// cancelled or failed scan writes none.
 Expected<ScanResult> ScanIntoCatalogue(const ScanRequest& request, ScanStep* failedStep = nullptr);
 
 }  // namespace vdx

@@ -219,7 +219,8 @@ Expected<PreparedUpdate> PrepareMirrorUpdate(const UpdateRequest& request)
     update.m_started = QDateTime::currentDateTimeUtc();
     Expected<ScanCounts> counts =
         WalkIntoWorkFile(request.root, update.m_scratch, FilePattern(EncodeCp1252(update.m_filePattern)),
-                         request.progress, request.cancelled, request.skipped, &update.m_originalNames);
+                         request.progress, request.cancelled, request.skipped, &update.m_originalNames,
+                         &update.m_times);
     update.m_ended = QDateTime::currentDateTimeUtc();
     if (!counts)
         return counts.error();  // the scratch file goes with update
@@ -284,6 +285,18 @@ Expected<UpdateOutcome> PreparedUpdate::commit(const ChangeSettings& given)
         return true;
     };
     const std::string header = HeaderOf(m_mirrorName);
+    ScanFacts facts{m_root, m_filePattern, m_started, m_ended, m_counts, m_originalNames, m_times, {}};
+    {
+        LineReader scratchLines;
+        if (MaybeError error = scratchLines.readFromStart(m_scratch.descriptor(), m_scratch.path()))
+            return *error;
+        Expected<SectionDigest> digest = DigestOfNewSection(header, scratchLines);
+        if (!digest)
+            return digest.error();
+        AddStoreSteps(change, {m_catalogue, m_mirrorName, *digest, [&facts](const SectionFacts* previous) {
+                                   return FactsOfScan(facts, previous);
+                               }});
+    }
     Expected<bool> written = CommitFileChange(
         change,
         [&](LineReader* oldContent, LineWriter& out) -> MaybeError {
@@ -314,10 +327,7 @@ Expected<UpdateOutcome> PreparedUpdate::commit(const ChangeSettings& given)
     if (!written)
         return written.error();
 
-    UpdateOutcome outcome;
-    const ScanFacts facts{m_root, m_filePattern, m_started, m_ended, m_counts, m_originalNames};
-    outcome.recordProblem = RecordScannedMirror(m_catalogue, m_mirrorName, facts, settings);
-    return outcome;
+    return UpdateOutcome();
 }
 
 void PreparedUpdate::discard()

@@ -57,7 +57,9 @@ struct ChangeCounts {
 
 // What an update committed, beside the catalogue itself.
 struct UpdateOutcome {
-    // The companion record could not be refreshed; the catalogue was.
+    // The store could not be refreshed; the catalogue was. The store
+    // changes with the catalogue now, so this stays empty; kept for the
+    // callers' warnings.
     MaybeError recordProblem;
 };
 
@@ -85,8 +87,9 @@ public:
     // one change of the catalogue: the magic line, the other sections in
     // their order and anything after the end line stay as they are. Refused,
     // with the catalogue untouched, when the catalogue changed since the
-    // update was prepared. Then refreshes the mirror's record, keeping its
-    // note and location. The scratch file goes either way.
+    // update was prepared. The same change refreshes the mirror's facts in
+    // the store, keeping its note and location. The scratch file goes
+    // either way.
     Expected<UpdateOutcome> commit(const ChangeSettings& settings = {});
 
     // Deletes the scratch file; nothing else changes.
@@ -129,6 +132,7 @@ private:
     QDateTime m_ended;
     ScanCounts m_counts;
     OriginalNames m_originalNames;
+    std::vector<int64_t> m_times;
     FileState m_catalogueState;
     WorkFile m_scratch;
     std::string m_changeTexts;

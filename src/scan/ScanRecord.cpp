@@ -39,17 +39,15 @@ MirrorRecord RecordOfScan(const ScanFacts& facts, const MirrorRecord& previous)
     return record;
 }
 
-MaybeError RecordScannedMirror(const std::filesystem::path& catalogue, const std::string& mirrorName,
-                               const ScanFacts& facts, const ChangeSettings& settings)
+NewSectionFacts FactsOfScan(const ScanFacts& facts, const SectionFacts* previous)
 {
-    return ChangeMirrorRecords(
-        catalogue,
-        [&](MirrorRecords& records) {
-            const auto known = records.find(mirrorName);
-            records[mirrorName] =
-                RecordOfScan(facts, known == records.end() ? MirrorRecord() : known->second);
-        },
-        settings);
+    NewSectionFacts section;
+    section.record = RecordOfScan(facts, previous ? previous->record : MirrorRecord());
+    section.fullName = facts.fullName;
+    if (section.fullName.empty() && previous)
+        section.fullName = previous->fullName;
+    section.times = facts.times;
+    return section;
 }
 
 }  // namespace vdx

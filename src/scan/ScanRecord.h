@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "catalogue/CatalogueStore.h"
 #include "catalogue/MirrorRecords.h"
 #include "scan/DirExplorer.h"
 
@@ -10,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vdx {
 
@@ -21,6 +23,8 @@ struct ScanFacts {
     QDateTime ended;
     ScanCounts counts;
     OriginalNames originalNames;  // the entries whose path lost characters
+    std::vector<int64_t> times;  // each entry's modification time, in order
+    std::string fullName;  // the mirror's name as typed, where the code page lost characters
 };
 
 // The record of a mirror just scanned: the scan's facts, the facts of the
@@ -29,10 +33,10 @@ struct ScanFacts {
 // the name had before.
 MirrorRecord RecordOfScan(const ScanFacts& facts, const MirrorRecord& previous = {});
 
-// Writes the record of a mirror just scanned into the catalogue's companion
-// file, keeping the name's note and location.
-MaybeError RecordScannedMirror(const std::filesystem::path& catalogue, const std::string& mirrorName,
-                               const ScanFacts& facts, const ChangeSettings& settings = {});
+// What the store keeps of a section just scanned: its record (the note and
+// location of previous, the facts its name's shown section had), original
+// names and times.
+NewSectionFacts FactsOfScan(const ScanFacts& facts, const SectionFacts* previous);
 
 // "2026-12-16T09:10:28Z"
 QString IsoUtc(const QDateTime& time);
