@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFrame>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -140,6 +141,10 @@ void MainWindow::createControls()
     header->resizeSection(MirrorTreeModel::SizeColumn, ColumnWidthFor(m_tree, WidestByteSizeTexts()));
     header->resizeSection(MirrorTreeModel::FilesColumn,
                           ColumnWidthFor(m_tree, {QLocale().toString(9999999)}));
+    // Two-digit days and months, and hours past noon, make the widest times.
+    header->resizeSection(MirrorTreeModel::ModifiedColumn,
+                          ColumnWidthFor(m_tree, {QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)),
+                                                                     QLocale::ShortFormat)}));
     // Sorted by name as shown without sorting, until a header is clicked.
     header->setSortIndicator(MirrorTreeModel::NameColumn, Qt::AscendingOrder);
     m_tree->setSortingEnabled(true);

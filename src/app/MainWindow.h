@@ -215,7 +215,7 @@ private:
     MountedMirrorMarks* m_marks = nullptr;
     QTimer* m_driveWatch = nullptr;
     MirrorRecords m_records;
-    QString m_recordsStamp;  // the companion file's size and time when read
+    std::string m_recordsStamp;  // RecordsStamp of the catalogue when its records were read
     std::vector<QStringList> m_volumesSeen;  // what identifies each, at the last check
     std::string m_treeMirror;  // the name of the mirror in the tree
     QPointer<QMenu> m_treeMenu;

@@ -3,6 +3,8 @@
 
 #include "app/MainWindow.h"
 
+#include "catalogue/CatalogueStore.h"
+
 #include "browse/EntryOnDisk.h"
 #include "browse/MirrorTreeModel.h"
 #include "catalogue/MirrorListModel.h"
@@ -43,15 +45,6 @@ std::vector<QStringList> VolumesSeen(const std::vector<Drive>& drives)
             seen.push_back({drive.volume.mountPoint, drive.volume.uuid, drive.volume.label,
                             QString::number(drive.volume.totalBytes)});
     return seen;
-}
-
-QString CompanionStamp(const std::filesystem::path& catalogue)
-{
-    const QFileInfo companion(DisplayPath(CompanionPath(catalogue)));
-    if (!companion.exists())
-        return {};
-    return QString::number(companion.size()) + QLatin1Char(' ') +
-        QString::number(companion.lastModified().toMSecsSinceEpoch());
 }
 
 }  // namespace
@@ -100,7 +93,7 @@ void MainWindow::refreshMountedMarks()
 {
     if (!m_state.catalogueOpen())
         return;
-    m_recordsStamp = CompanionStamp(m_state.currentCatalogue);
+    m_recordsStamp = RecordsStamp(m_state.currentCatalogue);
     // A companion file that cannot be read marks nothing; it never keeps
     // the catalogue from being used.
     LoadedRecords loaded = LoadMirrorRecords(m_state.currentCatalogue);
@@ -112,7 +105,7 @@ void MainWindow::refreshMountedMarks()
 
 void MainWindow::refreshChangedRecords()
 {
-    if (m_state.catalogueOpen() && CompanionStamp(m_state.currentCatalogue) != m_recordsStamp)
+    if (m_state.catalogueOpen() && RecordsStamp(m_state.currentCatalogue) != m_recordsStamp)
         refreshMountedMarks();
 }
 
@@ -120,7 +113,7 @@ void MainWindow::checkMountedVolumes()
 {
     if (!m_state.catalogueOpen())
         return;
-    if (CompanionStamp(m_state.currentCatalogue) != m_recordsStamp) {
+    if (RecordsStamp(m_state.currentCatalogue) != m_recordsStamp) {
         refreshMountedMarks();
         return;
     }

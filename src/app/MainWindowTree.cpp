@@ -40,8 +40,9 @@ void MainWindow::showMirrorTree(const std::string& mirrorName, const std::string
         // Reads the file on a handle of its own, so a running search that
         // holds it open reads on undisturbed.
         size_t unmet = 0;
-        Expected<MirrorTree> built = BuildMirrorTree(m_state.currentCatalogue, mirrorName,
-                                                     recorded ? &recorded->originalNames : nullptr, &unmet);
+        Expected<MirrorTree> built =
+            BuildMirrorTree(m_state.currentCatalogue, mirrorName, recorded ? &recorded->originalNames : nullptr,
+                            &unmet, TreeTimes::Read);
         damagedNames += unmet;
         if (built) {
             m_treeModel->setTree(std::move(*built));

@@ -5,6 +5,7 @@
 
 #include "catalogue/CatalogueFormat.h"
 #include "catalogue/MirrorNameOrder.h"
+#include "catalogue/SectionTimes.h"
 #include "io/LineBlock.h"
 #include "io/LineReader.h"
 #include "reports/CatalogueInfo.h"
@@ -109,6 +110,45 @@ uint32_t MirrorTree::fileCount(NodeId node) const
     return m_fileCounts[node];
 }
 
+void MirrorTree::keepTimes()
+{
+    if (!m_times.empty())
+        return;
+    m_times.reserve(m_nodes.size());
+    for (size_t node = 0; node < m_nodes.size(); ++node)
+        m_times.push_back(kNoTime);
+}
+
+void MirrorTree::setModified(NodeId file, int64_t time)
+{
+    if (m_times.empty() || time <= m_times[file])
+        return;
+    m_times[file] = time;
+    // Folders already rolled up take the newer time in at once.
+    if (m_timesRolledUp)
+        for (NodeId at = m_nodes[file].parent; at != kNone && m_times[at] < time; at = m_nodes[at].parent)
+            m_times[at] = time;
+}
+
+void MirrorTree::rollUpTimes() const
+{
+    if (m_timesRolledUp || m_times.empty())
+        return;
+    for (size_t node = m_nodes.size() - 1; node > 0; --node) {
+        int64_t& parentTime = m_times[m_nodes[node].parent];
+        parentTime = std::max(parentTime, m_times[node]);
+    }
+    m_timesRolledUp = true;
+}
+
+int64_t MirrorTree::modified(NodeId node) const
+{
+    if (m_times.empty())
+        return kNoTime;
+    rollUpTimes();
+    return m_times[node];
+}
+
 void MirrorTree::addFileSize(NodeId file, int64_t size)
 {
     if (!m_summed) {
@@ -150,9 +190,19 @@ void MirrorTree::orderChildren(NodeId node) const
     }
     if (m_order != ChildOrder::Name) {
         sumSizes();
-        const bool bySize = m_order == ChildOrder::Size;
-        auto keyOf = [this, bySize](NodeId at) { return bySize ? m_sizes[at] : int64_t(m_fileCounts[at]); };
-        NodeId* const to = bySize ? last : files;
+        rollUpTimes();
+        auto keyOf = [this](NodeId at) {
+            switch (m_order) {
+            case ChildOrder::Size:
+                return m_sizes[at];
+            case ChildOrder::Modified:
+                return m_times.empty() ? kNoTime : m_times[at];
+            default:
+                return int64_t(m_fileCounts[at]);
+            }
+        };
+        // Only file counts leave the files in their name order.
+        NodeId* const to = m_order == ChildOrder::Files ? files : last;
         if (m_descending)
             std::stable_sort(first, to, [&](NodeId a, NodeId b) { return keyOf(a) > keyOf(b); });
         else
@@ -280,6 +330,8 @@ MirrorTree::NodeId MirrorTree::appendNode(NodeId parent, std::string_view childT
     m_texts.append(childText.data(), childText.size());
     m_sizes.push_back(0);
     m_fileCounts.push_back(picture == Picture::File ? 1 : 0);
+    if (!m_times.empty())
+        m_times.push_back(kNoTime);
     // Totals already summed take the new file in at once.
     if (m_summed && picture == Picture::File)
         for (NodeId at = parent; at != kNone; at = m_nodes[at].parent)
@@ -544,17 +596,17 @@ MirrorTree::NodeId MirrorTree::addOriginalEntryPath(std::string_view path, int64
 }
 
 Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std::string_view mirrorName,
-                                     const OriginalNames* originals, size_t* unmet)
+                                     const OriginalNames* originals, size_t* unmet, TreeTimes times)
 {
     MirrorNames names(originals ? *originals : OriginalNames());
-    Expected<MirrorTree> tree = BuildMirrorTree(catalogue, mirrorName, names, unmet);
+    Expected<MirrorTree> tree = BuildMirrorTree(catalogue, mirrorName, names, unmet, times);
     if (unmet)
         *unmet += names.malformed();
     return tree;
 }
 
 Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std::string_view mirrorName,
-                                     MirrorNames& names, size_t* unmet)
+                                     MirrorNames& names, size_t* unmet, TreeTimes times)
 {
     MirrorTree tree(mirrorName);
     LineReader reader;
@@ -564,6 +616,7 @@ Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std
     std::string_view block;
     size_t from = 0;
     bool found = false;
+    uint64_t headerOffset = 0;
     // Only a line that begins with "<" can be the header.
     while (!found && reader.nextBlock(block)) {
         for (size_t at = 0; (at = NextLineBeginningWith(block, at, '<')) < block.size();) {
@@ -571,17 +624,30 @@ Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std
             from = NextLineStart(block, end);
             if (block.substr(at, end - at) == header) {
                 found = true;
+                headerOffset = reader.position() - block.size() + at;
                 break;
             }
             at = from;
         }
     }
+    // Entry line i of the section has time i.
+    std::optional<SectionTimes> stored;
+    const std::vector<int64_t>* sectionTimes = nullptr;
+    if (found && times == TreeTimes::Read)
+        stored = SectionTimes::Open(catalogue);
+    if (stored) {
+        sectionTimes = &stored->of(headerOffset);
+        if (!sectionTimes->empty())
+            tree.keepTimes();
+    }
+    uint64_t lineNumber = 0;
     // The mirror's entries run to the end line, the next header or the end.
     for (bool reading = found; reading;) {
         while (from < block.size()) {
             const size_t end = LineEndIn(block, from);
             const std::string_view line = block.substr(from, end - from);
             from = NextLineStart(block, end);
+            const uint64_t number = lineNumber++;
             if (line == kEndLine) {
                 reading = false;
                 break;
@@ -594,7 +660,10 @@ Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std
                 break;
             }
             const std::string* original = names.next(fields.path);
-            tree.addEntryPath(fields.path, EntrySize(fields.size), original ? *original : std::string_view());
+            const MirrorTree::NodeId file =
+                tree.addEntryPath(fields.path, EntrySize(fields.size), original ? *original : std::string_view());
+            if (sectionTimes && number < sectionTimes->size())
+                tree.setModified(file, (*sectionTimes)[number]);
         }
         if (reading) {
             reading = reader.nextBlock(block);

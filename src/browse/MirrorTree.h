@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "catalogue/CatalogueStore.h"
 #include "catalogue/OriginalNames.h"
 #include "common/Error.h"
 #include "io/LargeArray.h"
@@ -37,7 +38,8 @@ namespace vdx {
 //
 // Sizes live in arrays beside the nodes: a file's own size as it is added,
 // then, on the first ask, every folder's total summed in one backward walk
-// (a parent always comes before its children).
+// (a parent always comes before its children). Modification times, where
+// the tree keeps them, are made the same way: a folder's is its newest.
 class MirrorTree {
 public:
     using NodeId = uint32_t;
@@ -61,10 +63,22 @@ public:
     // The number of files under a folder or the mirror; 1 for a file.
     uint32_t fileCount(NodeId node) const;
 
+    // A file's modification time (nanoseconds since 1970); a folder's or the
+    // mirror's: the newest of the files under it. kNoTime where none is
+    // known, and everywhere in a tree that keeps no times.
+    int64_t modified(NodeId node) const;
+    bool hasTimes() const { return !m_times.empty(); }
+    // From now on every node has a time, kNoTime until it is set.
+    void keepTimes();
+    // A file's time, once the tree keeps times; a file met twice keeps the
+    // newer one.
+    void setModified(NodeId file, int64_t time);
+
     // What siblings are ordered by. By name folders come first, then files;
-    // by size folders and files are mixed; by file count folders come first
-    // and files keep their name order. Ties keep the name order.
-    enum class ChildOrder : uint8_t { Name, Size, Files };
+    // by size and by modification time folders and files are mixed (a node
+    // without a time is the oldest); by file count folders come first and
+    // files keep their name order. Ties keep the name order.
+    enum class ChildOrder : uint8_t { Name, Size, Files, Modified };
     void setChildOrder(ChildOrder order, bool descending);
 
     // Children in the order shown (see above).
@@ -164,6 +178,11 @@ private:
     mutable LargeArray<int64_t> m_sizes;
     mutable LargeArray<uint32_t> m_fileCounts;
     mutable bool m_summed = false;
+    // Beside m_nodes when the tree keeps times: files' own, then, once
+    // rolled up, every folder's newest.
+    mutable LargeArray<int64_t> m_times;
+    mutable bool m_timesRolledUp = false;
+    void rollUpTimes() const;
 
     // The root and the folders of the last entry path added, by depth:
     // where each folder's name ends in that path (its "\"), and, while all
@@ -182,6 +201,11 @@ private:
     size_t m_pathDepth = 1;  // entries of m_path in use
 };
 
+// Whether a tree is built with the modification times the store beside
+// the catalogue holds for the mirror's section (read once, as the section's
+// lines are). A section the store holds none for gives a tree without times.
+enum class TreeTimes : uint8_t { Leave, Read };
+
 // Builds the tree of one mirror from a catalogue: the lines after the header
 // "<" & name & ">" up to the end line, the next header (first-field test) or
 // the end of the file. Lines with nothing in them are passed over.
@@ -190,9 +214,11 @@ private:
 // given) counts originals the section did not hold, and names.malformed()
 // those found damaged.
 Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std::string_view mirrorName,
-                                     MirrorNames& names, size_t* unmet = nullptr);
+                                     MirrorNames& names, size_t* unmet = nullptr,
+                                     TreeTimes times = TreeTimes::Leave);
 // The same with the names as a list; unmet counts the damaged ones too.
 Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std::string_view mirrorName,
-                                     const OriginalNames* originals = nullptr, size_t* unmet = nullptr);
+                                     const OriginalNames* originals = nullptr, size_t* unmet = nullptr,
+                                     TreeTimes times = TreeTimes::Leave);
 
 }  // namespace vdx

@@ -10,6 +10,7 @@
 #include "text/CodePage.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLocale>
 #include <QStyle>
 
@@ -111,6 +112,8 @@ QVariant MirrorTreeModel::data(const QModelIndex& index, int role) const
     if (!m_tree || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return QVariant();
     const MirrorTree::NodeId node = nodeOf(index);
+    if (index.column() == ModifiedColumn)
+        return modifiedData(node, role);
     if (index.column() != NameColumn)
         return sizeData(node, index.column(), role);
     switch (role) {
@@ -162,16 +165,33 @@ QVariant MirrorTreeModel::sizeData(MirrorTree::NodeId node, int column, int role
     }
 }
 
+// Local time, to the minute in the locale's short form as file managers
+// show it; to the second in the tool tip.
+QVariant MirrorTreeModel::modifiedData(MirrorTree::NodeId node, int role) const
+{
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return QVariant();
+    const int64_t time = m_tree->modified(node);
+    if (time == kNoTime)
+        return QVariant();
+    // Milliseconds below the time, also before 1970.
+    const int64_t milliseconds = time / 1000000 - (time % 1000000 < 0 ? 1 : 0);
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::LocalTime);
+    return QLocale().toString(local, role == Qt::DisplayRole ? QLocale::ShortFormat : QLocale::LongFormat);
+}
+
 QVariant MirrorTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static constexpr TextId kHeaders[ColumnCount] = {kTextColumnName, kTextColumnSize, kTextColumnFiles};
+    static constexpr TextId kHeaders[ColumnCount] = {kTextColumnName, kTextColumnSize, kTextColumnFiles,
+                                                     kTextColumnModified};
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return QVariant();
     if (role == Qt::DisplayRole)
         return m_texts ? DisplayText(*m_texts, kHeaders[section]) : QVariant();
-    if (role == Qt::TextAlignmentRole && section != NameColumn)
+    // Numbers stand right, as their digits line up there; names and times left.
+    if (role == Qt::TextAlignmentRole && section != NameColumn && section != ModifiedColumn)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-    // The largest first on the first click.
+    // The largest, or the newest, first on the first click.
     if (role == Qt::InitialSortOrderRole && section != NameColumn)
         return Qt::DescendingOrder;
     return QVariant();
@@ -180,7 +200,8 @@ QVariant MirrorTreeModel::headerData(int section, Qt::Orientation orientation, i
 void MirrorTreeModel::sort(int column, Qt::SortOrder order)
 {
     static constexpr MirrorTree::ChildOrder kOrders[ColumnCount] = {
-        MirrorTree::ChildOrder::Name, MirrorTree::ChildOrder::Size, MirrorTree::ChildOrder::Files};
+        MirrorTree::ChildOrder::Name, MirrorTree::ChildOrder::Size, MirrorTree::ChildOrder::Files,
+        MirrorTree::ChildOrder::Modified};
     if (column < 0 || column >= ColumnCount)
         return;
     m_order = kOrders[column];

@@ -20,14 +20,16 @@ namespace vdx {
 // no million items. Without a tree the model is empty.
 //
 // Columns: the name, the size (a folder's and the mirror's: the total under
-// it; the exact bytes in the tool tip) and, for folders, the number of files.
-// Sorting orders siblings (MirrorTree::setChildOrder).
+// it; the exact bytes in the tool tip), for folders the number of files, and
+// the modification time in local time (a folder's and the mirror's: the
+// newest under it), empty where the mirror has none. Sorting orders siblings
+// (MirrorTree::setChildOrder).
 class MirrorTreeModel final : public QAbstractItemModel {
     Q_OBJECT
 
 public:
     enum Role { KeyRole = Qt::UserRole + 1, PictureRole };
-    enum Column { NameColumn, SizeColumn, FilesColumn, ColumnCount };
+    enum Column { NameColumn, SizeColumn, FilesColumn, ModifiedColumn, ColumnCount };
 
     explicit MirrorTreeModel(QObject* parent = nullptr);
 
@@ -58,6 +60,7 @@ public:
 private:
     QModelIndex indexOf(MirrorTree::NodeId node, int column = NameColumn) const;
     QVariant sizeData(MirrorTree::NodeId node, int column, int role) const;
+    QVariant modifiedData(MirrorTree::NodeId node, int role) const;
     static MirrorTree::NodeId nodeOf(const QModelIndex& index)
     {
         return MirrorTree::NodeId(index.internalId());

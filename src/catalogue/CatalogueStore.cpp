@@ -179,6 +179,13 @@ Expected<std::vector<int64_t>> TimesOf(const Database& db, const SectionDigest& 
     return times;
 }
 
+LoadedRecords Problem(const Error& error)
+{
+    LoadedRecords loaded;
+    loaded.problem = error;
+    return loaded;
+}
+
 // "NAME.bup.db.damaged-20261218-093012": beside it, never over another.
 std::filesystem::path AsideName(const std::filesystem::path& store)
 {
@@ -204,6 +211,19 @@ std::filesystem::path StorePath(const std::filesystem::path& catalogue)
     return file;
 }
 
+std::string RecordsStamp(const std::filesystem::path& catalogue)
+{
+    std::string stamp;
+    for (const std::filesystem::path& file : {StorePath(catalogue), CompanionPath(catalogue), catalogue}) {
+        struct stat info {};
+        if (::stat(file.c_str(), &info) == 0)
+            stamp += std::to_string(info.st_ino) + ' ' + std::to_string(info.st_size) + ' ' +
+                std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec);
+        stamp += '|';
+    }
+    return stamp;
+}
+
 std::filesystem::path RetiredCompanionPath(const std::filesystem::path& catalogue)
 {
     std::filesystem::path retired = CompanionPath(catalogue);
@@ -222,7 +242,7 @@ Expected<std::optional<StoreReader>> StoreReader::Open(const std::filesystem::pa
     if (::stat(catalogue.c_str(), &catalogueInfo) == 0 && S_ISREG(info.st_mode) && WiderThan(info, catalogueInfo))
         return Error{"Cannot read " + name + ": other users may change it, and not the catalogue",
                      Error::Kind::Unreadable};
-    Expected<Database> db = Database::Open(file, Database::Access::Read);
+    Expected<Database> db = Database::Open(file, Database::Access::Read, catalogueInfo.st_uid);
     if (!db)
         return db.error();
     if (MaybeError error = CheckSchema(*db, false))
@@ -265,7 +285,7 @@ Expected<std::optional<StoreChange>> StoreChange::Begin(const std::filesystem::p
     const std::filesystem::path legacy = CompanionPath(file.parent_path() / file.stem());
     const bool hasLegacy = ::access(legacy.c_str(), F_OK) == 0;
     if (exists) {
-        Expected<Database> db = Database::Open(file, Database::Access::Write);
+        Expected<Database> db = Database::Open(file, Database::Access::Write, catalogueInfo.st_uid);
         MaybeError problem = db ? CheckSchema(*db, true) : MaybeError(db.error());
         const bool damaged = problem && problem->kind == Error::Kind::Damaged;
         if (problem && !damaged)
@@ -286,7 +306,7 @@ Expected<std::optional<StoreChange>> StoreChange::Begin(const std::filesystem::p
     if (!change.m_db.isOpen()) {
         if (!create && !hasLegacy)
             return std::optional<StoreChange>();
-        Expected<Database> db = Database::Create(file, catalogueInfo.st_mode & 0666);
+        Expected<Database> db = Database::Create(file, catalogueInfo.st_mode & 0666, catalogueInfo.st_uid);
         if (!db)
             return db.error();
         change.m_db = std::move(*db);
@@ -309,7 +329,10 @@ Expected<std::optional<StoreChange>> StoreChange::Begin(const std::filesystem::p
     // An older version's records: each goes to the section its name shows
     // now, once; the store is the only home of records from then on.
     if (hasLegacy && !exists) {
-        const LoadedRecords old = LoadCompanionRecords(legacy, NamesRead::Every);
+        const LoadedRecords old = LoadCompanionRecords(file.parent_path() / file.stem(), NamesRead::Every);
+        // A later version's file is whole: not this version's to take in.
+        if (old.laterVersion)
+            return *old.problem;
         for (const auto& [name, record] : old.records) {
             const SectionOnDisk* section = FirstSectionOf(sections, name);
             if (!section)
@@ -524,22 +547,23 @@ LoadedRecords LoadStoreRecords(const std::filesystem::path& catalogue, NamesRead
 {
     Expected<std::optional<StoreReader>> store = StoreReader::Open(catalogue);
     if (!store)
-        return {{}, store.error(), {}};
+        return Problem(store.error());
     if (!*store)
         return LoadCompanionRecords(catalogue, names);
     Expected<std::vector<SectionOnDisk>> sections = DigestSections(catalogue);
     if (!sections)
-        return {{}, sections.error(), {}};
+        return Problem(sections.error());
     LoadedRecords loaded;
     for (const SectionOnDisk& section : *sections) {
         if (!section.first)
             continue;
         Expected<std::optional<SectionFacts>> facts = (*store)->factsOf(section.digest, names);
         if (!facts)
-            return {{}, facts.error(), {}};
-        if (*facts)
+            return Problem(facts.error());
+        // A section whose record was cleared and that has no names: as good as none.
+        if (*facts && (!(*facts)->record.empty() || !(*facts)->record.originalNamesText.empty()))
             loaded.records[section.name] = std::move((*facts)->record);
-        else if ((*store)->knowsName(section.name))
+        else if (!*facts && (*store)->knowsName(section.name))
             loaded.unmatched.push_back(section.name);
     }
     return loaded;
@@ -573,51 +597,65 @@ MaybeError ChangeMirrorRecords(const std::filesystem::path& catalogue,
     change.target = catalogue;
     change.mustExist = true;
     change.settings = settings;
-    MaybeError failure;
     // Under the catalogue's lock, which it keeps as it is: the store alone changes.
     auto decide = [&](LineReader& oldContent) -> Expected<bool> {
         Expected<std::vector<SectionOnDisk>> sections = DigestSections(oldContent);
         if (!sections)
             return sections.error();
+        MirrorRecords before;
+        Expected<std::optional<StoreReader>> reader = StoreReader::Open(catalogue);
+        if (!reader)
+            return reader.error();
+        if (*reader) {
+            for (const SectionOnDisk& section : *sections) {
+                if (!section.first)
+                    continue;
+                Expected<std::optional<SectionFacts>> facts = (*reader)->factsOf(section.digest, NamesRead::None);
+                if (!facts)
+                    return facts.error();
+                if (*facts)
+                    before[section.name] = std::move((*facts)->record);
+            }
+        } else {
+            LoadedRecords old = LoadCompanionRecords(catalogue, NamesRead::None);
+            if (old.laterVersion)
+                return *old.problem;
+            before = std::move(old.records);
+        }
+        reader = std::optional<StoreReader>();
+        MirrorRecords after = before;
+        edit(after);
+        std::vector<std::pair<const SectionOnDisk*, const MirrorRecord*>> changed;
+        static const MirrorRecord kNone;
+        for (const SectionOnDisk& section : *sections) {
+            if (!section.first)
+                continue;
+            const auto was = before.find(section.name);
+            const auto now = after.find(section.name);
+            const MirrorRecord& next = now == after.end() ? kNone : now->second;
+            const bool same = was == before.end() ? next.empty()
+                                                  : MirrorRecordToJson(was->second) == MirrorRecordToJson(next);
+            if (!same)
+                changed.emplace_back(&section, &next);
+        }
+        if (changed.empty())
+            return false;
         struct stat info {};
         if (::stat(catalogue.c_str(), &info) != 0)
             return FileError("read", catalogue.string(), errno);
         Expected<std::optional<StoreChange>> store = StoreChange::Begin(catalogue, info, true, *sections);
         if (!store)
             return store.error();
-        MirrorRecords before;
-        for (const SectionOnDisk& section : *sections) {
-            if (!section.first)
-                continue;
-            Expected<std::optional<SectionFacts>> facts = (*store)->factsOf(section.digest, NamesRead::None);
-            if (!facts)
-                return facts.error();
-            if (*facts)
-                before[section.name] = std::move((*facts)->record);
-        }
-        MirrorRecords after = before;
-        edit(after);
-        for (const SectionOnDisk& section : *sections) {
-            if (!section.first)
-                continue;
-            const auto was = before.find(section.name);
-            const auto now = after.find(section.name);
-            const MirrorRecord none;
-            const MirrorRecord& next = now == after.end() ? none : now->second;
-            const QByteArray nextJson = MirrorRecordToJson(next);
-            if ((was == before.end() && next.empty()) ||
-                (was != before.end() && MirrorRecordToJson(was->second) == nextJson))
-                continue;
-            if (MaybeError error = (*store)->putRecord(section.digest, section.name, next))
+        for (const auto& [section, record] : changed)
+            if (MaybeError error = (*store)->putRecord(section->digest, section->name, *record))
                 return *error;
-        }
         if (MaybeError error = (*store)->commit())
             return *error;
         return false;
     };
     Expected<bool> changed = CommitFileChange(
         change, [](LineReader*, LineWriter&) -> MaybeError { return std::nullopt; }, decide);
-    return changed ? failure : MaybeError(changed.error());
+    return changed ? MaybeError() : MaybeError(changed.error());
 }
 
 }  // namespace vdx

@@ -142,6 +142,11 @@ LoadedRecords LoadStoreRecords(const std::filesystem::path& catalogue, NamesRead
 // section), or empty when the store has none for that section.
 std::vector<int64_t> LoadMirrorTimes(const std::filesystem::path& catalogue, std::string_view name);
 
+// What changes when the records readers show may change: the store's, the
+// companion file's and the catalogue's file, size and time. Readers that
+// keep what they read compare it to read again only when needed.
+std::string RecordsStamp(const std::filesystem::path& catalogue);
+
 // The name a JSON companion file is left under once read into the store.
 std::filesystem::path RetiredCompanionPath(const std::filesystem::path& catalogue);
 

@@ -15,7 +15,6 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
-#include <sys/stat.h>
 #include <vector>
 
 namespace vdx {
@@ -24,9 +23,10 @@ namespace {
 
 constexpr char kFormatName[] = "Vellumdex mirror records";
 constexpr int kFormatVersion = 1;
-// Records are a few hundred bytes a mirror: a larger file is not ours, and
-// reading it whole must not exhaust memory.
-constexpr qint64 kLargestCompanion = qint64(64) << 20;
+// Records are a few hundred bytes a mirror and original names a hundred
+// a file: a larger file is not ours, and reading it whole must not exhaust
+// memory.
+constexpr qint64 kLargestCompanion = qint64(1) << 30;
 
 // The record's members and their JSON names: one table for both directions.
 struct TextMember {
@@ -238,14 +238,7 @@ OriginalNameIndex OriginalNamesOf(const MirrorRecords& records)
 OriginalNameIndex& OriginalNamesCache::of(const std::filesystem::path& catalogue)
 {
     // The names depend on the store and on the catalogue's sections.
-    std::string stamp;
-    for (const std::filesystem::path& file : {StorePath(catalogue), CompanionPath(catalogue), catalogue}) {
-        struct stat info {};
-        if (::stat(file.c_str(), &info) == 0)
-            stamp += std::to_string(info.st_ino) + ' ' + std::to_string(info.st_size) + ' ' +
-                std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec) + ';';
-        stamp += '|';
-    }
+    const std::string stamp = RecordsStamp(catalogue);
     if (catalogue != m_catalogue || stamp != m_stamp) {
         m_catalogue = catalogue;
         m_stamp = stamp;
@@ -329,13 +322,14 @@ LoadedRecords LoadCompanionRecords(const std::filesystem::path& catalogue, Names
     if (read.missing)
         return {};
     if (read.tooLarge)
-        return {{}, CompanionProblem(companion, QStringLiteral("larger than any file of mirror records")), {}};
+        return {{}, CompanionProblem(companion, QStringLiteral("larger than any file of mirror records")), {}, false};
     if (!read.file)
-        return {{}, CompanionProblem(companion, read.reason), {}};
-    Expected<MirrorRecords> records = ParseRecords(read.file->bytes(), nullptr, {names, read.file});
+        return {{}, CompanionProblem(companion, read.reason), {}, false};
+    bool laterVersion = false;
+    Expected<MirrorRecords> records = ParseRecords(read.file->bytes(), &laterVersion, {names, read.file});
     if (!records)
-        return {{}, CompanionProblem(companion, QString::fromStdString(records.error().message)), {}};
-    return {std::move(*records), std::nullopt, {}};
+        return {{}, CompanionProblem(companion, QString::fromStdString(records.error().message)), {}, laterVersion};
+    return {std::move(*records), std::nullopt, {}, false};
 }
 
 QByteArray MirrorRecordToJson(const MirrorRecord& record)

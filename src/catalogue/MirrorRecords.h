@@ -102,6 +102,8 @@ struct LoadedRecords {
     // holds some for a section of that name: the catalogue was changed by
     // another program, or the store is older than it.
     std::vector<std::string> unmatched;
+    // The problem is a file of a later version, whole but not this one's to change.
+    bool laterVersion = false;
 };
 // How a reading takes the original names, which are most of a large
 // companion file: each checked and in originalNames, each list as its text

@@ -7,15 +7,18 @@
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/CatalogueFormat.h"
 #include "catalogue/MirrorNameOrder.h"
+#include "catalogue/MirrorNameLookup.h"
 #include "catalogue/MirrorRecords.h"
 #include "catalogue/MirrorRemoval.h"
 #include "catalogue/MountedMirrors.h"
+#include "catalogue/SectionTimes.h"
 #include "cli/CliOutput.h"
 #include "cli/CliTexts.h"
 #include "common/AppFolder.h"
 #include "common/Version.h"
 #include "convert/LegacyConverter.h"
 #include "io/FileCommit.h"
+#include "io/Interrupts.h"
 #include "io/LargeArray.h"
 #include "io/WorkFiles.h"
 #include "lang/MessageText.h"
@@ -35,6 +38,7 @@
 #include "text/CaseFold.h"
 #include "text/CodePage.h"
 #include "text/NumberText.h"
+#include "text/TimeText.h"
 #include "text/WildcardPattern.h"
 
 #include <QFile>
@@ -166,6 +170,22 @@ std::string ForTerminal(std::string_view catalogueText)
 std::string Shown(std::string_view catalogueText)
 {
     return WithoutControls(ForTerminal(catalogueText));
+}
+
+// A modification time for a program: ISO 8601 in UTC, the form of the
+// record's scan times; empty, and null in JSON, where none is known.
+constexpr OutputColumn kModifiedColumn{"modified", false, true};
+void SetTimeText(int64_t time, std::string& text)
+{
+    text.clear();
+    if (time != kNoTime)
+        AppendIsoUtc(time, text);
+}
+std::string TimeText(int64_t time)
+{
+    std::string text;
+    SetTimeText(time, text);
+    return text;
 }
 
 // Lines for the terminal gathered into large writes: a list of a million
@@ -330,10 +350,15 @@ int RefuseUnknownMirror(const Invocation& call, const std::string& typed)
 std::optional<std::string> ListedMirror(const Invocation& call, const std::vector<std::string>& names)
 {
     std::string name = call.catalogueText(1);
-    if (std::find(names.begin(), names.end(), name) != names.end())
-        return name;
-    RefuseUnknownMirror(call, call.operands[1]);
-    return std::nullopt;
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+        RefuseUnknownMirror(call, call.operands[1]);
+        return std::nullopt;
+    }
+    if (MaybeError lookAlike = CheckTypedMirrorName(call.operands[0], call.operands[1])) {
+        call.refuse(lookAlike->message);
+        return std::nullopt;
+    }
+    return name;
 }
 
 // Opens the catalogue and takes the mirror operand as ListedMirror does.
@@ -437,7 +462,10 @@ int RunTree(const Invocation& call)
         names = recorded->originalNamesText.empty() ? MirrorNames(recorded->originalNames)
                                                     : MirrorNames(recorded->originalNamesText);
     size_t unmet = 0;
-    Expected<MirrorTree> tree = BuildMirrorTree(call.operands[0], *name, names, &unmet);
+    // Times are read only where they are printed.
+    const TreeTimes times =
+        call.format != OutputFormat::Text && !call.has("--count") ? TreeTimes::Read : TreeTimes::Leave;
+    Expected<MirrorTree> tree = BuildMirrorTree(call.operands[0], *name, names, &unmet, times);
     if (!tree)
         return call.refuse(tree.error().message);
     if (const size_t damaged = unmet + names.malformed() + (recorded ? recorded->malformedNames : 0);
@@ -459,12 +487,14 @@ int RunTree(const Invocation& call)
     if (call.format != OutputFormat::Text) {
         if (call.value("--select"))
             return UsageError(call.err, "--select prints only with --format text");
-        TableOutput table(call.out, call.format, {{"key"}, {"text"}, {"picture", true}, {"parent"}});
+        TableOutput table(call.out, call.format,
+                          {{"key"}, {"text"}, {"picture", true}, {"parent"}, kModifiedColumn});
         for (MirrorTree::NodeId node = 0; node < tree->nodeCount(); ++node) {
             const MirrorTree::NodeId parent = tree->parent(node);
             table.row({ForTerminal(tree->key(node)), nodeText(node, false),
                        std::to_string(int(tree->picture(node))),
-                       parent == MirrorTree::kNone ? std::string() : ForTerminal(tree->key(parent))});
+                       parent == MirrorTree::kNone ? std::string() : ForTerminal(tree->key(parent)),
+                       TimeText(tree->modified(node))});
         }
         return kDone;
     }
@@ -560,9 +590,8 @@ int RunSearch(const Invocation& call)
         };
         Count counts[2];
         const auto countInto = [](uint64_t& count) {
-            return [&count](std::string_view, std::string_view, std::optional<uint64_t>, const std::string*) {
-                ++count;
-            };
+            return [&count](std::string_view, std::string_view, std::optional<uint64_t>, const std::string*,
+                            int64_t) { ++count; };
         };
         TwoPartSinks sinks;
         sinks.first = countInto(counts[0].value);
@@ -581,15 +610,15 @@ int RunSearch(const Invocation& call)
     HeldOutput held(call.out);
     std::ostream heldStream(&held);
     if (call.format != OutputFormat::Text) {
-        const std::vector<OutputColumn> columns = {{"mirror"}, {"path"}, {"size", true}};
+        const std::vector<OutputColumn> columns = {{"mirror"}, {"path"}, {"size", true}, kModifiedColumn};
         TableOutput firstTable(call.out, call.format, columns);
         TableOutput secondTable(heldStream, call.format, columns, TablePart::Continuation);
         const auto rowsInto = [stored](TableOutput& table) {
             // The texts of a row are made in buffers kept from row to row.
             return [to = &table, stored, mirrorBytes = std::string(), mirrorText = std::string(),
-                    pathText = std::string()](std::string_view mirrorName, std::string_view path,
-                                              std::optional<uint64_t> size,
-                                              const std::string* original) mutable {
+                    pathText = std::string(), timeText = std::string()](
+                       std::string_view mirrorName, std::string_view path, std::optional<uint64_t> size,
+                       const std::string* original, int64_t modified) mutable {
                 if (mirrorName != mirrorBytes) {  // a mirror's hits come one after another
                     mirrorBytes.assign(mirrorName);
                     mirrorText.clear();
@@ -605,12 +634,14 @@ int RunSearch(const Invocation& call)
                     ? size_t(std::to_chars(sizeText.data(), sizeText.data() + sizeText.size(), *size).ptr -
                              sizeText.data())
                     : 0;
-                to->row({mirrorText, pathText, std::string_view(sizeText.data(), sizeLength)});
+                SetTimeText(modified, timeText);
+                to->row({mirrorText, pathText, std::string_view(sizeText.data(), sizeLength), timeText});
             };
         };
         TwoPartSinks sinks;
         sinks.first = rowsInto(firstTable);
         sinks.second = rowsInto(secondTable);
+        sinks.timesWanted = true;
         bool secondPassed = false;  // the second part's rows follow the first's
         sinks.firstPartEnded = [&firstTable, &held, &secondPassed](bool whole) {
             held.release(whole, firstTable.separatorBefore());
@@ -633,7 +664,7 @@ int RunSearch(const Invocation& call)
     const auto printTo = [stored](LineOutput& out) {
         return [to = &out, stored, scratch = std::string(),
                 shown = std::string()](std::string_view mirrorName, std::string_view path,
-                                       std::optional<uint64_t>, const std::string* original) mutable {
+                                       std::optional<uint64_t>, const std::string* original, int64_t) mutable {
             to->text(mirrorName);
             if (original && !stored) {
                 SetOriginalForPerson(*original, scratch, shown);
@@ -757,6 +788,8 @@ int RunRemove(const Invocation& call)
     if (!OpenCatalogue(call, call.operands[0], 0))
         return kRefused;
     WarnAboutLeftovers(call, call.operands[0]);
+    if (MaybeError lookAlike = CheckTypedMirrorName(call.operands[0], call.operands[1]))
+        return call.refuse(lookAlike->message);
     // Refused, untouched, when the mirror list would not hold the name.
     Expected<MirrorRemoval> removal = RemoveMirrorAndRecord(call.operands[0], call.catalogueText(1), true);
     if (!removal)
@@ -902,6 +935,7 @@ int RunScan(const Invocation& call)
     request.catalogue = call.operands[0];
     request.root = call.operands[1];
     request.mirrorName = name.text;
+    request.fullName = FullNameToKeep(*call.value("--name"));
     // As in the wizard, an empty pattern leaves the one every scan starts with.
     const std::string pattern = Invocation::ToCatalogueText(call.value("--pattern").value_or(""));
     if (!pattern.empty())
@@ -979,13 +1013,16 @@ const RecordField kRecordFields[] = {
 };
 
 // For a program: a row per mirror; a mirror without a record has empty
-// fields.
+// fields. The last column says whether the store holds the modification
+// times of the mirror's files (true or false; empty, and null in JSON, when
+// the store cannot be read).
 void PrintRecordsTable(std::ostream& out, OutputFormat format, const std::vector<std::string>& names,
-                       const MirrorRecords& records)
+                       const MirrorRecords& records, const std::set<std::string>* timed)
 {
     std::vector<OutputColumn> columns = {{"mirror"}};
     for (const RecordField& field : kRecordFields)
         columns.push_back({field.column, field.number});
+    columns.push_back({"modificationTimes", true});
     TableOutput table(out, format, std::move(columns));
     const MirrorRecord none;
     for (const std::string& name : names) {
@@ -994,12 +1031,15 @@ void PrintRecordsTable(std::ostream& out, OutputFormat format, const std::vector
         std::vector<std::string> values = {ForTerminal(name)};
         for (const RecordField& field : kRecordFields)
             values.push_back(field.value(record).toStdString());
+        values.emplace_back(!timed ? "" : timed->count(name) ? "true" : "false");
         table.row(values);
     }
 }
 
-// For a person: a block per mirror, with only what is known.
-void PrintRecordBlocks(std::ostream& out, const std::vector<std::string>& names, const MirrorRecords& records)
+// For a person: a block per mirror, with only what is known, and a line
+// for a mirror whose files' modification times are not known.
+void PrintRecordBlocks(std::ostream& out, const std::vector<std::string>& names, const MirrorRecords& records,
+                       const std::set<std::string>* timed)
 {
     // Only ever for a terminal.
     constexpr size_t kLabelWidth = 24;  // the longest label and a blank
@@ -1007,9 +1047,10 @@ void PrintRecordBlocks(std::ostream& out, const std::vector<std::string>& names,
         if (at > 0)
             out << '\n';
         out << WithoutControls(ForTerminal(names[at])) << '\n';
+        const bool untimed = timed && timed->count(names[at]) == 0;
         const auto found = records.find(names[at]);
         if (found == records.end() || found->second.empty()) {
-            out << "  not recorded\n";
+            out << "  not recorded\n" << (untimed ? "  no modification times\n" : "");
             continue;
         }
         for (const RecordField& field : kRecordFields) {
@@ -1024,6 +1065,8 @@ void PrintRecordBlocks(std::ostream& out, const std::vector<std::string>& names,
                 text.insert(at + 1, kLabelWidth, ' ');
             out << label << text << '\n';
         }
+        if (untimed)
+            out << "  no modification times\n";
     }
 }
 
@@ -1106,11 +1149,14 @@ int RunInfo(const Invocation& call)
                                 [&shown](const std::string& name) { return !shown.insert(name).second; }),
                  names->end());
     const MirrorRecords records = LoadRecords(call);
+    // A store that cannot be read was warned about with the records.
+    const Expected<std::set<std::string>> timed = MirrorsWithTimes(call.operands[0]);
+    const std::set<std::string>* known = timed ? &*timed : nullptr;
     if (call.format == OutputFormat::Text && call.outIsTerminal)
-        PrintRecordBlocks(call.out, *names, records);
+        PrintRecordBlocks(call.out, *names, records, known);
     else
         PrintRecordsTable(call.out, call.format == OutputFormat::Text ? OutputFormat::Tsv : call.format,
-                          *names, records);
+                          *names, records, known);
     return kDone;
 }
 
@@ -1128,7 +1174,8 @@ int RunDu(const Invocation& call)
     }
     const std::string folder =
         MirrorFolderPath(call.operands.size() > 2 ? Invocation::ToCatalogueText(call.operands[2]) : "");
-    Expected<std::vector<FolderTotal>> totals = MirrorFolderTotals(call.operands[0], *name, folder);
+    Expected<std::vector<FolderTotal>> totals =
+        MirrorFolderTotals(call.operands[0], *name, folder, call.format != OutputFormat::Text);
     if (!totals)
         return call.refuse(totals.error().message);
     totals->erase(std::remove_if(totals->begin(), totals->end(),
@@ -1143,10 +1190,10 @@ int RunDu(const Invocation& call)
             out.utf8(std::to_string(total.bytes)).utf8("\t").text(*name).text(total.path).endLine();
         return kDone;
     }
-    TableOutput table(call.out, call.format, {{"path"}, {"bytes", true}, {"files", true}});
+    TableOutput table(call.out, call.format, {{"path"}, {"bytes", true}, {"files", true}, kModifiedColumn});
     for (const FolderTotal& total : *totals)
-        table.row(
-            {ForTerminal(*name + total.path), std::to_string(total.bytes), std::to_string(total.files)});
+        table.row({ForTerminal(*name + total.path), std::to_string(total.bytes), std::to_string(total.files),
+                   TimeText(total.modified)});
     return kDone;
 }
 
@@ -1184,6 +1231,8 @@ int RunUpdate(const Invocation& call)
     if (std::find(names->begin(), names->end(), name) == names->end())
         return call.refuse("The catalogue \"" + call.operands[0] + "\" has no mirror named exactly \"" +
                            call.operands[1] + "\"; nothing was changed.");
+    if (MaybeError lookAlike = CheckTypedMirrorName(call.operands[0], call.operands[1]))
+        return call.refuse(lookAlike->message);
     LoadedRecords loaded = LoadMirrorRecords(call.operands[0]);
     if (loaded.problem)
         call.warning(loaded.problem->message);
@@ -1215,15 +1264,33 @@ int RunUpdate(const Invocation& call)
     if (!update)
         return call.refuse(update.error().message);
     const int done = update->scanCounts().skipped > 0 ? kPartialScan : kDone;
-    {
-        LineOutput out(call.out);
-        for (size_t i = 0; i < update->changeCount(); ++i)
-            out.text(ChangeLine(update->change(i))).endLine();
+    if (call.format != OutputFormat::Text) {
+        // Rows only: what was skipped is named on stderr and in the exit status.
+        static const char* const kKinds[] = {"+", "-", "~", "~"};
+        TableOutput table(call.out, call.format,
+                          {{"kind"},
+                           {"path"},
+                           {"oldSize", true},
+                           {"newSize", true},
+                           {"oldModified", false, true},
+                           {"newModified", false, true}});
+        for (size_t i = 0; i < update->changeCount(); ++i) {
+            const EntryChange change = update->change(i);
+            table.row({kKinds[int(change.kind)], ForTerminal(change.path), std::string(change.oldSize),
+                       std::string(change.newSize), TimeText(change.oldTime), TimeText(change.newTime)});
+        }
+    } else {
+        {
+            LineOutput out(call.out);
+            for (size_t i = 0; i < update->changeCount(); ++i)
+                out.text(ChangeLine(update->change(i))).endLine();
+        }
+        const ChangeCounts& counts = update->counts();
+        call.out << counts.added << " added, " << counts.removed << " removed, " << counts.resized
+                 << " changed in size, " << counts.retimed << " changed in time"
+                 << (dryRun ? "; nothing was changed (--dry-run)" : "") << '\n';
     }
-    const ChangeCounts& counts = update->counts();
-    call.out << counts.added << " added, " << counts.removed << " removed, " << counts.resized
-             << " changed in size" << (dryRun ? "; nothing was changed (--dry-run)" : "") << '\n';
-    if (update->scanCounts().skipped > 0)
+    if (update->scanCounts().skipped > 0 && call.format == OutputFormat::Text)
         call.out << Counted(update->scanCounts().skipped, "folder or file", "folders or files")
                  << (update->scanCounts().skipped == 1 ? " skipped: it could not be read"
                                                        : " skipped: they could not be read")
@@ -1348,7 +1415,9 @@ const Subcommand kSubcommands[] = {
      "picture (1 mirror, 2 folder, 3 file) and the parent's key, tab-separated.\n"
      "--select adds \"selected: KEY\" or \"selected: none\"; --count prints only\n"
      "the number of nodes. A name the catalogue could not store shows as the\n"
-     "file system gave it (keys stay as stored); --stored shows the stored one.",
+     "file system gave it (keys stay as stored); --stored shows the stored one.\n"
+     "tsv and json add modified: a file's modification time, a folder's newest\n"
+     "below it, in UTC (2026-12-16T09:10:28Z), empty or null where not known.",
      2,
      {"--count", "--stored"},
      {"--select", "--format"},
@@ -1366,7 +1435,9 @@ const Subcommand kSubcommands[] = {
      "bytes (such as 123, 700K, 700M or 4G, in units of 1024), for example\n"
      "search music.bup mp3 --min-size 5M. --count prints only the number of hits.\n"
      "Names the catalogue could not store are matched and printed as the file\n"
-     "system gave them; --stored prints the catalogue's form instead.",
+     "system gave them; --stored prints the catalogue's form instead. tsv and\n"
+     "json give mirror, path, size and modified (the file's modification time\n"
+     "in UTC, empty or null where not known).",
      2,
      {"--count", "--stored"},
      {"--mirror", "--min-size", "--max-size", "--format"},
@@ -1455,16 +1526,20 @@ const Subcommand kSubcommands[] = {
      0,
      "vellumdex-cli scan music.bup /media/usb --name Holiday --pattern \"*.mp3;*.flac\""},
     {"update",
-     "CATALOGUE MIRROR [ROOT] [--dry-run] [-q|--quiet]",
+     "CATALOGUE MIRROR [ROOT] [--dry-run] [-q|--quiet] [--format FORMAT]",
      "Scan the mirror's folder again and replace its entries in place; the\n"
      "other mirrors keep their order. ROOT is the folder to scan; without it,\n"
      "the folder the mirror was scanned from, on its drive wherever that is\n"
      "mounted now. Prints one line per change (\"+ PATH SIZE\", \"- PATH SIZE\",\n"
-     "\"~ PATH OLD NEW\") and a summary; --dry-run changes nothing. What cannot\n"
-     "be read is named on stderr and gives exit status 3, as for scan; -q too.",
+     "\"~ PATH OLD NEW\") and a summary; --dry-run changes nothing. A file of\n"
+     "the same size whose modification time changed is changed too (\"~\"),\n"
+     "where the catalogue's store knows the old time. tsv and json give a row\n"
+     "per change: kind, path, oldSize, newSize, oldModified, newModified (UTC,\n"
+     "empty or null where not known), and no summary. What cannot be read is\n"
+     "named on stderr and gives exit status 3, as for scan; -q too.",
      2,
      {"--dry-run", "-q", "--quiet"},
-     {},
+     {"--format"},
      {},
      RunUpdate,
      1,
@@ -1490,9 +1565,12 @@ const Subcommand kSubcommands[] = {
      "Print what is recorded of each mirror, or only of MIRROR, in the order of\n"
      "the main window's list: scan times, the folder, file types and volume\n"
      "scanned, counts, note and location, from the catalogue's companion file\n"
-     "CATALOGUE.info. On a terminal a block per mirror (\"not recorded\" when\n"
-     "nothing is); otherwise a header line and one tab-separated line per mirror,\n"
-     "with tabs, line breaks and backslashes written as \\t, \\n and \\\\.",
+     "CATALOGUE.info, and whether its files' modification times are known. On a\n"
+     "terminal a block per mirror (\"not recorded\" when nothing is, \"no\n"
+     "modification times\" when they are not known); otherwise a header line and\n"
+     "one tab-separated line per mirror, with tabs, line breaks and backslashes\n"
+     "written as \\t, \\n and \\\\; its last column, modificationTimes, is\n"
+     "true or false.",
      1,
      {},
      {"--format"},
@@ -1506,7 +1584,9 @@ const Subcommand kSubcommands[] = {
      "folder and its path, children before parents, or largest first with\n"
      "--sort. PATH limits it to a folder inside the mirror (such as img\\beach);\n"
      "--depth N shows folders at most N levels below it. For example\n"
-     "du photos.bup Holiday --depth 1 --sort.",
+     "du photos.bup Holiday --depth 1 --sort. tsv and json give path, bytes,\n"
+     "files and modified (the newest modification time below the folder, in\n"
+     "UTC, empty or null where not known).",
      2,
      {"--sort"},
      {"--depth", "--format"},
@@ -1608,6 +1688,17 @@ const Subcommand* FindSubcommand(std::string_view name)
 }
 
 }  // namespace
+
+int ExitCodeAfterSignals(int code, std::ostream& err)
+{
+    const int signalNumber = InterruptSignal();
+    if (signalNumber == 0)
+        return code;
+    // A script must not take an interrupted run for a plain success.
+    if (code == kDone || code == kPartialScan)
+        err << kPrefix << InterruptReason() << " after the change could no longer be undone; it was finished.\n";
+    return 128 + signalNumber;
+}
 
 int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
            const std::string& rememberedLanguage, bool outIsTerminal, bool errIsTerminal)

@@ -29,4 +29,9 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err,
            const std::string& rememberedLanguage, const DriveList& drives, bool outIsTerminal = false,
            bool errIsTerminal = false);
 
+// The exit code of a run that returned code: 128 + the signal when one came
+// during a change, whether the change was undone (its message says so) or
+// had passed its point of no return and was finished (said here on err).
+int ExitCodeAfterSignals(int code, std::ostream& err);
+
 }  // namespace vdx

@@ -185,7 +185,7 @@ void AppendJsonObject(const std::vector<OutputColumn>& columns, const std::vecto
         if (at)
             out += ", ";
         out += keys[at];
-        if (!columns[at].number)
+        if (!columns[at].number && !(columns[at].nullWhenEmpty && values[at].empty()))
             AppendJsonString(values[at], out);
         else if (values[at].empty())
             out += "null";

@@ -41,6 +41,8 @@ void AppendWithoutControls(std::string_view utf8, std::string& out);
 struct OutputColumn {
     std::string_view name;
     bool number = false;
+    // A text whose empty value means "not known": null in JSON.
+    bool nullWhenEmpty = false;
 };
 
 // One JSON object: a member per column, numbers bare (null when empty).

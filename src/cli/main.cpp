@@ -31,9 +31,7 @@ int main(int argc, char* argv[])
         if (code == 0 || code == 3)
             code = 1;
     }
-    // A change that a signal stopped ends as the signal would have ended it;
-    // one that was past its point of no return finished and says so.
-    if (const int signalNumber = vdx::InterruptSignal(); signalNumber != 0 && code != 0)
-        return 128 + signalNumber;
-    return code;
+    // A change that a signal stopped, or that was past its point of no
+    // return and finished, ends as the signal would have ended it.
+    return vdx::ExitCodeAfterSignals(code, std::cerr);
 }

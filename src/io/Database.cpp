@@ -20,6 +20,9 @@ namespace {
 
 // What the last refused open of this thread refused, for the message.
 thread_local std::string t_refusal;
+// Besides this user and root, whose files the opens of this thread accept:
+// the owner of the catalogue the database belongs to.
+thread_local uid_t t_trustedOwner = uid_t(-1);
 
 using OpenCall = int (*)(const char*, int, int);
 using WriteCall = ssize_t (*)(int, const void*, size_t, off_t);
@@ -27,6 +30,8 @@ using TruncateCall = int (*)(int, off_t);
 using UnlinkCall = int (*)(const char*);
 OpenCall g_open = nullptr;
 WriteCall g_pwrite = nullptr;
+using Write64Call = ssize_t (*)(int, const void*, size_t, off64_t);
+Write64Call g_pwrite64 = nullptr;  // what SQLite writes with where it has it
 TruncateCall g_truncate = nullptr;
 UnlinkCall g_unlink = nullptr;
 
@@ -49,7 +54,7 @@ int CheckedOpen(const char* path, int flags, int mode)
         refused = nullptr;
     else if (!S_ISREG(info.st_mode))
         refused = "is not a regular file";
-    else if (info.st_uid != ::geteuid() && info.st_uid != 0)
+    else if (info.st_uid != ::geteuid() && info.st_uid != 0 && info.st_uid != t_trustedOwner)
         refused = "belongs to another user";
     else if (info.st_nlink > 1)
         refused = "has more than one name (a hard link)";
@@ -63,12 +68,18 @@ int CheckedOpen(const char* path, int flags, int mode)
     return fd;
 }
 
-// The fault tests stop the program at each write, cut and deletion of the
-// store's files too.
+// The fault tests stop the program at each write, flush, cut and deletion
+// of the store's files too.
 ssize_t HookedWrite(int fd, const void* bytes, size_t count, off_t at)
 {
     BeforeFileStep("write");
     return g_pwrite(fd, bytes, count, at);
+}
+
+ssize_t HookedWrite64(int fd, const void* bytes, size_t count, off64_t at)
+{
+    BeforeFileStep("write");
+    return g_pwrite64(fd, bytes, count, at);
 }
 
 int HookedTruncate(int fd, off_t size)
@@ -83,18 +94,75 @@ int HookedUnlink(const char* path)
     return g_unlink(path);
 }
 
+// SQLite flushes through no call it lets us replace: each file it opens
+// gets a copy of its methods whose flush calls the hook first. The copies
+// live as long as the program, as open files point at them.
+struct HookedMethods {
+    const sqlite3_io_methods* original = nullptr;
+    sqlite3_io_methods hooked{};
+};
+std::mutex g_methodsLock;
+HookedMethods g_methods[4];
+sqlite3_vfs* g_systemVfs = nullptr;
+sqlite3_vfs g_hookedVfs{};
+constexpr char kHookedVfs[] = "vellumdex";
+
+const sqlite3_io_methods* OriginalMethods(const sqlite3_io_methods* hooked)
+{
+    std::lock_guard<std::mutex> hold(g_methodsLock);
+    for (const HookedMethods& methods : g_methods)
+        if (&methods.hooked == hooked)
+            return methods.original;
+    return nullptr;
+}
+
+int HookedSync(sqlite3_file* file, int flags)
+{
+    BeforeFileStep("sync");
+    return OriginalMethods(file->pMethods)->xSync(file, flags);
+}
+
+int HookedOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+{
+    const int opened = g_systemVfs->xOpen(g_systemVfs, name, file, flags, outFlags);
+    if (opened != SQLITE_OK || !file->pMethods)
+        return opened;
+    std::lock_guard<std::mutex> hold(g_methodsLock);
+    for (HookedMethods& methods : g_methods) {
+        if (!methods.original) {
+            methods.original = file->pMethods;
+            methods.hooked = *file->pMethods;
+            methods.hooked.xSync = &HookedSync;
+        }
+        if (methods.original == file->pMethods) {
+            file->pMethods = &methods.hooked;
+            break;
+        }
+    }
+    return opened;
+}
+
 void InstallCheckedCalls()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        g_systemVfs = vfs;
+        g_hookedVfs = *vfs;
+        g_hookedVfs.pNext = nullptr;
+        g_hookedVfs.zName = kHookedVfs;
+        g_hookedVfs.xOpen = &HookedOpen;
+        sqlite3_vfs_register(&g_hookedVfs, 0);
         g_open = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
         g_pwrite = reinterpret_cast<WriteCall>(vfs->xGetSystemCall(vfs, "pwrite"));
+        g_pwrite64 = reinterpret_cast<Write64Call>(vfs->xGetSystemCall(vfs, "pwrite64"));
         g_truncate = reinterpret_cast<TruncateCall>(vfs->xGetSystemCall(vfs, "ftruncate"));
         g_unlink = reinterpret_cast<UnlinkCall>(vfs->xGetSystemCall(vfs, "unlink"));
         vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&CheckedOpen));
         if (g_pwrite)
             vfs->xSetSystemCall(vfs, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&HookedWrite));
+        if (g_pwrite64)
+            vfs->xSetSystemCall(vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&HookedWrite64));
         if (g_truncate)
             vfs->xSetSystemCall(vfs, "ftruncate", reinterpret_cast<sqlite3_syscall_ptr>(&HookedTruncate));
         if (g_unlink)
@@ -137,14 +205,15 @@ void Database::close()
     m_db = nullptr;
 }
 
-Expected<Database> Database::OpenWith(const std::filesystem::path& file, int flags)
+Expected<Database> Database::OpenWith(const std::filesystem::path& file, int flags, uid_t trustedOwner)
 {
     InstallCheckedCalls();
     t_refusal.clear();
+    t_trustedOwner = trustedOwner;
     Database db;
     db.m_file = file;
     const int opened =
-        sqlite3_open_v2(file.c_str(), &db.m_db, flags | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_open_v2(file.c_str(), &db.m_db, flags | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, kHookedVfs);
     if (opened != SQLITE_OK)
         return db.failure("read");
     sqlite3_extended_result_codes(db.m_db, 1);
@@ -163,18 +232,18 @@ Expected<Database> Database::OpenWith(const std::filesystem::path& file, int fla
     return db;
 }
 
-Expected<Database> Database::Open(const std::filesystem::path& file, Access access)
+Expected<Database> Database::Open(const std::filesystem::path& file, Access access, uid_t trustedOwner)
 {
     if (access == Access::Write)
-        return OpenWith(file, SQLITE_OPEN_READWRITE);
+        return OpenWith(file, SQLITE_OPEN_READWRITE, trustedOwner);
     // Read and write where allowed, so a journal a killed change left can
     // be rolled back; only read where the file is not ours to write.
     if (::access(file.c_str(), W_OK) == 0)
-        return OpenWith(file, SQLITE_OPEN_READWRITE);
-    return OpenWith(file, SQLITE_OPEN_READONLY);
+        return OpenWith(file, SQLITE_OPEN_READWRITE, trustedOwner);
+    return OpenWith(file, SQLITE_OPEN_READONLY, trustedOwner);
 }
 
-Expected<Database> Database::Create(const std::filesystem::path& file, unsigned mode)
+Expected<Database> Database::Create(const std::filesystem::path& file, unsigned mode, uid_t trustedOwner)
 {
     BeforeFileStep("write");
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0666);
@@ -183,7 +252,7 @@ Expected<Database> Database::Create(const std::filesystem::path& file, unsigned 
     // The mode asked for, whatever the umask lets through.
     ::fchmod(fd, mode & 0666);
     ::close(fd);
-    return OpenWith(file, SQLITE_OPEN_READWRITE);
+    return OpenWith(file, SQLITE_OPEN_READWRITE, trustedOwner);
 }
 
 MaybeError Database::exec(const char* sql)

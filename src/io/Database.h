@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,7 +24,9 @@ namespace vdx {
 // only when it is a regular file (a folder for the flush) owned by this
 // user or root with no other name: a link, fifo, device or another user's
 // file planted under one of those names is refused, and the refusal named
-// in the error. Journals get the mode of the database file.
+// in the error. Journals get the mode of the database file. trustedOwner
+// is one more owner whose files are accepted: the owner of the catalogue
+// the database belongs to, which could change it anyway.
 class Database {
 public:
     enum class Access { Read, Write };
@@ -38,10 +41,12 @@ public:
     // Opens an existing database file. Write access may roll back what a
     // killed change left in the journal; read access takes no lock that
     // holds a writer up for long.
-    static Expected<Database> Open(const std::filesystem::path& file, Access access);
+    static Expected<Database> Open(const std::filesystem::path& file, Access access,
+                                   uid_t trustedOwner = uid_t(-1));
     // Creates a new, empty database file with the given mode (O_EXCL: an
     // existing name is an error) and opens it for writing.
-    static Expected<Database> Create(const std::filesystem::path& file, unsigned mode);
+    static Expected<Database> Create(const std::filesystem::path& file, unsigned mode,
+                                     uid_t trustedOwner = uid_t(-1));
 
     bool isOpen() const { return m_db != nullptr; }
     const std::filesystem::path& file() const { return m_file; }
@@ -65,7 +70,7 @@ public:
     void close();
 
 private:
-    static Expected<Database> OpenWith(const std::filesystem::path& file, int flags);
+    static Expected<Database> OpenWith(const std::filesystem::path& file, int flags, uid_t trustedOwner);
 
     sqlite3* m_db = nullptr;
     std::filesystem::path m_file;

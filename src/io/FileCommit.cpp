@@ -310,10 +310,13 @@ public:
                                                         m_locked.exists ? &m_locked.info : nullptr))
                 return unchanged(*error);
         }
-        if (MaybeError error = write())
-            return *error;
-        if (m_change.afterCommit)
+        MaybeError failure = write();
+        // After a failure too, once the old content is whole again: what
+        // beforeWrite wrote for the new content goes with it.
+        if (m_change.afterCommit && !m_lostOldContent)
             m_change.afterCommit();
+        if (failure)
+            return *failure;
         return true;
     }
 
@@ -392,6 +395,9 @@ private:
         BeforeFileStep("rename");
         if (std::rename(temporary.path().c_str(), m_target.c_str()) != 0)
             return FileError("write", m_target.string(), errno);
+        // The new file is locked as the temporary one was, until the change
+        // has ended: a next change waits for what follows the rename too.
+        m_renamedLock.reset(temporary.duplicate());
         temporary.release();
         SyncFolder(m_folder);
         return true;
@@ -506,6 +512,7 @@ private:
             restoreError = Sync(fd, m_target.string());
         if (restoreError) {
             // The copy is the only whole old content now: it stays.
+            m_lostOldContent = true;
             const std::filesystem::path kept = backup.copy.path();
             backup.copy.release();
             backup.record.release();
@@ -521,6 +528,8 @@ private:
     const std::filesystem::path m_target;
     const std::filesystem::path m_folder;
     LockedTarget m_locked;
+    Descriptor m_renamedLock;
+    bool m_lostOldContent = false;  // the file is neither old nor new: its copy holds the old
 };
 
 }  // namespace

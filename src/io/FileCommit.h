@@ -41,7 +41,9 @@ struct FileChange {
     // beforeWrite runs before the first byte of the new content is written,
     // given the old content from its first line and the file's status (both
     // null for a new file); its failure leaves the file as it is. afterCommit
-    // runs once the new content is on the disk.
+    // runs once the new content is on the disk, or once the old content is
+    // whole again after the writing failed (not where only a backup copy
+    // holds it).
     std::function<MaybeError(LineReader* oldContent, const struct stat* oldInfo)> beforeWrite;
     std::function<void()> afterCommit;
 };

@@ -41,6 +41,19 @@ inline size_t LineStartOf(std::string_view block, size_t from, size_t at)
     return NextLineStart(block, size_t(static_cast<const char*>(cr) - block.data()));
 }
 
+// The lines that end in [from, to), a line start: one CR each.
+inline size_t LineEndsBetween(std::string_view block, size_t from, size_t to)
+{
+    size_t count = 0;
+    const char* at = block.data() + from;
+    const char* const end = block.data() + to;
+    while (const void* cr = std::memchr(at, '\r', size_t(end - at))) {
+        ++count;
+        at = static_cast<const char*>(cr) + 1;
+    }
+    return count;
+}
+
 // True when the block's last line ends in CR or CR LF; a last line without
 // one, even if it ends in a lone LF, has no terminator.
 inline bool EndsWithTerminator(std::string_view block)

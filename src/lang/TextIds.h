@@ -111,14 +111,16 @@ enum TextId : int {
     kTextColumnMirror = 135,  // hit list column
     kTextHitCountWithSize = 136,  // %1: the number of hits; %2: their total size
     kTextCopyHits = 137,  // hit list menu
+    kTextColumnModified = 138,  // tree column: a file's modification time, a folder's newest
+    kTextNoModificationTimes = 139,  // statistics; %1: a mirror the store holds no times for
     kTextNoMirrorToUpdate = 75,
     kTextUpdateRootMissing = 76,  // question; %1: the mirror name
     kTextUpdateFolderTitle = 77,  // title of the folder chooser; %1: the mirror name
     kTextUpdateFailed = 78,  // detail follows
     kTextUpdateCancelled = 79,  // status
     kTextUpdateDiscarded = 80,  // status
-    kTextUpdateDone = 81,  // status; %1: the mirror name; %2, %3, %4: added, removed, resized
-    kTextUpdateCounts = 82,  // %1, %2, %3: added, removed, resized
+    kTextUpdateDone = 81,  // status; %1: the mirror name; %2 to %5: added, removed, resized, retimed
+    kTextUpdateCounts = 82,  // %1 to %4: added, removed, resized, retimed (same size, another time)
     kTextUpdateRecordNotWritten = 83,  // detail follows
     kTextRecordsNotChanged = 65,  // the catalogue changed, its companion file not; detail follows
     kTextRecordsUnreadable = 66,  // the companion file is ignored; detail follows
@@ -250,6 +252,8 @@ inline constexpr TextId kUsedTexts[] = {
     kTextColumnMirror,
     kTextHitCountWithSize,
     kTextCopyHits,
+    kTextColumnModified,
+    kTextNoModificationTimes,
     kTextNoMirrorToUpdate,
     kTextUpdateRootMissing,
     kTextUpdateFolderTitle,

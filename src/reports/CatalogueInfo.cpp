@@ -6,6 +6,8 @@
 #include "catalogue/CatalogueFormat.h"
 #include "io/LineBlock.h"
 #include "io/LineReader.h"
+#include "lang/MessageText.h"
+#include "lang/TextIds.h"
 #include "reports/MirrorRecordText.h"
 #include "text/CodePage.h"
 #include "text/NumberText.h"
@@ -100,6 +102,23 @@ void AddRecordedScans(CatalogueInfo& info, const MirrorRecords& records, const T
             continue;
         if (std::optional<QString> line = RecordedScanLine(name, record->second, texts, locale))
             lines.append("\r\n").append(EncodeCp1252(*line));
+    }
+    if (!lines.empty())
+        info.report.append("\r\n").append(lines);
+}
+
+void AddMirrorsWithoutTimes(CatalogueInfo& info, const std::set<std::string>& timed, const TextTable& texts)
+{
+    // A language file of an older version has no such line.
+    if (texts.text(kTextNoModificationTimes).empty())
+        return;
+    std::string lines;
+    std::set<std::string_view> done;
+    for (const std::string& name : info.mirrorNames) {
+        if (timed.count(name) || !done.insert(name).second)
+            continue;
+        lines.append("\r\n").append(EncodeCp1252(TextWithArgument(texts, kTextNoModificationTimes,
+                                                                  DecodeCp1252(name))));
     }
     if (!lines.empty())
         info.report.append("\r\n").append(lines);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,12 @@ class TextTable;
 // Without such records the report stays as it is.
 void AddRecordedScans(CatalogueInfo& info, const MirrorRecords& records, const TextTable& texts,
                       const QLocale& locale);
+
+// Adds, after an empty line, a line (text 139) per mirror whose files'
+// modification times are not known: not in timed (MirrorsWithTimes), in
+// catalogue order and once per name. With every mirror timed, or a
+// language without that text, the report stays as it is.
+void AddMirrorsWithoutTimes(CatalogueInfo& info, const std::set<std::string>& timed, const TextTable& texts);
 
 // The size field of an entry line as a whole decimal number, if it is one.
 bool ReadEntrySize(std::string_view sizeField, int64_t& bytes);

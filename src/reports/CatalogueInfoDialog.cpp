@@ -3,6 +3,7 @@
 
 #include "reports/CatalogueInfoDialog.h"
 
+#include "catalogue/SectionTimes.h"
 #include "common/AppState.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
@@ -70,6 +71,8 @@ void CatalogueInfoDialog::gatherInfo()
     // catalogue's own statistics stand without them.
     AddRecordedScans(*info, LoadMirrorRecords(m_state.currentCatalogue, NamesRead::None).records,
                      m_state.texts, QLocale());
+    if (const Expected<std::set<std::string>> timed = MirrorsWithTimes(m_state.currentCatalogue))
+        AddMirrorsWithoutTimes(*info, *timed, m_state.texts);
     showReport(info->report);
     // While it grows the report follows its end, where the dots appear;
     // finished, it opens at its top, which names the catalogue.

@@ -4,6 +4,7 @@
 #include "reports/FolderTotals.h"
 
 #include "catalogue/CatalogueFormat.h"
+#include "catalogue/SectionTimes.h"
 #include "io/LineReader.h"
 #include "search/EntryScan.h"
 #include "search/SearchCatalogue.h"
@@ -34,6 +35,7 @@ struct Folder {
     uint64_t files = 0;
     int depth = 0;
     std::vector<size_t> children;
+    int64_t modified = kNoTime;  // the newest of its own files, then of all under it
 };
 
 // The folders met so far, found by path; a folder brings its parents in.
@@ -42,7 +44,7 @@ public:
     explicit FolderIndex(std::string top) : m_topLength(top.size())
     {
         m_index.emplace(top, 0);
-        m_folders.push_back({std::move(top), SIZE_MAX, 0, 0, 0, {}});
+        m_folders.push_back({std::move(top), SIZE_MAX, 0, 0, 0, {}, kNoTime});
     }
 
     // The folder with this path, which lies under the top folder.
@@ -59,7 +61,7 @@ public:
         } else {
             const size_t parent = folder(path.substr(0, std::max(path.rfind('\\'), m_topLength)));
             index = m_folders.size();
-            m_folders.push_back({std::string(path), parent, 0, 0, m_folders[parent].depth + 1, {}});
+            m_folders.push_back({std::string(path), parent, 0, 0, m_folders[parent].depth + 1, {}, kNoTime});
             m_folders[parent].children.push_back(index);
             m_index.emplace(std::string(path), index);
         }
@@ -80,11 +82,14 @@ private:
 }  // namespace
 
 Expected<std::vector<FolderTotal>> MirrorFolderTotals(const std::filesystem::path& catalogue,
-                                                      std::string_view mirrorName, std::string_view folder)
+                                                      std::string_view mirrorName, std::string_view folder,
+                                                      bool withTimes)
 {
     LineReader reader;
     if (MaybeError error = reader.open(catalogue))
         return *error;
+    std::optional<SectionTimes> times = withTimes ? SectionTimes::Open(catalogue) : std::nullopt;
+    EntryPlace place;
     // The root ":\" holds every path; another folder holds what begins with it and "\".
     const std::string top = folder == ":\\" ? std::string(":") : std::string(folder);
     const std::string under = top + "\\";
@@ -115,7 +120,10 @@ Expected<std::vector<FolderTotal>> MirrorFolderTotals(const std::filesystem::pat
             Folder& holder = index.folders()[index.folder(path.substr(0, path.rfind('\\')))];
             holder.bytes += EntryLineSize(line).value_or(0);
             ++holder.files;
-        });
+            if (times)
+                holder.modified = std::max(holder.modified, times->at(place.headerOffset, place.line));
+        },
+        times ? &place : nullptr);
     if (reader.error())
         return *reader.error();
     if (!found)
@@ -140,9 +148,10 @@ Expected<std::vector<FolderTotal>> MirrorFolderTotals(const std::filesystem::pat
         if (done.parent != SIZE_MAX) {
             folders[done.parent].bytes += done.bytes;
             folders[done.parent].files += done.files;
+            folders[done.parent].modified = std::max(folders[done.parent].modified, done.modified);
         }
         totals.push_back({done.path == ":" ? std::string(":\\") : std::move(done.path), done.bytes,
-                          done.files, done.depth});
+                          done.files, done.depth, done.modified});
         stack.pop_back();
     }
     return totals;

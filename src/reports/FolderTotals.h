@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "catalogue/CatalogueStore.h"
 #include "common/Error.h"
 
 #include <cstdint>
@@ -19,6 +20,9 @@ struct FolderTotal {
     uint64_t bytes = 0;
     uint64_t files = 0;
     int depth = 0;  // folders below the one asked for; that one is 0
+    // The newest modification time under it (nanoseconds since 1970), when
+    // asked for; kNoTime where none is known.
+    int64_t modified = kNoTime;
 };
 
 // The folder inside a mirror as typed ("img\beach", "\img\beach\",
@@ -31,8 +35,10 @@ std::string MirrorFolderPath(std::string_view typed);
 // MirrorFolderPath gives). The folders come children before parents, as du
 // lists them, siblings in byte order. An entry whose size is no number
 // counts as a file of no bytes. A catalogue that cannot be read, or a
-// folder the mirror lacks, gives an Error.
+// folder the mirror lacks, gives an Error. With withTimes each folder gets
+// the newest of its files' times the store holds for the section.
 Expected<std::vector<FolderTotal>> MirrorFolderTotals(const std::filesystem::path& catalogue,
-                                                      std::string_view mirrorName, std::string_view folder);
+                                                      std::string_view mirrorName, std::string_view folder,
+                                                      bool withTimes = false);
 
 }  // namespace vdx

@@ -4,6 +4,7 @@
 #include "scan/MirrorUpdate.h"
 
 #include "catalogue/CatalogueFormat.h"
+#include "catalogue/CatalogueStore.h"
 #include "catalogue/MirrorSection.h"
 #include "io/Interrupts.h"
 #include "io/LineBlock.h"
@@ -142,6 +143,7 @@ std::string ChangeLine(const EntryChange& change)
         line.append("- ").append(change.path).append(" ").append(change.oldSize);
         break;
     case ChangeKind::Resized:
+    case ChangeKind::Retimed:
         line.append("~ ")
             .append(change.path)
             .append(" ")
@@ -161,14 +163,14 @@ EntryChange PreparedUpdate::change(size_t index) const
     const std::string_view oldSize = texts.substr(stored.offset + stored.pathLength, stored.oldSizeLength);
     const std::string_view newSize =
         texts.substr(stored.offset + stored.pathLength + stored.oldSizeLength, stored.newSizeLength);
-    return {stored.kind, path, oldSize, newSize};
+    return {stored.kind, path, oldSize, newSize, stored.oldTime, stored.newTime};
 }
 
 void PreparedUpdate::addChange(ChangeKind kind, std::string_view path, std::string_view oldSize,
-                               std::string_view newSize)
+                               std::string_view newSize, int64_t oldTime, int64_t newTime)
 {
     m_changes.push_back(StoredChange{m_changeTexts.size(), uint32_t(path.size()), uint32_t(oldSize.size()),
-                                     uint32_t(newSize.size()), kind});
+                                     uint32_t(newSize.size()), kind, oldTime, newTime});
     m_changeTexts.append(path).append(oldSize).append(newSize);
 }
 
@@ -199,6 +201,11 @@ Expected<PreparedUpdate> PrepareMirrorUpdate(const UpdateRequest& request)
     Expected<EntryLines> section = ReadSection(request.catalogue, request.mirrorName);
     if (!section)
         return section.error();
+    // Read while the catalogue is known unchanged; bound to the section's
+    // bytes, and one for each of its lines, or not used.
+    std::vector<int64_t> oldTimes = LoadMirrorTimes(request.catalogue, request.mirrorName);
+    if (oldTimes.size() != section->size())
+        oldTimes.clear();
     Expected<PreparedUpdate::FileState> after = PreparedUpdate::StateOf(request.catalogue);
     if (!after)
         return after.error();
@@ -235,24 +242,33 @@ Expected<PreparedUpdate> PrepareMirrorUpdate(const UpdateRequest& request)
         return walked.error();
     EntryLines& now = *walked;
     EntryLines& was = *section;
+    const std::vector<int64_t>& newTimes = update.m_times;
+    const auto oldTime = [&oldTimes](size_t i) { return i < oldTimes.size() ? oldTimes[i] : kNoTime; };
+    const auto newTime = [&newTimes](size_t j) { return j < newTimes.size() ? newTimes[j] : kNoTime; };
     OldPaths old(was);
-    // Added and resized files in the walk's order, then the removed ones in
-    // the section's order.
+    // Added, resized and retimed files in the walk's order, then the removed
+    // ones in the section's order.
     for (size_t j = 0; j < now.size(); ++j) {
         const uint32_t i = old.take(now.path(j));
         if (i == OldPaths::kNone) {
-            update.addChange(ChangeKind::Added, now.path(j), {}, now.fileSize(j));
+            update.addChange(ChangeKind::Added, now.path(j), {}, now.fileSize(j), kNoTime, newTime(j));
             ++update.m_changeCounts.added;
             continue;
         }
         if (was.fileSize(i) != now.fileSize(j)) {
-            update.addChange(ChangeKind::Resized, now.path(j), was.fileSize(i), now.fileSize(j));
+            update.addChange(ChangeKind::Resized, now.path(j), was.fileSize(i), now.fileSize(j), oldTime(i),
+                             newTime(j));
             ++update.m_changeCounts.resized;
+        } else if (oldTime(i) != kNoTime && newTime(j) != kNoTime && oldTime(i) != newTime(j)) {
+            // Rewritten in place at its old size: only its time tells.
+            update.addChange(ChangeKind::Retimed, now.path(j), was.fileSize(i), now.fileSize(j), oldTime(i),
+                             newTime(j));
+            ++update.m_changeCounts.retimed;
         }
     }
     for (size_t i = 0; i < was.size(); ++i) {
         if (!old.matched(i)) {
-            update.addChange(ChangeKind::Removed, was.path(i), was.fileSize(i), {});
+            update.addChange(ChangeKind::Removed, was.path(i), was.fileSize(i), {}, oldTime(i), kNoTime);
             ++update.m_changeCounts.removed;
         }
     }

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "catalogue/CatalogueStore.h"
 #include "catalogue/OriginalNames.h"
 #include "common/Error.h"
 #include "io/FileCommit.h"
@@ -34,25 +35,31 @@ struct UpdateRequest {
     ScanSkipped skipped = {};  // told each path the walk skips
 };
 
-enum class ChangeKind : uint8_t { Added, Removed, Resized };
+// Retimed: the same size, another modification time (known on both sides).
+enum class ChangeKind : uint8_t { Added, Removed, Resized, Retimed };
 
 // One file that differs between the mirror's section and the tree now.
 // Texts are code-page bytes as the catalogue has them; a size is empty
-// where that side has no file.
+// where that side has no file. Times are nanoseconds since 1970, kNoTime
+// where that side has no file or the store no time for it.
 struct EntryChange {
     ChangeKind kind;
     std::string_view path;  // ":\folder\name"
     std::string_view oldSize;
     std::string_view newSize;
+    int64_t oldTime = kNoTime;
+    int64_t newTime = kNoTime;
 };
 
-// "+ PATH SIZE", "- PATH SIZE" or "~ PATH OLD NEW", in code-page bytes.
+// "+ PATH SIZE", "- PATH SIZE" or "~ PATH OLD NEW" (resized or retimed),
+// in code-page bytes.
 std::string ChangeLine(const EntryChange& change);
 
 struct ChangeCounts {
     uint64_t added = 0;
     uint64_t removed = 0;
     uint64_t resized = 0;
+    uint64_t retimed = 0;
 };
 
 // What an update committed, beside the catalogue itself.
@@ -78,8 +85,8 @@ public:
     const ChangeCounts& counts() const { return m_changeCounts; }
     const std::string& mirrorName() const { return m_mirrorName; }
 
-    // The changes: files added and resized in the order the walk met
-    // them, then those removed in the section's order.
+    // The changes: files added, resized and retimed in the order the walk
+    // met them, then those removed in the section's order.
     size_t changeCount() const { return m_changes.size(); }
     EntryChange change(size_t index) const;
 
@@ -105,9 +112,11 @@ private:
         uint32_t oldSizeLength;
         uint32_t newSizeLength;
         ChangeKind kind;
+        int64_t oldTime;
+        int64_t newTime;
     };
-    void addChange(ChangeKind kind, std::string_view path, std::string_view oldSize,
-                   std::string_view newSize);
+    void addChange(ChangeKind kind, std::string_view path, std::string_view oldSize, std::string_view newSize,
+                   int64_t oldTime, int64_t newTime);
 
     // What identifies the catalogue's content as it was read.
     struct FileState {
@@ -143,9 +152,11 @@ private:
 // Walks the root into a scratch file as a scan does, with the same order
 // and rules and the file types the request names ("*.*" when none), reads
 // the mirror's section (the first one of that name before the end line,
-// the one the tree shows) and compares the two: files added, removed and
-// changed in size. A cancelled walk comes back marked cancelled with its
-// scratch file gone. A catalogue without that mirror gives an Error.
+// the one the tree shows) and compares the two: files added, removed,
+// changed in size, and of the same size with another modification time
+// where the store holds the section's times. A cancelled walk comes back
+// marked cancelled with its scratch file gone. A catalogue without that
+// mirror gives an Error.
 Expected<PreparedUpdate> PrepareMirrorUpdate(const UpdateRequest& request);
 
 }  // namespace vdx

@@ -207,8 +207,14 @@ void NewMirrorWizard::checkMirrorName(const QString& typed)
         return;  // a refused text stays as typed
     // Also shows a character the code page lacks as the "?" it is recorded as.
     const QString normalised = DecodeCp1252(check.text);
-    if (normalised != typed)
+    // The name as typed is kept beside the mirror; the box shows the "?"
+    // the catalogue records. A change of the shown text forgets it.
+    if (normalised != typed) {
+        m_fullName = typed;
         m_nameBox->setText(normalised);
+    } else if (EncodeCp1252(m_fullName) != check.text) {
+        m_fullName.clear();
+    }
     m_nameBox->setCursorPosition(int(m_nameBox->text().size()));
 }
 
@@ -225,7 +231,8 @@ void NewMirrorWizard::start()
         m_platform.messages.inform(this, DisplayText(m_state.texts, kTextScanCannotStart));
         return;
     }
-    const ScanOrder order{NativePath(m_chosen->rootPath), name, EncodeCp1252(m_patternBox->text())};
+    const ScanOrder order{NativePath(m_chosen->rootPath), name, EncodeCp1252(m_patternBox->text()),
+                          m_fullName.toStdString()};
     if (m_start)
         m_start(order);
 }

@@ -65,6 +65,7 @@ private:
 
     bool m_driveReady = false;
     bool m_nameAccepted = false;
+    QString m_fullName;  // the name as typed, where the code page lost characters of it
     // The name box has been checked at least once; the preset name stands
     // refused until it is.
     bool m_nameChecked = false;

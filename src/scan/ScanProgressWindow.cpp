@@ -123,7 +123,7 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
     const Expected<ScanResult> counts = [&] {
         BusyPointer busy;
         m_platform.events.processEventsWithoutUserInput();
-        const ScanRequest request{m_state.currentCatalogue,
+        ScanRequest request{m_state.currentCatalogue,
                                   order.root,
                                   order.mirrorName,
                                   m_pattern,
@@ -132,6 +132,7 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
                                       showProgress(soFar.recorded, folder);
                                   },
                                   [this] { return m_cancelRequested; }};
+        request.fullName = order.fullName;
         Expected<ScanResult> result = ScanIntoCatalogue(request, &failedStep);
         if (result && !result->cancelled)
             m_hooks.listScannedMirror(order.mirrorName);

@@ -36,6 +36,7 @@ struct ScanOrder {
     std::filesystem::path root;  // walked as the drive root
     std::string mirrorName;  // code-page bytes, checked by the wizard
     std::string pattern;  // code-page bytes; empty keeps the last scan's
+    std::string fullName = {};  // UTF-8 as typed, where the code page lost characters of it
 };
 
 // Form4: the window shown while a drive is scanned into a new mirror.

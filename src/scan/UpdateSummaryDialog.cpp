@@ -19,8 +19,9 @@
 namespace vdx {
 
 // The changes of a prepared update as rows "+ path size", "- path size" and
-// "~ path old new", made only for the rows shown, so a list of a hundred
-// thousand changes costs no more than the update already holds.
+// "~ path old new" (another size, or another time at the same size), made
+// only for the rows shown, so a list of a hundred thousand changes costs no
+// more than the update already holds.
 class UpdateChangesModel final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -135,7 +136,8 @@ void UpdateSummaryDialog::Start(const std::string& mirrorName)
     m_countsLabel->setText(DisplayText(m_state.texts, kTextUpdateCounts)
                                .replace(QStringLiteral("%1"), QString::number(counts.added))
                                .replace(QStringLiteral("%2"), QString::number(counts.removed))
-                               .replace(QStringLiteral("%3"), QString::number(counts.resized)));
+                               .replace(QStringLiteral("%3"), QString::number(counts.resized))
+                               .replace(QStringLiteral("%4"), QString::number(counts.retimed)));
     m_list->scrollToTop();
     centreOnScreen();
     // Modal without a nested event loop, as the other dialogs: Apply or
@@ -169,6 +171,7 @@ void UpdateSummaryDialog::apply()
                    .replace(QStringLiteral("%2"), QString::number(counts.added))
                    .replace(QStringLiteral("%3"), QString::number(counts.removed))
                    .replace(QStringLiteral("%4"), QString::number(counts.resized))
+                   .replace(QStringLiteral("%5"), QString::number(counts.retimed))
                    .replace(QStringLiteral("%1"), DecodeCp1252(name)));
     if (outcome->recordProblem)
         m_platform.messages.inform(

@@ -35,7 +35,8 @@ struct UpdateHooks {
 
 // Form11: an update of a mirror. Start finds the mirror's folder, walks it
 // with the progress window and shows here what would change: the counts of
-// files added, removed and changed in size, and each of them in a list.
+// files added, removed, changed in size and changed in time only, and each
+// of them in a list.
 // Apply writes the new section into the catalogue; Discard (and Escape)
 // leaves the catalogue as it is.
 class UpdateSummaryDialog final : public DesignedForm {

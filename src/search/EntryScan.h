@@ -70,6 +70,14 @@ inline size_t NextHeaderLine(std::string_view block, size_t from, size_t& lineEn
     return block.size();
 }
 
+// Where ScanEntries stands, for a reader that needs it: where the last
+// header line starts in the file, and the number of the line handed to
+// onEntry among the lines after that header (from 0, empty lines counted).
+struct EntryPlace {
+    uint64_t headerOffset = 0;
+    uint64_t line = 0;
+};
+
 // The reading the search and the list export share. Each line whose first
 // field passes the first-field test goes, in file order, to
 // onHeader(firstField), which returns the scope decision for the lines
@@ -78,14 +86,24 @@ inline size_t NextHeaderLine(std::string_view block, size_t from, size_t& lineEn
 // finder, lines that do not hold its run are passed over and runAt is where
 // the first occurrence starts; without one runAt is npos. The finder is
 // looked at anew after each header, so onHeader may change it for the
-// mirror it enters. Returns false when onHeader stopped the reading.
+// mirror it enters. With place, it is kept up to date for onHeader and
+// onEntry; lines are counted only then, and only in scope. Returns false
+// when onHeader stopped the reading.
 template<class OnHeader, class OnEntry>
 bool ScanEntries(LineReader& reader, const CaseBlindFinder* const& finder, OnHeader&& onHeader,
-                 OnEntry&& onEntry)
+                 OnEntry&& onEntry, EntryPlace* place = nullptr)
 {
     bool inScope = false;
     std::string_view block;
     while (reader.nextBlock(block)) {
+        const uint64_t blockAt = reader.position() - block.size();
+        size_t counted = 0;  // the lines before this line start are in place->line
+        const auto placeAt = [&](size_t lineStart) {
+            if (place) {
+                place->line += LineEndsBetween(block, counted, lineStart);
+                counted = lineStart;
+            }
+        };
         size_t pos = 0;
         while (pos < block.size()) {
             size_t headerEnd = 0;
@@ -98,28 +116,38 @@ bool ScanEntries(LineReader& reader, const CaseBlindFinder* const& finder, OnHea
                     const size_t start = LineStartOf(block, from, at);
                     const size_t end = LineEndIn(block, at + finder->size());
                     const std::string_view line = block.substr(start, end - start);
-                    if (line != kEndLine)
+                    if (line != kEndLine) {
+                        placeAt(start);
                         onEntry(line, at - start);
+                    }
                     from = NextLineStart(block, end);
                 }
             } else if (inScope) {
                 for (size_t from = pos; from < header;) {
                     const size_t end = LineEndIn(block, from);
                     const std::string_view line = block.substr(from, end - from);
-                    if (!line.empty() && line != kEndLine)
+                    if (!line.empty() && line != kEndLine) {
+                        placeAt(from);
                         onEntry(line, CaseBlindFinder::npos);
+                    }
                     from = NextLineStart(block, end);
                 }
             }
             if (header == block.size())
                 break;
+            pos = NextLineStart(block, headerEnd);
+            if (place) {
+                *place = {blockAt + header, 0};
+                counted = pos;
+            }
             const std::optional<bool> decision =
                 onHeader(FirstField(block.substr(header, headerEnd - header)));
             if (!decision)
                 return false;
             inScope = *decision;
-            pos = NextLineStart(block, headerEnd);
         }
+        if (inScope)
+            placeAt(block.size());
     }
     return true;
 }

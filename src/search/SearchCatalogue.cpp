@@ -4,6 +4,7 @@
 #include "search/SearchCatalogue.h"
 
 #include "catalogue/CatalogueFormat.h"
+#include "catalogue/SectionTimes.h"
 #include "io/LineReader.h"
 #include "reports/CatalogueInfo.h"
 #include "search/EntryScan.h"
@@ -176,6 +177,7 @@ struct PartReading {
     bool startsReading = true;  // a new reading of the originals (the first of two parts is not)
     size_t blockSize = LineReader::kDefaultBlockSize;
     const std::atomic<bool>* stop = nullptr;  // looked at each mirror
+    EntryPlace* place = nullptr;  // kept up to date for onMatch when given
 };
 
 // The one reading behind every form of the search: onMatch(mirrorName,
@@ -225,7 +227,8 @@ Expected<bool> ReadMatches(const std::filesystem::path& catalogue, std::string_v
             const bool storedMatches = !originals.only && pattern.matches(entry, runAt);
             if (storedMatches || (original && originals.originalMatches(*original)))
                 onMatch(mirrorName, entry.path(), line, original);
-        });
+        },
+        reading.place);
     if (hooks.hitsAdded)
         hooks.hitsAdded();
     if (reader.error())
@@ -277,16 +280,23 @@ Expected<bool> SearchCatalogueInTwoParts(const std::filesystem::path& catalogue,
                                          std::string_view wrappedPattern, const SearchHooks& hooks,
                                          bool sizesWanted, const TwoPartSinks& sinks, uint64_t twoPartFrom)
 {
-    const auto readPart = [&](const OriginalHitSink& onHit, const PartReading& reading) {
+    const auto readPart = [&](const TimedHitSink& onHit, PartReading reading) {
+        // A store of its own for each part, as each part has its own reader
+        // and thread.
+        std::optional<SectionTimes> times = sinks.timesWanted ? SectionTimes::Open(catalogue) : std::nullopt;
+        EntryPlace place;
+        if (times)
+            reading.place = &place;
         return ReadMatches(
             catalogue, wrappedPattern, hooks,
-            [&onHit, &hooks, sizesWanted](std::string_view mirrorName, std::string_view path,
-                                          std::string_view line, const std::string* original) {
+            [&onHit, &hooks, &times, &place, sizesWanted](std::string_view mirrorName, std::string_view path,
+                                                         std::string_view line, const std::string* original) {
+                const int64_t modified = times ? times->at(place.headerOffset, place.line) : kNoTime;
                 if (!sizesWanted && !hooks.sizes.any())
-                    return onHit(mirrorName, path, std::nullopt, original);
+                    return onHit(mirrorName, path, std::nullopt, original, modified);
                 const std::optional<uint64_t> size = EntryLineSize(line);
                 if (hooks.sizes.admits(size))
-                    onHit(mirrorName, path, size, original);
+                    onHit(mirrorName, path, size, original, modified);
             },
             reading);
     };

@@ -139,10 +139,19 @@ Expected<bool> SearchCatalogueWithOriginals(const std::filesystem::path& catalog
                                             std::string_view wrappedPattern, const SearchHooks& hooks,
                                             const OriginalHitSink& onHit);
 
+// The same with the entry's modification time as the store beside the
+// catalogue holds it, kNoTime where it holds none or none was asked for.
+using TimedHitSink = std::function<void(std::string_view mirrorName, std::string_view path,
+                                        std::optional<uint64_t> size, const std::string* original,
+                                        int64_t modified)>;
+
 // The sinks of a search read in two parts at once (see below).
 struct TwoPartSinks {
-    OriginalHitSink first;  // the hits of the first part, in the calling thread
-    OriginalHitSink second;  // those of the second part, in a thread of its own
+    TimedHitSink first;  // the hits of the first part, in the calling thread
+    TimedHitSink second;  // those of the second part, in a thread of its own
+    // Hand each hit's modification time along. Only then is the store read
+    // (a section's times at its first hit) and are lines counted.
+    bool timesWanted = false;
     // Called in the calling thread when the first part has been read, with
     // whether it was read whole, while the second may still be read: the
     // second part's hits follow the first part's from then on, or are

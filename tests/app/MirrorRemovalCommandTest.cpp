@@ -8,6 +8,7 @@
 #include "common/AppState.h"
 #include "lang/TextIds.h"
 #include "support/PlatformDoubles.h"
+#include "support/StoreFiles.h"
 #include "support/TestFiles.h"
 
 #include <QAction>
@@ -68,11 +69,10 @@ protected:
     MainWindow window;
 };
 
-// The removed mirror's record leaves the companion file; when that fails,
-// the mirror is gone all the same and the message says what was not done.
-TEST_F(MirrorRemovalCommandTest, RemovalDropsTheRecordOrWarns)
+// The removed mirror's record leaves the store with it; when the store
+// cannot be changed, neither is the catalogue, and the message says why.
+TEST_F(MirrorRemovalCommandTest, RemovalDropsTheRecordOrIsRefused)
 {
-    const std::filesystem::path companion = CompanionPath(catalogue);
     open(kThreeMirrors, 1);
     ASSERT_FALSE(ChangeMirrorRecords(catalogue, [](MirrorRecords& records) {
         records["Music"].note = QStringLiteral("m");
@@ -85,19 +85,17 @@ TEST_F(MirrorRemovalCommandTest, RemovalDropsTheRecordOrWarns)
     EXPECT_EQ(left.size(), 1u);
     EXPECT_EQ(left.count("Work"), 1u);
 
-    const std::string later = R"({"format": "Vellumdex mirror records", "version": 2, "mirrors": {}})";
-    WriteBytes(companion, later);
     open(kThreeMirrors, 2);
+    testing::MakeStoreOfALaterVersion(catalogue);
     doubles.messages.answers = {true};
     remove();
     ASSERT_EQ(doubles.messages.shown.size(), 2u);
-    EXPECT_TRUE(doubles.messages.shown[1].startsWith(QStringLiteral("text 65\n\n")))
+    EXPECT_TRUE(doubles.messages.shown[1].startsWith(QStringLiteral("text 39\n\n")))
         << doubles.messages.shown[1].toStdString();
-    EXPECT_TRUE(doubles.messages.shown[1].contains(QString::fromStdString(companion.string())));
-    EXPECT_EQ(window.mirrorList().names(), (std::vector<std::string>{"Holiday", "Music"}));
-    EXPECT_EQ(ReadBytes(catalogue),
-              "/vdx11/\r\n<Holiday>\r\n:\\a.jpg/1\r\n<Music>\r\n:\\b.mp3/2\r\n</end of file/>\r\n");
-    EXPECT_EQ(ReadBytes(companion), later);
+    EXPECT_TRUE(doubles.messages.shown[1].contains(QString::fromStdString(StorePath(catalogue).string())))
+        << doubles.messages.shown[1].toStdString();
+    EXPECT_EQ(window.mirrorList().count(), 3);
+    EXPECT_EQ(ReadBytes(catalogue), kThreeMirrors);
 }
 
 TEST_F(MirrorRemovalCommandTest, YesRemovesOnlyTheCurrentEntryFromFileAndList)

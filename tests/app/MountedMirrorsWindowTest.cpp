@@ -5,6 +5,7 @@
 
 #include "browse/MirrorTreeModel.h"
 #include "catalogue/MirrorListModel.h"
+#include "catalogue/CatalogueStore.h"
 #include "catalogue/MirrorRecords.h"
 #include "common/AppState.h"
 #include "lang/TextIds.h"
@@ -221,13 +222,14 @@ TEST_F(MountedMirrorsWindowTest, MarksFollowVolumesAndRecordsWhileACatalogueIsOp
     EXPECT_EQ(
         marks(),
         (std::vector<std::string>{"Holiday | " + tip("sdb 1"), "Loose | " + tip("sdb 1"), "Music", "Work"}));
-    // A companion file that cannot be read marks nothing.
-    testing::WriteBytes(CompanionPath(catalogue), "{ broken");
+    // A store that cannot be read marks nothing.
+    const std::string store = testing::ReadBytes(StorePath(catalogue));
+    testing::WriteBytes(StorePath(catalogue), "{ broken");
     window.checkMountedVolumes();
     EXPECT_EQ(marks(), (std::vector<std::string>{"Holiday", "Loose", "Music", "Work"}));
     EXPECT_TRUE(doubles.messages.shown.empty());
     // Unplugged, records readable again: still nothing.
-    testing::WriteBytes(CompanionPath(catalogue), "{}");
+    testing::WriteBytes(StorePath(catalogue), store);
     doubles.drives.fixed = {};
     window.checkMountedVolumes();
     EXPECT_EQ(marks(), (std::vector<std::string>{"Holiday", "Loose", "Music", "Work"}));
@@ -240,6 +242,9 @@ TEST_F(MountedMirrorsWindowTest, AScannedMirrorIsMarkedAtOnce)
 {
     doubles.drives.fixed = {musicVolume()};
     window.openCatalogue(DisplayPath(catalogue));
+    // As a scan puts it first.
+    const std::string content = testing::ReadBytes(catalogue);
+    testing::WriteBytes(catalogue, "/vdx11/\r\n<Alpha>\r\n:\\a/1\r\n" + content.substr(9));
     EXPECT_FALSE(ChangeMirrorRecords(catalogue, [](MirrorRecords& records) {
         records["Alpha"] = ScannedFrom("/media/m", "/media/m", "MUSIC", "", 2000);
     }));

@@ -66,6 +66,7 @@ TEST(MirrorTreeModel, ShowsSizesAndFileCounts)
     texts.setText(kTextColumnName, "Name");
     texts.setText(kTextColumnSize, "Size");
     texts.setText(kTextColumnFiles, "Files");
+    texts.setText(kTextColumnModified, "Modified");
     texts.setText(kTextSizeInBytes, "%1 bytes");
     MirrorTreeModel model;
     model.setTexts(&texts);
@@ -76,8 +77,9 @@ TEST(MirrorTreeModel, ShowsSizesAndFileCounts)
         tree.addEntryPath(path, size);
     model.setTree(std::move(tree));
 
-    ASSERT_EQ(model.columnCount(), 3);
-    for (const auto& [column, header] : {std::pair{0, "Name"}, std::pair{1, "Size"}, std::pair{2, "Files"}})
+    ASSERT_EQ(model.columnCount(), 4);
+    for (const auto& [column, header] :
+         {std::pair{0, "Name"}, std::pair{1, "Size"}, std::pair{2, "Files"}, std::pair{3, "Modified"}})
         EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString(), QLatin1String(header));
     struct Row {
         const char* key;

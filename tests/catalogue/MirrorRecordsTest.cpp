@@ -3,8 +3,10 @@
 
 #include "catalogue/MirrorRecords.h"
 
+#include "catalogue/CatalogueStore.h"
 #include "catalogue/CatalogueTestFiles.h"
 #include "catalogue/ExampleMirrorRecord.h"
+#include "support/StoreFiles.h"
 
 #include <QJsonDocument>
 
@@ -100,6 +102,7 @@ protected:
         TempFolderTest::SetUp();
         m_catalogue = m_dir / "discs.bup";
         m_companion = m_dir / "discs.bup.info";
+        m_store = m_dir / "discs.bup.db";
         m_work = m_dir / "work";
         std::filesystem::create_directories(m_work);
         m_settings.workFolder = m_work;
@@ -112,7 +115,7 @@ protected:
     }
 
     // Set in SetUp, once the folder is known.
-    std::filesystem::path m_catalogue, m_companion, m_work;
+    std::filesystem::path m_catalogue, m_companion, m_store, m_work;
     ChangeSettings m_settings;
 };
 
@@ -171,13 +174,15 @@ TEST_F(MirrorRecordsFileTest, ACompanionThatCannotBeReadIsAProblem)
 TEST_F(MirrorRecordsFileTest, ChangesCreateReplaceAndEraseRecords)
 {
     ASSERT_FALSE(Change([](MirrorRecords& records) { records["Holiday"] = ExampleMirrorRecord(); }));
-    ASSERT_TRUE(std::filesystem::exists(m_companion));
+    ASSERT_TRUE(std::filesystem::exists(m_store));
+    EXPECT_FALSE(std::filesystem::exists(m_companion));
     EXPECT_EQ(ReadFile(m_catalogue), kWorkedExample);  // the catalogue is never touched
 
     ASSERT_FALSE(Change([](MirrorRecords& records) {
         EXPECT_EQ(records.size(), 1u);
         records["Music"].location = QStringLiteral("shelf 2");
         records["Holiday"].note = QStringLiteral("replaced");
+        records["Gone"].note = QStringLiteral("no section of that name: not kept");
     }));
     LoadedRecords loaded = LoadMirrorRecords(m_catalogue);
     ASSERT_FALSE(loaded.problem) << loaded.problem->message;
@@ -193,20 +198,61 @@ TEST_F(MirrorRecordsFileTest, ChangesCreateReplaceAndEraseRecords)
     EXPECT_TRUE(std::filesystem::is_empty(m_work));  // no backup copy stays
 }
 
-// A change that changes nothing leaves the file as it is, whatever its
-// layout; with no file and no records, none is made.
+// A record belongs to its section as it was written: a section changed by
+// another program shows none, and says so.
+TEST_F(MirrorRecordsFileTest, ARecordIsShownOnlyForItsSectionAsWritten)
+{
+    ASSERT_FALSE(Change([](MirrorRecords& records) { records["Music"].note = QStringLiteral("mine"); }));
+    std::string edited = kWorkedExample;
+    const size_t music = edited.find("<Music>\r\n");
+    ASSERT_NE(music, std::string::npos);
+    edited.insert(music + 9, ":\\added.txt/1\r\n");
+    WriteFile(m_catalogue, edited);
+    const LoadedRecords loaded = LoadMirrorRecords(m_catalogue);
+    EXPECT_FALSE(loaded.problem);
+    EXPECT_EQ(loaded.records.count("Music"), 0u);
+    EXPECT_EQ(loaded.unmatched, std::vector<std::string>{"Music"});
+
+    WriteFile(m_catalogue, kWorkedExample);  // as it was: the record is true again
+    EXPECT_EQ(LoadMirrorRecords(m_catalogue).records.at("Music").note, QStringLiteral("mine"));
+}
+
+// A change that changes nothing writes nothing; with no store and no
+// records, none is made, and an older version's file is left as it is.
 TEST_F(MirrorRecordsFileTest, AChangeOfNothingWritesNothing)
 {
     ASSERT_FALSE(Change([](MirrorRecords& records) { records.erase("Holiday"); }));
-    EXPECT_FALSE(std::filesystem::exists(m_companion));
+    EXPECT_FALSE(std::filesystem::exists(m_store));
     ASSERT_FALSE(Change([](MirrorRecords&) {}));
-    EXPECT_FALSE(std::filesystem::exists(m_companion));
+    EXPECT_FALSE(std::filesystem::exists(m_store));
 
     const std::string compact =
         R"({"format":"Vellumdex mirror records","version":1,"mirrors":{"Music":{"note":"n"}}})";
     WriteFile(m_companion, compact);
     ASSERT_FALSE(Change([](MirrorRecords& records) { records.erase("Holiday"); }));
     EXPECT_EQ(ReadFile(m_companion), compact);
+    EXPECT_FALSE(std::filesystem::exists(m_store));
+}
+
+// The first change takes an older version's companion file in: each
+// record goes to the section its name shows, and the file is left under a
+// name that says it is no longer used.
+TEST_F(MirrorRecordsFileTest, TheFirstChangeMovesTheCompanionIntoTheStore)
+{
+    WriteFile(m_companion, R"({"format":"Vellumdex mirror records","version":1,"mirrors":{)"
+                           R"("Music":{"note":"old note","originalNames":"a?|0|a\u2603"},)"
+                           R"("Gone":{"note":"of no section"}}})");
+    EXPECT_EQ(LoadMirrorRecords(m_catalogue).records.at("Music").note, QStringLiteral("old note"));
+    ASSERT_FALSE(Change([](MirrorRecords& records) { records["Holiday"].location = QStringLiteral("box"); }));
+    EXPECT_FALSE(std::filesystem::exists(m_companion));
+    EXPECT_TRUE(std::filesystem::exists(RetiredCompanionPath(m_catalogue)));
+    const LoadedRecords loaded = LoadMirrorRecords(m_catalogue);
+    ASSERT_FALSE(loaded.problem) << loaded.problem->message;
+    EXPECT_EQ(loaded.records.size(), 2u);
+    EXPECT_EQ(loaded.records.at("Music").note, QStringLiteral("old note"));
+    ASSERT_EQ(loaded.records.at("Music").originalNames.size(), 1u);
+    EXPECT_EQ(loaded.records.at("Music").originalNames[0].original, "a\xE2\x98\x83");
+    EXPECT_EQ(loaded.records.at("Holiday").location, QStringLiteral("box"));
 }
 
 TEST_F(MirrorRecordsFileTest, AChangeReplacesAMalformedCompanion)
@@ -227,8 +273,9 @@ TEST_F(MirrorRecordsFileTest, AChangeReplacesAMalformedCompanion)
     EXPECT_FALSE(LoadMirrorRecords(m_catalogue).problem);
 }
 
-// A later version's file is whole: it is not this version's to rewrite.
-TEST_F(MirrorRecordsFileTest, AChangeRefusesALaterVersionsCompanion)
+// A later version's file is whole: it is not this version's to rewrite,
+// nor to take in.
+TEST_F(MirrorRecordsFileTest, AChangeRefusesALaterVersionsCompanionOrStore)
 {
     const std::string later = R"({"format": "Vellumdex mirror records", "version": 2, "mirrors": {}})";
     WriteFile(m_companion, later);
@@ -237,6 +284,17 @@ TEST_F(MirrorRecordsFileTest, AChangeRefusesALaterVersionsCompanion)
     EXPECT_TRUE(Contains(error->message, m_companion.string())) << error->message;
     EXPECT_TRUE(Contains(error->message, "later version")) << error->message;
     EXPECT_EQ(ReadFile(m_companion), later);
+    EXPECT_FALSE(std::filesystem::exists(m_store));
+
+    std::filesystem::remove(m_companion);
+    testing::MakeStoreOfALaterVersion(m_catalogue);
+    const std::string store = ReadFile(m_store);
+    error = Change([](MirrorRecords& records) { records["Music"].note = QStringLiteral("x"); });
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(Contains(error->message, m_store.string())) << error->message;
+    EXPECT_TRUE(Contains(error->message, "later version")) << error->message;
+    EXPECT_EQ(ReadFile(m_store), store);
+    EXPECT_TRUE(LoadMirrorRecords(m_catalogue).problem);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "catalogue/MirrorRecords.h"
 
 #include "io/LineReader.h"
+#include "support/StoreFiles.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,7 @@ TEST_F(MirrorRemovalTest, NoBackupCopyMeansNoChange)
 
 // The name's record leaves with its sections, whichever way the removal is
 // asked for; a name that stays, and the other names' records, keep theirs.
+// A record is kept only for a section: "C" has none.
 TEST_F(MirrorRemovalTest, RemovalDropsTheNamesRecord)
 {
     const std::string content =
@@ -197,10 +199,10 @@ TEST_F(MirrorRemovalTest, RemovalDropsTheNamesRecord)
         bool removed;
         std::vector<std::string> recordsLeft;
     } cases[] = {
-        {false, "A", true, {"B", "C"}},
-        {true, "A", true, {"B", "C"}},
-        {true, "C", false, {"A", "B", "C"}},  // not listed: nothing changes
-        {true, "a", false, {"A", "B", "C"}},
+        {false, "A", true, {"B"}},
+        {true, "A", true, {"B"}},
+        {true, "C", false, {"A", "B"}},  // not listed: nothing changes
+        {true, "a", false, {"A", "B"}},
     };
     for (const auto& [onlyIfListed, name, removed, recordsLeft] : cases) {
         WriteBytes(m_catalogue, content);
@@ -233,21 +235,23 @@ TEST_F(MirrorRemovalTest, ACatalogueWithoutRecordsGetsNoCompanion)
     EXPECT_TRUE(removal->removed);
     EXPECT_FALSE(removal->recordProblem);
     EXPECT_FALSE(std::filesystem::exists(CompanionPath(m_catalogue)));
+    EXPECT_FALSE(std::filesystem::exists(StorePath(m_catalogue)));
 }
 
-// The catalogue's change stands; the companion file's failure is a warning.
-TEST_F(MirrorRemovalTest, ARecordThatCannotBeDroppedIsAWarning)
+// The store changes with the catalogue or neither does: one of a later
+// version refuses the removal as a whole.
+TEST_F(MirrorRemovalTest, AStoreThatCannotBeChangedRefusesTheRemoval)
 {
-    WriteBytes(m_catalogue, Catalogue({"/vdx11/", "<A>", ":\\a/1", "</end of file/>"}));
-    const std::string later = R"({"format": "Vellumdex mirror records", "version": 2, "mirrors": {"A": {}}})";
-    WriteBytes(CompanionPath(m_catalogue), later);
+    const std::string content = Catalogue({"/vdx11/", "<A>", ":\\a/1", "</end of file/>"});
+    WriteBytes(m_catalogue, content);
+    testing::MakeStoreOfALaterVersion(m_catalogue);
+    const std::string store = ReadBytes(StorePath(m_catalogue));
     Expected<MirrorRemoval> removal = RemoveMirrorAndRecord(m_catalogue, "A", false, InWork(m_backups));
-    ASSERT_TRUE(removal) << removal.error().message;
-    EXPECT_TRUE(removal->removed);
-    ASSERT_TRUE(removal->recordProblem);
-    EXPECT_NE(removal->recordProblem->message.find(CompanionPath(m_catalogue).string()), std::string::npos);
-    EXPECT_EQ(ReadBytes(m_catalogue), Catalogue({"/vdx11/", "</end of file/>"}));
-    EXPECT_EQ(ReadBytes(CompanionPath(m_catalogue)), later);
+    ASSERT_FALSE(removal);
+    EXPECT_NE(removal.error().message.find(StorePath(m_catalogue).string()), std::string::npos)
+        << removal.error().message;
+    EXPECT_EQ(ReadBytes(m_catalogue), content);
+    EXPECT_EQ(ReadBytes(StorePath(m_catalogue)), store);
 }
 
 }  // namespace

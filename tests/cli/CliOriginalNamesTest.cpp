@@ -5,7 +5,9 @@
 
 #include "catalogue/CatalogueTestFiles.h"
 #include "catalogue/MirrorRecords.h"
+#include "scan/ScanTrees.h"
 #include "scan/UnicodeTree.h"
+#include "support/StoreFiles.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +60,7 @@ TEST_F(CliOriginalNamesTest, TheScanSaysHowManyNamesNeededTheirOriginals)
 
 TEST_F(CliOriginalNamesTest, SearchPrintsOriginalNamesUnlessStoredIsAsked)
 {
+    testing::SetEveryModificationTime(m_dir / "E", testing::kSomeTime);
     ASSERT_EQ(Scan().exitCode, 0);
     const std::string catalogue = m_catalogue.string();
     struct Case {
@@ -68,9 +71,10 @@ TEST_F(CliOriginalNamesTest, SearchPrintsOriginalNamesUnlessStoredIsAsked)
         {{"search", catalogue, "ФАЙЛ"}, "Mixed:\\Привет\\Файл.txt\n"},
         {{"search", catalogue, "файл", "--stored"}, "Mixed:\\??????\\????.txt\n"},
         {{"search", catalogue, "☃", "--count"}, "2\n"},
-        {{"search", catalogue, ".png", "--format", "tsv"}, "mirror\tpath\tsize\nMixed\t:\\\\😀.png\t5\n"},
+        {{"search", catalogue, ".png", "--format", "tsv"},
+         "mirror\tpath\tsize\tmodified\nMixed\t:\\\\😀.png\t5\t2026-12-16T09:10:28Z\n"},
         {{"search", catalogue, "sn", "--format", "tsv", "--stored"},
-         "mirror\tpath\tsize\nMixed\t:\\\\sn\u00F6?.txt\t3\n"},
+         "mirror\tpath\tsize\tmodified\nMixed\t:\\\\sn\u00F6?.txt\t3\t2026-12-16T09:10:28Z\n"},
     };
     for (const Case& c : cases) {
         const Run run = Invoke(c.args);
@@ -94,11 +98,8 @@ TEST_F(CliOriginalNamesTest, TreePrintsOriginalNamesBesideStoredKeys)
 TEST_F(CliOriginalNamesTest, ADamagedOriginalIsWarnedAboutAndItsStoredNameShown)
 {
     ASSERT_EQ(Scan().exitCode, 0);
-    std::string companion = ReadFile(CompanionPath(m_catalogue));
-    const size_t at = companion.find("雪.jpg");
-    ASSERT_NE(at, std::string::npos);
-    companion.replace(at, std::string("雪.jpg").size(), "雪雪.jpg");
-    WriteFile(CompanionPath(m_catalogue), companion);
+    testing::ChangeStore(m_catalogue, "UPDATE original_names SET list = "
+                                      "CAST(replace(CAST(list AS TEXT), '雪.jpg', '雪雪.jpg') AS BLOB)");
     const Run run = Invoke({"search", m_catalogue.string(), ".jpg"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "Mixed:\\?.jpg\n");
@@ -167,6 +168,52 @@ TEST_F(CliOriginalNamesTest, OriginalsMatchByTheirFoldedLetters)
         EXPECT_EQ(run.out, c.count) << c.pattern;
         EXPECT_EQ(run.err, "") << c.pattern;
     }
+}
+
+// "Архив" and "Книги" are both stored as "?????": a command given one
+// never acts on the other, and the stored form typed as it is still works.
+TEST_F(CliOriginalNamesTest, ALookAlikeNameNeverFindsAnotherMirror)
+{
+    const std::string drive = (m_dir / "E").string();
+    ASSERT_EQ(Invoke({"scan", m_catalogue.string(), drive, "--name", "Архив"}).exitCode, 0);
+    const std::string catalogue = ReadFile(m_catalogue);
+    ASSERT_NE(catalogue.find("<?????" ">"), std::string::npos);
+    const std::vector<std::vector<std::string>> commands = {
+        {"remove", m_catalogue.string(), "Книги"},
+        {"note", m_catalogue.string(), "Книги", "--note", "x"},
+        {"update", m_catalogue.string(), "Книги", drive},
+        {"info", m_catalogue.string(), "Книги"},
+        {"tree", m_catalogue.string(), "Книги"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        const Run refused = Invoke(command);
+        EXPECT_EQ(refused.exitCode, 1) << command[0] << refused.err;
+        EXPECT_NE(refused.err.find("Архив"), std::string::npos) << command[0] << refused.err;
+        EXPECT_EQ(refused.out, "") << command[0];
+    }
+    EXPECT_EQ(ReadFile(m_catalogue), catalogue);
+    EXPECT_TRUE(LoadMirrorRecords(m_catalogue).records.at("?????").note.isEmpty());
+
+    EXPECT_EQ(Invoke({"note", m_catalogue.string(), "Архив", "--note", "mine"}).exitCode, 0);
+    EXPECT_EQ(LoadMirrorRecords(m_catalogue).records.at("?????").note, QStringLiteral("mine"));
+    EXPECT_EQ(Invoke({"update", m_catalogue.string(), "Архив", drive}).exitCode, 0);
+    EXPECT_EQ(LoadMirrorRecords(m_catalogue).records.at("?????").note, QStringLiteral("mine"));
+    // The name in full stays through the update: the look-alike is still refused.
+    EXPECT_EQ(Invoke({"remove", m_catalogue.string(), "Книги"}).exitCode, 1);
+    EXPECT_EQ(Invoke({"remove", m_catalogue.string(), "Архив"}).exitCode, 0);
+    EXPECT_EQ(ReadFile(m_catalogue), kEmptyCatalogue);
+}
+
+// A mirror whose name lost characters before full names were kept answers
+// only to its stored form.
+TEST_F(CliOriginalNamesTest, AStoredFormWithoutItsFullNameAnswersOnlyToItself)
+{
+    WriteFile(m_catalogue, "/vdx11/\r\n<?????" ">\r\n:\\a/1\r\n</end of file/>\r\n");
+    const Run refused = Invoke({"note", m_catalogue.string(), "Книги", "--note", "x"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("\"?????\""), std::string::npos) << refused.err;
+    EXPECT_EQ(Invoke({"note", m_catalogue.string(), "?????", "--note", "x"}).exitCode, 0);
+    EXPECT_EQ(LoadMirrorRecords(m_catalogue).records.at("?????").note, QStringLiteral("x"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "cli/Cli.h"
+#include "catalogue/CatalogueStore.h"
 #include "catalogue/MirrorRecords.h"
 #include "cli/CliTexts.h"
 #include "lang/TextIds.h"
@@ -12,6 +13,7 @@
 #include "catalogue/ExampleMirrorRecord.h"
 #include "scan/ScanTrees.h"
 #include "support/TestFiles.h"
+#include "support/StoreFiles.h"
 #include "support/VolumeRecords.h"
 
 #include <QJsonArray>
@@ -343,15 +345,15 @@ TEST_F(CliFileTest, ALargeCatalogueIsSearchedOnBothCoresWithHitsInCatalogueOrder
     // the second, so each part in turn has no rows.
     const auto tables = [&](const std::vector<int>& mirrors) {
         std::string json = "[";
-        std::string tsv = "mirror\tpath\tsize\n";
+        std::string tsv = "mirror\tpath\tsize\tmodified\n";
         for (int mirror : mirrors) {
             for (const std::string& path : pathsOf[mirror]) {
                 std::string escaped = path;
                 for (size_t at = 0; (at = escaped.find('\\', at)) != std::string::npos; at += 2)
                     escaped.insert(at, 1, '\\');
                 json += std::string(json.size() == 1 ? "\n  " : ",\n  ") + R"({"mirror": "M)" +
-                    std::to_string(mirror) + R"(", "path": ")" + escaped + R"(", "size": 123456})";
-                tsv += "M" + std::to_string(mirror) + "\t" + escaped + "\t123456\n";
+                    std::to_string(mirror) + R"(", "path": ")" + escaped + R"(", "size": 123456, "modified": null})";
+                tsv += "M" + std::to_string(mirror) + "\t" + escaped + "\t123456\t\n";
             }
         }
         json += json.size() == 1 ? "]\n" : "\n]\n";
@@ -557,12 +559,12 @@ TEST_F(CliFileTest, StatsEndsWithTheRecordedScans)
     EXPECT_TRUE(Contains(run.out, Text(kTextInfoTotalSize) + "0\n\n" + line + "\n")) << run.out;
     EXPECT_TRUE(run.err.empty()) << run.err;
 
-    WriteFile(m_dir / "c.bup.info", "[");
+    WriteFile(m_dir / "c.bup.db", "[");
     CliRun malformed = Invoke({"stats", At("c.bup")});
     EXPECT_EQ(malformed.exitCode, 0);
     EXPECT_TRUE(Contains(malformed.out, Text(kTextInfoTotalSize) + "0\n")) << malformed.out;
     EXPECT_FALSE(Contains(malformed.out, "MUSIC")) << malformed.out;
-    EXPECT_TRUE(Contains(malformed.err, At("c.bup.info"))) << malformed.err;
+    EXPECT_TRUE(Contains(malformed.err, At("c.bup.db"))) << malformed.err;
 }
 
 TEST_F(CliFileTest, RemoveDropsTheMirrorOrRefusesAnUnknownName)
@@ -695,7 +697,7 @@ TEST_F(CliFileTest, UpdatePrintsTheChangesAndDryRunChangesNothing)
     EXPECT_EQ(dryRun.out,
               changes + "1 added, 1 removed, 1 changed in size; nothing was changed (--dry-run)\n");
     EXPECT_EQ(ReadFile(m_dir / "c.bup"), catalogue);
-    EXPECT_FALSE(std::filesystem::exists(m_dir / "c.bup.info"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "c.bup.db"));
 
     CliRun run = Invoke({"update", At("c.bup"), "Middle", At("E")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -703,7 +705,7 @@ TEST_F(CliFileTest, UpdatePrintsTheChangesAndDryRunChangesNothing)
     EXPECT_EQ(ReadFile(m_dir / "c.bup"),
               "/vdx11/\r\n<First>\r\n:\\x.txt/1\r\n<Middle>\r\n:\\docs\\old\\c.txt/5\r\n"
               ":\\docs\\b.txt/10\r\n:\\a.txt/3\r\n<Last>\r\n:\\y.txt/2\r\n</end of file/>\r\n");
-    EXPECT_TRUE(std::filesystem::exists(m_dir / "c.bup.info"));
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "c.bup.db"));
 
     // The record now names the folder, so ROOT may be left out.
     CliRun again = Invoke({"update", At("c.bup"), "Middle"});
@@ -786,7 +788,7 @@ TEST_F(CliFileTest, LangPicksTheLanguageOfTheMessages)
 const std::string kRecordsHeader =
     "mirror\tscanStarted\tscanEnded\tscannedFolder\tfilePattern\tvolumeLabel\tvolumeUuid\tfileSystemType\t"
     "volumeTotalBytes\tvolumeFreeBytes\tfilesRecorded\tbytesRecorded\tfoldersSkipped\tfilesSkipped\t"
-    "programVersion\tnote\tlocation\n";
+    "programVersion\tnote\tlocation\tmodificationTimes\n";
 
 class CliRecordsTest : public CliFileTest {
 protected:
@@ -819,8 +821,8 @@ TEST_F(CliRecordsTest, InfoPrintsTabSeparatedLinesWithEscapes)
     const std::string music =
         "Music\t2026-12-16T09:10:28Z\t2026-12-16T09:11:02Z\t/media/Åsa\\\\disk\t*.mp3;*.flac\tHOLIDAY\t"
         "1234-ABCD\tvfat\t1099511627776\t0\t3\t4194304\t1\t2\t1.2.3\t"
-        "Ålands bilder\\n\"two\" lines\\\\tab\\t\tblue box, shelf 3\n";
-    const std::string holiday = "Holiday" + std::string(16, '\t') + "\n";
+        "Ålands bilder\\n\"two\" lines\\\\tab\\t\tblue box, shelf 3\tfalse\n";
+    const std::string holiday = "Holiday" + std::string(17, '\t') + "false\n";
 
     CliRun all = Invoke({"info", At("c.bup")});
     EXPECT_EQ(all.exitCode, 0) << all.err;
@@ -845,12 +847,14 @@ TEST_F(CliRecordsTest, InfoOnATerminalPrintsABlockPerMirror)
     EXPECT_EQ(run.out,
               "Holiday\n"
               "  not recorded\n"
+              "  no modification times\n"
               "\n"
               "Music\n"
               "  volume label:         MUSIC\n"
               "  files recorded:       0\n"
               "  note:                 first\n"
-              "                        second\n");
+              "                        second\n"
+              "  no modification times\n");
 }
 
 // Names that occur twice are one mirror with one record; a name the
@@ -860,7 +864,8 @@ TEST_F(CliRecordsTest, InfoListsANameOnceAndRefusesAnUnknownMirror)
     WriteFile(m_catalogue, "/vdx11/\r\n<B>\r\n<A>\r\n<B>\r\n</end of file/>\r\n");
     CliRun run = Invoke({"info", At("c.bup")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, kRecordsHeader + "A" + std::string(16, '\t') + "\nB" + std::string(16, '\t') + "\n");
+    EXPECT_EQ(run.out,
+              kRecordsHeader + "A" + std::string(17, '\t') + "false\nB" + std::string(17, '\t') + "false\n");
 
     for (const char* unknown : {"b", "C"}) {
         CliRun refused = Invoke({"info", At("c.bup"), unknown});
@@ -881,9 +886,10 @@ TEST_F(CliRecordsTest, InfoWarnsAboutAMalformedCompanionAndGoesOn)
         EXPECT_TRUE(Contains(run.err, "vellumdex-cli: warning: " + Text(kTextRecordsUnreadable))) << run.err;
         EXPECT_TRUE(Contains(run.err, m_companion.string())) << run.err;
         EXPECT_EQ(run.out,
-                  onTerminal ? "Holiday\n  not recorded\n\nMusic\n  not recorded\n"
-                             : kRecordsHeader + "Holiday" + std::string(16, '\t') + "\nMusic" +
-                          std::string(16, '\t') + "\n");
+                  onTerminal ? "Holiday\n  not recorded\n  no modification times\n\n"
+                               "Music\n  not recorded\n  no modification times\n"
+                             : kRecordsHeader + "Holiday" + std::string(17, '\t') + "false\nMusic" +
+                          std::string(17, '\t') + "false\n");
     }
     EXPECT_EQ(ReadFile(m_companion), "{\"mirrors\": 1");
 }
@@ -929,8 +935,8 @@ TEST_F(CliRecordsTest, NoteRefusesAnUnknownMirrorAndReplacesAMalformedCompanion)
 }
 
 // "scan" writes the record that "info" shows; "remove" drops it. When the
-// companion file cannot be changed, the catalogue's change stands, the
-// exit code says done and a warning says what is missing.
+// store cannot be changed, neither is the catalogue: the change is refused
+// as a whole.
 TEST_F(CliRecordsTest, ScanRecordsAndRemoveDropsTheRecord)
 {
     testing::MakeScannerExample(m_dir / "E");
@@ -949,21 +955,20 @@ TEST_F(CliRecordsTest, ScanRecordsAndRemoveDropsTheRecord)
     EXPECT_EQ(records.count("Docs"), 0u);
     EXPECT_EQ(records.count("Music"), 1u);
 
-    const std::string later = R"({"format": "Vellumdex mirror records", "version": 2, "mirrors": {}})";
-    WriteFile(m_companion, later);
+    const std::string before = ReadFile(m_catalogue);
+    testing::MakeStoreOfALaterVersion(m_catalogue);
+    const std::string store = ReadFile(StorePath(m_catalogue));
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"scan", At("c.bup"), At("E"), "--name", "New"},
-          std::vector<std::string>{"remove", At("c.bup"), "Music"}}) {
+          std::vector<std::string>{"remove", At("c.bup"), "Music"},
+          std::vector<std::string>{"note", At("c.bup"), "Music", "--note", "x"}}) {
         CliRun run = Invoke(args);
-        EXPECT_EQ(run.exitCode, 0) << args[0] << run.err;
-        EXPECT_TRUE(Contains(run.err, "vellumdex-cli: warning: " + Text(kTextRecordsNotChanged))) << run.err;
-        EXPECT_TRUE(Contains(run.err, m_companion.string())) << run.err;
+        EXPECT_EQ(run.exitCode, 1) << args[0] << run.err;
+        EXPECT_TRUE(Contains(run.err, StorePath(m_catalogue).string())) << run.err;
+        EXPECT_TRUE(Contains(run.err, "later version")) << run.err;
     }
-    EXPECT_EQ(ReadFile(m_catalogue),
-              "/vdx11/\r\n<New>\r\n:\\docs\\old\\c.txt/5\r\n:\\docs\\b.txt/10\r\n"
-              ":\\a.txt/3\r\n<Holiday>\r\n:\\img\\beach\\sun.jpg/48213\r\n"
-              ":\\img\\index.htm/1380\r\n:\\notes.txt/3\r\n</end of file/>\r\n");
-    EXPECT_EQ(ReadFile(m_companion), later);
+    EXPECT_EQ(ReadFile(m_catalogue), before);
+    EXPECT_EQ(ReadFile(StorePath(m_catalogue)), store);
 }
 
 }  // namespace
@@ -1167,7 +1172,7 @@ TEST_F(CliFileTest, FormatsEscapeWhatCannotStandInTheirLines)
 
     CliRun tsv = Invoke({"search", At("c.bup"), "tab", "--format", "tsv"});
     EXPECT_EQ(tsv.exitCode, 0) << tsv.err;
-    EXPECT_EQ(tsv.out, "mirror\tpath\tsize\nA\\tB\t:\\\\x\\\\tab\\there\\x01.txt\t12\n");
+    EXPECT_EQ(tsv.out, "mirror\tpath\tsize\tmodified\nA\\tB\t:\\\\x\\\\tab\\there\\x01.txt\t12\t\n");
 
     const QJsonDocument json = ParsedJson(Invoke({"search", At("c.bup"), "tab", "--format=json"}));
     ASSERT_EQ(json.array().size(), 1);
@@ -1178,12 +1183,12 @@ TEST_F(CliFileTest, FormatsEscapeWhatCannotStandInTheirLines)
 
     CliRun tree = Invoke({"tree", At("c.bup"), "A\tB", "--format", "tsv"});
     EXPECT_EQ(tree.out,
-              "key\ttext\tpicture\tparent\n"
-              "A\\tB\tA\\tB\t1\t\n"
-              "A\\tB\\\\x\tx\t2\tA\\tB\n"
-              "A\\tB\\\\x\\\\tab\\there\\x01.txt\ttab\\there\\x01.txt\t3\tA\\tB\\\\x\n");
+              "key\ttext\tpicture\tparent\tmodified\n"
+              "A\\tB\tA\\tB\t1\t\t\n"
+              "A\\tB\\\\x\tx\t2\tA\\tB\t\n"
+              "A\\tB\\\\x\\\\tab\\there\\x01.txt\ttab\\there\\x01.txt\t3\tA\\tB\\\\x\t\n");
     CliRun du = Invoke({"du", At("c.bup"), "A\tB", "--format", "tsv"});
-    EXPECT_EQ(du.out, "path\tbytes\tfiles\nA\\tB:\\\\x\t12\t1\nA\\tB:\\\\\t12\t1\n");
+    EXPECT_EQ(du.out, "path\tbytes\tfiles\tmodified\nA\\tB:\\\\x\t12\t1\t\nA\\tB:\\\\\t12\t1\t\n");
 }
 
 TEST_F(CliRecordsTest, EveryFormattedCommandPrintsJsonThatParses)

@@ -34,7 +34,7 @@ as_user() {
 }
 
 new_catalogue() {
-    rm -f "$work/c.bup" "$work/c.bup.info"
+    rm -f "$work/c.bup" "$work/c.bup.info" "$work/c.bup.db"
     "$cli" new "$work/c.bup" >/dev/null || fail "new"
     chmod 666 "$work/c.bup"
 }

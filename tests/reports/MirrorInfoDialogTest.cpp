@@ -3,6 +3,7 @@
 
 #include "reports/MirrorInfoDialog.h"
 
+#include "catalogue/CatalogueStore.h"
 #include "catalogue/MirrorRecords.h"
 #include "common/AppState.h"
 #include "reports/MirrorRecordText.h"
@@ -56,7 +57,7 @@ protected:
         locationBox()->setText(location);
     }
     MirrorRecords records() { return LoadMirrorRecords(state.currentCatalogue).records; }
-    std::filesystem::path companion() { return CompanionPath(state.currentCatalogue); }
+    std::filesystem::path companion() { return StorePath(state.currentCatalogue); }
 
     QPlainTextEdit* recordBox() { return dialog.control<QPlainTextEdit>("Text1"); }
     QPlainTextEdit* noteBox() { return dialog.control<QPlainTextEdit>("Text2"); }
@@ -151,13 +152,13 @@ TEST_F(MirrorInfoDialogTest, CancelAndEscapeLeaveTheCompanionFileAlone)
 TEST_F(MirrorInfoDialogTest, AFailedWriteIsShownAndKeepsTheDialogOpen)
 {
     open("Work");
-    // A folder where the companion file would go: it cannot be written.
+    // A folder where the store would go: it cannot be written.
     std::filesystem::create_directory(companion());
     type(QStringLiteral("my note"), QStringLiteral("shelf"));
     click("Command1");
     ASSERT_EQ(doubles.messages.shown.size(), 1u);
     EXPECT_TRUE(doubles.messages.shown[0].startsWith(QStringLiteral("Not saved.\n\n")));
-    EXPECT_TRUE(doubles.messages.shown[0].contains(QStringLiteral("c.bup.info")))
+    EXPECT_TRUE(doubles.messages.shown[0].contains(QStringLiteral("c.bup.db")))
         << doubles.messages.shown[0].toStdString();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(noteBox()->toPlainText(), QStringLiteral("my note"));
@@ -176,7 +177,7 @@ TEST_F(MirrorInfoDialogTest, AMalformedCompanionFileIsNamedAndNotRecordedShown)
     open("Holiday \xC5");
     const QString shown = recordBox()->toPlainText();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("not recorded\n\n"))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("c.bup.info"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("c.bup.db"))) << shown.toStdString();
     click("Command2");
     EXPECT_EQ(ReadBytes(companion()), "{ not json");
 }

@@ -7,6 +7,7 @@
 #include "catalogue/MirrorRecords.h"
 #include "platform/DriveList.h"
 #include "scan/ScanTrees.h"
+#include "support/StoreFiles.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -224,11 +225,14 @@ TEST_F(MirrorInsertionTest, AScanWritesTheMirrorsRecord)
 // is left alone.
 TEST_F(MirrorInsertionTest, AScanKeepsTheNamesNoteAndTheOtherRecords)
 {
+    ASSERT_TRUE(Scan("Docs"));
+    ASSERT_TRUE(Scan("Other"));
     ASSERT_FALSE(ChangeMirrorRecords(m_catalogue, [](MirrorRecords& records) {
         records["Docs"].note = QStringLiteral("old note");
         records["Docs"].location = QStringLiteral("shelf 3");
         records["Other"].note = QStringLiteral("other");
     }));
+    const std::string scannedBefore = LoadMirrorRecords(m_catalogue).records.at("Docs").scanStarted.toStdString();
     ASSERT_TRUE(Scan("Docs"));
     const LoadedRecords loaded = LoadMirrorRecords(m_catalogue);
     ASSERT_EQ(loaded.records.size(), 2u);
@@ -236,22 +240,23 @@ TEST_F(MirrorInsertionTest, AScanKeepsTheNamesNoteAndTheOtherRecords)
     EXPECT_EQ(loaded.records.at("Docs").note, QStringLiteral("old note"));
     EXPECT_EQ(loaded.records.at("Docs").location, QStringLiteral("shelf 3"));
     EXPECT_EQ(loaded.records.at("Other").note, QStringLiteral("other"));
+    EXPECT_FALSE(scannedBefore.empty());
 }
 
-// Once the catalogue has the mirror, a companion file that cannot be
-// written is a warning, not a failed scan.
-TEST_F(MirrorInsertionTest, ARecordThatCannotBeWrittenIsAWarning)
+// The store changes with the catalogue or neither does: one of a later
+// version refuses the scan as a whole.
+TEST_F(MirrorInsertionTest, AStoreThatCannotBeChangedRefusesTheScan)
 {
-    const std::string later = R"({"format": "Vellumdex mirror records", "version": 2, "mirrors": {}})";
-    testing::WriteBytes(CompanionPath(m_catalogue), later);
+    const std::string catalogue = ReadBytes(m_catalogue);
+    testing::MakeStoreOfALaterVersion(m_catalogue);
+    const std::string store = ReadBytes(StorePath(m_catalogue));
     Expected<ScanResult> result = Scan("Docs");
-    ASSERT_TRUE(result) << result.error().message;
-    ASSERT_TRUE(result->recordProblem);
-    EXPECT_NE(result->recordProblem->message.find(CompanionPath(m_catalogue).string()), std::string::npos)
-        << result->recordProblem->message;
-    EXPECT_EQ(result->recorded, 3u);
-    EXPECT_NE(ReadBytes(m_catalogue).find("<Docs>"), std::string::npos);
-    EXPECT_EQ(ReadBytes(CompanionPath(m_catalogue)), later);
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().message.find(StorePath(m_catalogue).string()), std::string::npos)
+        << result.error().message;
+    EXPECT_NE(result.error().message.find("later version"), std::string::npos) << result.error().message;
+    EXPECT_EQ(ReadBytes(m_catalogue), catalogue);
+    EXPECT_EQ(ReadBytes(StorePath(m_catalogue)), store);
 }
 
 }  // namespace

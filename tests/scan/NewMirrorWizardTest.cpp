@@ -6,12 +6,14 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "catalogue/MirrorListModel.h"
+#include "catalogue/CatalogueStore.h"
 #include "catalogue/MirrorRecords.h"
 #include "lang/TextIds.h"
 #include "platform/NativePath.h"
 #include "scan/ScanProgressWindow.h"
 #include "scan/ScanTrees.h"
 #include "support/PlatformDoubles.h"
+#include "support/StoreFiles.h"
 #include "support/TestFiles.h"
 #include "text/CodePage.h"
 
@@ -540,10 +542,10 @@ TEST_F(NewMirrorWizardTest, AFailedScanSaysWhyAndLeavesTheCatalogueAsItWas)
     }
 }
 
-// A scan writes the mirror's record beside the catalogue. When that cannot
-// be done, the mirror is in the catalogue and the list all the same, and a
-// message says what is missing.
-TEST_F(NewMirrorWizardTest, AScanRecordsTheMirrorOrWarnsWhenItCannot)
+// A scan writes the mirror's record into the store beside the catalogue.
+// When that cannot be done, the scan is refused as a whole: the catalogue
+// and the list stay as they were, and a message says why.
+TEST_F(NewMirrorWizardTest, AScanRecordsTheMirrorOrIsRefusedWhenItCannot)
 {
     scan(QStringLiteral("Docs"), QStringLiteral("*.txt"));
     EXPECT_TRUE(doubles.messages.shown.empty());
@@ -553,18 +555,15 @@ TEST_F(NewMirrorWizardTest, AScanRecordsTheMirrorOrWarnsWhenItCannot)
     EXPECT_EQ(loaded.records.at("Docs").scannedFolder, Q(m_drive));
     EXPECT_EQ(loaded.records.at("Docs").filesRecorded, 3);
 
-    const std::string later = R"({"format": "Vellumdex mirror records", "version": 2, "mirrors": {}})";
-    WriteBytes(CompanionPath(m_catalogue), later);
+    testing::MakeStoreOfALaterVersion(m_catalogue);
+    const std::string catalogue = ReadBytes(m_catalogue);
     scan(QStringLiteral("More"), QStringLiteral("*.*"));
     ASSERT_EQ(doubles.messages.shown.size(), 1u);
     const QString message = doubles.messages.shown[0];
-    EXPECT_TRUE(message.startsWith(DecodeCp1252(text(kTextRecordsNotChanged)) + QStringLiteral("\n\n")))
-        << message.toStdString();
-    EXPECT_TRUE(message.contains(Q(CompanionPath(m_catalogue)))) << message.toStdString();
-    EXPECT_EQ(main().mirrorList().names(), (std::vector<std::string>{"Docs", "More"}));
-    EXPECT_NE(ReadBytes(m_catalogue).find("<More>"), std::string::npos);
-    EXPECT_EQ(ReadBytes(CompanionPath(m_catalogue)), later);
-    EXPECT_EQ(status(), QStringLiteral("Status: ready"));
+    EXPECT_TRUE(message.contains(Q(StorePath(m_catalogue)))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("later version"))) << message.toStdString();
+    EXPECT_EQ(main().mirrorList().names(), (std::vector<std::string>{"Docs"}));
+    EXPECT_EQ(ReadBytes(m_catalogue), catalogue);
 }
 
 // Root reads every folder, so the scan runs as "nobody" for a while.
@@ -601,10 +600,8 @@ TEST_F(NewMirrorWizardTest, TheStatusLineCountsWhatWasSkipped)
     std::filesystem::remove_all(m_state / "vellumdex");
     ::chmod(m_state.c_str(), 0777);
     ::chmod(m_catalogue.c_str(), 0666);
-    // Its records too, which nobody could not make in this folder.
-    WriteBytes(CompanionPath(m_catalogue),
-               R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {}})");
-    ::chmod(CompanionPath(m_catalogue).c_str(), 0666);
+    // Its store too, which nobody makes beside it.
+    ::chmod(m_catalogue.parent_path().c_str(), 0777);
     {
         ActingAsNobody nobody;
         if (nobody.failed())

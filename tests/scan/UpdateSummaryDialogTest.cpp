@@ -110,7 +110,7 @@ TEST_F(UpdateSummaryDialogTest, ShowsTheChangesAndApplyWritesThem)
     EXPECT_TRUE(summary()->isModal());
     EXPECT_TRUE(doubles.messages.shown.empty());
     EXPECT_EQ(summary()->control<QLabel>("Label2")->text(),
-              QStringLiteral("Added: 1    Removed: 1    Changed in size: 1"));
+              QStringLiteral("Added: 1    Removed: 1    Changed in size: 1    Changed in time: 0"));
     EXPECT_EQ(rows(),
               (QStringList{QStringLiteral("+ :\\docs\\old\\c.txt 5"), QStringLiteral("~ :\\docs\\b.txt 7 10"),
                            QStringLiteral("- :\\gone.txt 4")}));
@@ -120,10 +120,35 @@ TEST_F(UpdateSummaryDialogTest, ShowsTheChangesAndApplyWritesThem)
     EXPECT_FALSE(summary()->isVisible());
     EXPECT_EQ(ReadBytes(catalogue), kMiddleUpdated);
     EXPECT_EQ(statusLine(),
-              QStringLiteral("Status: mirror Middle updated: 1 added, 1 removed, 1 changed in size"));
+              QStringLiteral("Status: mirror Middle updated: 1 added, 1 removed, 1 changed in size, "
+                             "0 changed in time"));
     EXPECT_EQ(LoadMirrorRecords(catalogue).records.at("Middle").location, QStringLiteral("shelf 3"));
     EXPECT_EQ(LoadMirrorRecords(catalogue).records.at("Middle").filesRecorded, 3);
     EXPECT_TRUE(workFolderEmpty());
+}
+
+// Once the mirror's times are known, a file rewritten at its old size is
+// listed and counted as changed in time.
+TEST_F(UpdateSummaryDialogTest, AFileOfTheSameSizeWithAnotherTimeIsChanged)
+{
+    testing::SetEveryModificationTime(drive, testing::kSomeTime);
+    recordFolder(drive);
+    updateMiddle();
+    ASSERT_TRUE(summary()->isVisible());
+    summary()->control<QPushButton>("Command1")->click();
+    ASSERT_EQ(ReadBytes(catalogue), kMiddleUpdated);
+
+    testing::SetModificationTime(drive / "a.txt", testing::SomeTimeAfter(60));
+    updateMiddle();
+    ASSERT_TRUE(summary()->isVisible());
+    EXPECT_EQ(summary()->control<QLabel>("Label2")->text(),
+              QStringLiteral("Added: 0    Removed: 0    Changed in size: 0    Changed in time: 1"));
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("~ :\\a.txt 3 3")});
+    summary()->control<QPushButton>("Command1")->click();
+    EXPECT_EQ(statusLine(),
+              QStringLiteral("Status: mirror Middle updated: 0 added, 0 removed, 0 changed in size, "
+                             "1 changed in time"));
+    EXPECT_EQ(ReadBytes(catalogue), kMiddleUpdated);
 }
 
 TEST_F(UpdateSummaryDialogTest, DiscardAndEscapeLeaveEverythingAsItWas)

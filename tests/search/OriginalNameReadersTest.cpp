@@ -9,6 +9,7 @@
 #include "search/SearchCatalogue.h"
 #include "support/TestFiles.h"
 #include "text/CodePage.h"
+#include "support/StoreFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,7 @@ protected:
         ASSERT_TRUE(Scan("Plain"));
         // "Plain" keeps only its stored names, as a mirror scanned before
         // originals were kept does.
-        ASSERT_FALSE(ChangeMirrorRecords(
-            m_catalogue, [](MirrorRecords& records) { records["Plain"].originalNames.clear(); }));
+        testing::DropStoredNames(m_catalogue, "Plain");
         m_originals = OriginalNamesOf(LoadMirrorRecords(m_catalogue).records);
     }
 
@@ -227,10 +227,9 @@ TEST_F(OriginalNameReadersTest, OriginalsTheSectionLacksAreCountedAndTheStoredNa
 
 TEST_F(OriginalNameReadersTest, AMalformedMapFallsBackToStoredNames)
 {
-    WriteBytes(
-        CompanionPath(m_catalogue),
-        R"({"format": "Vellumdex mirror records", "version": 1, "mirrors": {"Mixed": {"originalNames": [
-                   [":\\?.jpg", 0, "雪雪.jpg"], [":\\?.png", "x", "😀.png"], [":\\?.txt", 0, "ẹ.txt"]]}}})");
+    testing::ChangeStore(m_catalogue, "UPDATE original_names SET list = CAST('?.jpg|0|雪雪.jpg|?.png|x|😀.png|"
+                                      "?.txt|0|ẹ.txt' AS BLOB) WHERE section IN "
+                                      "(SELECT id FROM sections WHERE name = CAST('Mixed' AS BLOB))");
     const OriginalNameIndex index = OriginalNamesOf(LoadMirrorRecords(m_catalogue).records);
     EXPECT_EQ(index.malformed(), 2u);
     EXPECT_EQ(index.mappedCount(), 1u);

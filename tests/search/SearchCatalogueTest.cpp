@@ -247,7 +247,7 @@ protected:
         TwoPartSinks sinks;
         const auto into = [](std::vector<std::string>& hits) {
             return [&hits](std::string_view mirror, std::string_view path, std::optional<uint64_t> size,
-                           const std::string*) {
+                           const std::string*, int64_t) {
                 hits.push_back(std::string(mirror) + std::string(path) + "/" +
                                std::to_string(size.value_or(0)));
             };
@@ -323,7 +323,7 @@ TEST_F(TwoPartSearchTest, AnErrorInTheFirstPartIsTheSearchsError)
     }
     m_catalogue = WriteLines(m_dir / "long.bup", lines);
     TwoPartSinks sinks;
-    sinks.first = [](std::string_view, std::string_view, std::optional<uint64_t>, const std::string*) {};
+    sinks.first = [](std::string_view, std::string_view, std::optional<uint64_t>, const std::string*, int64_t) {};
     sinks.second = sinks.first;
     std::vector<bool> ends;
     sinks.firstPartEnded = [&ends](bool whole) { ends.push_back(whole); };
@@ -367,8 +367,9 @@ TEST_F(TwoPartSearchTest, OriginalNamesAreFoundAndShownAsInOneReading)
         hooks.originalPattern = typed;
         const std::string pattern = EncodeCp1252(typed);
         const auto into = [](std::vector<std::string>& hits) {
+            // Also without the time, for the search in one part.
             return [&hits](std::string_view mirror, std::string_view path, std::optional<uint64_t>,
-                           const std::string* original) {
+                           const std::string* original, auto...) {
                 hits.push_back(std::string(mirror) + "|" + OriginalDisplayPath(original, path).toStdString());
             };
         };
