@@ -4,7 +4,7 @@
 // Makes the benchmark data, the same bytes on every machine for the same
 // arguments:
 //   vellumdex-bench-data catalogue OUT --mirrors M --entries N [--seed S]
-//                        [--mapped PERCENT]
+//                        [--mapped PERCENT] [--times]
 //   vellumdex-bench-data tree ROOT --files N [--seed S]
 // Catalogues are in the exact format (CR LF, Windows-1252), each mirror a
 // depth-first walk of an invented drive: folders 1 to 8 deep, names with
@@ -14,8 +14,15 @@
 // folders of N files with hidden files and folders, empty folders, empty
 // files and sparse files over 2 GiB. With --mapped, that share of the files
 // has Cyrillic or Japanese names, recorded with "?" as a scan records them,
-// and OUT.info holds their original names.
+// and the store beside the catalogue (OUT.db) holds their original names.
+// With --times the store holds each entry's modification time as well.
+// Where there is a store, it holds a scan's record for each mirror too, and
+// its facts are bound to the sections' digests as a scan binds them, so
+// every reader uses them. The times come from a random sequence of their
+// own: the catalogue's bytes are the same with and without them.
+#include "catalogue/CatalogueStore.h"
 #include "catalogue/MirrorRecords.h"
+#include "catalogue/SectionDigest.h"
 #include "io/FileCommit.h"
 #include "io/LineWriter.h"
 #include "scan/RecordedName.h"
@@ -31,6 +38,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -146,22 +155,83 @@ uint64_t FileSize(Random& random, bool mp3)
     return scale + random.below(scale * 9);
 }
 
+// Modification times as a drive holds them, in nanoseconds since 1970. A
+// folder's files were mostly written together, as a copy writes them
+// (within seconds of each other, to the nanosecond, listed in no order of
+// time); some keep the times of where they came from (spread over months,
+// to the second, as FAT and archives keep them), some were written over
+// years; and one file in twenty was changed on its own since.
+class FileTimes {
+public:
+    explicit FileTimes(uint64_t seed) : m_random(seed ^ 0x71530F7E11A35EEDull) {}
+
+    void enterFolder()
+    {
+        m_base = kFirst + int64_t(m_random.below(kSpan));
+        const uint64_t roll = m_random.below(100);
+        m_kind = roll < 55 ? Kind::Copied : roll < 85 ? Kind::Kept : Kind::Written;
+    }
+
+    int64_t next()
+    {
+        if (m_random.chance(50))
+            return (kFirst + int64_t(m_random.below(kSpan))) * kSecond + int64_t(m_random.below(kSecond));
+        switch (m_kind) {
+        case Kind::Copied:
+            return m_base * kSecond + int64_t(m_random.below(20 * kSecond));
+        case Kind::Kept:
+            return (m_base + int64_t(m_random.below(180 * 86400))) * kSecond;
+        case Kind::Written:
+            break;
+        }
+        const uint64_t years = std::min<uint64_t>(3 * 365 * 86400, uint64_t(kFirst) + kSpan - uint64_t(m_base));
+        return m_base * kSecond + int64_t(m_random.below(years * kSecond + 1));
+    }
+
+private:
+    enum class Kind { Copied, Kept, Written };
+    static constexpr int64_t kSecond = 1'000'000'000;
+    static constexpr int64_t kFirst = 1'041'379'200;  // 2003-01-01, in seconds
+    static constexpr uint64_t kSpan = 754'617'600;  // up to 2026-12-01
+    Random m_random;
+    int64_t m_base = kFirst;
+    Kind m_kind = Kind::Copied;
+};
+
 // ---- catalogues -----------------------------------------------------------
+
+// One mirror's section as written, with what the store keeps of it.
+struct MadeSection {
+    std::string name;
+    vdx::SectionDigest digest{};
+    vdx::OriginalNames originalNames;
+    std::vector<int64_t> times;  // empty without --times
+    uint64_t entries = 0;
+    uint64_t bytes = 0;
+};
 
 class CatalogueMaker {
 public:
-    CatalogueMaker(vdx::LineWriter& out, uint64_t seed, unsigned mappedPerMille)
-        : m_out(out), m_random(seed), m_words(EncodedWords()), m_mappedPerMille(mappedPerMille)
+    CatalogueMaker(vdx::LineWriter& out, uint64_t seed, unsigned mappedPerMille, bool times)
+        : m_out(out),
+          m_random(seed),
+          m_times(seed),
+          m_words(EncodedWords()),
+          m_mappedPerMille(mappedPerMille),
+          m_withTimes(times)
     {
     }
 
-    // The original names of each mirror's mapped files.
-    vdx::MirrorRecords& records() { return m_records; }
-
-    void mirror(const std::string& name, uint64_t entries)
+    // Writes a mirror's section; the section is handed out until the next.
+    MadeSection& mirror(const std::string& name, uint64_t entries)
     {
-        m_out.writeLine("<" + name + ">");
-        m_names = &m_records[name].originalNames;
+        m_section.name = name;
+        m_section.originalNames.clear();
+        m_section.times.clear();
+        m_section.entries = entries;
+        m_section.bytes = 0;
+        m_digester.emplace();
+        line("<" + name + ">");
         // The drive root's own files come last, after every folder.
         uint64_t rootFiles = std::min<uint64_t>(entries, m_random.below(12));
         m_left = entries - rootFiles;
@@ -170,6 +240,8 @@ public:
         while (m_left > 0)
             folder(prefix, 1, rootNames);
         files(prefix, rootFiles, rootNames);
+        m_section.digest = m_digester->digest();
+        return m_section;
     }
 
 private:
@@ -202,10 +274,19 @@ private:
         prefix.resize(length);
     }
 
+    // A line of the catalogue, and of the section's digest.
+    void line(std::string_view text)
+    {
+        m_out.writeLine(text);
+        m_digester->addLine(text);
+    }
+
     void files(std::string& prefix, uint64_t count, FolderNames& siblings)
     {
         const size_t length = prefix.size();
         std::string name;
+        if (m_withTimes)
+            m_times.enterFolder();
         for (uint64_t i = 0; i < count; ++i) {
             bool mp3 = m_random.chance(285);
             name.clear();
@@ -230,52 +311,118 @@ private:
             if (mapped) {
                 QString folder = vdx::DecodeCp1252(std::string_view(prefix).substr(2));
                 folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-                m_names->push_back({prefix + name, 0, folder.toStdString() + original});
+                m_section.originalNames.push_back({prefix + name, 0, folder.toStdString() + original});
             }
             prefix.append(name);
             prefix.push_back('/');
             char digits[24];
-            auto end = std::to_chars(digits, digits + sizeof digits, FileSize(m_random, mp3)).ptr;
+            const uint64_t size = FileSize(m_random, mp3);
+            auto end = std::to_chars(digits, digits + sizeof digits, size).ptr;
             prefix.append(digits, end);
-            m_out.writeLine(prefix);
+            line(prefix);
             prefix.resize(length);
+            m_section.bytes += size;
+            if (m_withTimes)
+                m_section.times.push_back(m_times.next());
         }
     }
 
     vdx::LineWriter& m_out;
     Random m_random;
+    FileTimes m_times;
     std::vector<std::string> m_words;
     uint64_t m_left = 0;
     unsigned m_mappedPerMille = 0;
+    bool m_withTimes = false;
     uint64_t m_serial = 0;
-    vdx::MirrorRecords m_records;
-    vdx::OriginalNames* m_names = nullptr;
+    MadeSection m_section;
+    std::optional<vdx::SectionDigester> m_digester;
 };
 
-int MakeCatalogue(const char* path, uint64_t mirrors, uint64_t entries, uint64_t seed, uint64_t mappedPercent)
+// What a scan of the mirror would have recorded of it.
+vdx::MirrorRecord RecordOf(const MadeSection& section)
 {
-    vdx::MirrorRecords records;
-    vdx::MaybeError error = vdx::ReplaceFile(path, [&](vdx::LineWriter& out) -> vdx::MaybeError {
+    vdx::MirrorRecord record;
+    record.scanStarted = QStringLiteral("2026-12-01T09:00:00Z");
+    record.scanEnded = QStringLiteral("2026-12-01T09:04:12Z");
+    record.scannedFolder = QStringLiteral("/media/") + QString::fromStdString(section.name);
+    record.filePattern = QStringLiteral("*.*");
+    record.volumeMountPoint = record.scannedFolder;
+    record.fileSystemType = QStringLiteral("ext4");
+    record.filesRecorded = int64_t(section.entries);
+    record.bytesRecorded = int64_t(section.bytes);
+    record.foldersSkipped = 0;
+    record.filesSkipped = 0;
+    record.programVersion = QStringLiteral(VELLUMDEX_VERSION);
+    return record;
+}
+
+void Remove(const std::filesystem::path& file)
+{
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+}
+
+vdx::MaybeError WriteCatalogue(const std::filesystem::path& catalogue, uint64_t mirrors, uint64_t entries,
+                               uint64_t seed, uint64_t mappedPercent, bool times)
+{
+    // What an earlier run left beside the catalogue belongs to other bytes.
+    const std::filesystem::path storeFile = vdx::StorePath(catalogue);
+    Remove(storeFile);
+    Remove(storeFile.string() + "-journal");
+    Remove(vdx::CompanionPath(catalogue));
+    Remove(vdx::RetiredCompanionPath(catalogue));
+    // Each section's facts go into the store as soon as the section is
+    // written, all in one transaction, committed once the catalogue is whole.
+    std::optional<vdx::StoreChange> store;
+    if (mappedPercent > 0 || times) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat info {};
+        info.st_mode = S_IFREG | (0666 & ~mask);
+        info.st_uid = ::geteuid();
+        info.st_gid = ::getegid();
+        vdx::Expected<std::optional<vdx::StoreChange>> begun = vdx::StoreChange::Begin(catalogue, info, true, {});
+        if (!begun)
+            return begun.error();
+        store = std::move(**begun);
+    }
+    vdx::MaybeError error = vdx::ReplaceFile(catalogue, [&](vdx::LineWriter& out) -> vdx::MaybeError {
         out.writeLine("/vdx11/");
-        CatalogueMaker maker(out, seed, unsigned(mappedPercent * 10));
+        CatalogueMaker maker(out, seed, unsigned(mappedPercent * 10), times);
         for (uint64_t m = 0; m < mirrors; ++m) {
             // Newest first, as scans insert them: "Disk 50" stands first.
             char name[32];
             std::snprintf(name, sizeof name, "Disk %02llu", static_cast<unsigned long long>(mirrors - m));
             uint64_t share = entries / mirrors + (m < entries % mirrors ? 1 : 0);
-            maker.mirror(name, share);
+            MadeSection& section = maker.mirror(name, share);
+            if (!store)
+                continue;
+            vdx::NewSectionFacts facts;
+            facts.digest = section.digest;
+            facts.name = section.name;
+            facts.record = RecordOf(section);
+            facts.record.originalNames = std::move(section.originalNames);
+            facts.times = std::move(section.times);
+            if (vdx::MaybeError failed = store->put(facts))
+                return failed;
         }
         out.writeLine("</end of file/>");
-        records = std::move(maker.records());
         return std::nullopt;
     });
-    if (!error && mappedPercent > 0) {
-        const std::string companion = vdx::CompanionPath(path).string();
-        error = vdx::ReplaceFile(companion, [&](vdx::LineWriter& out) -> vdx::MaybeError {
-            out.write(vdx::MirrorRecordsToJson(records).toStdString());
-            return std::nullopt;
-        });
-    }
+    if (error)
+        return error;
+    return store ? store->commit() : std::nullopt;
+}
+
+int MakeCatalogue(const char* path, uint64_t mirrors, uint64_t entries, uint64_t seed, uint64_t mappedPercent,
+                  bool times)
+{
+    // The name the store is found by, known before the catalogue is there.
+    std::error_code unknown;
+    const std::filesystem::path catalogue = std::filesystem::weakly_canonical(path, unknown);
+    vdx::MaybeError error = unknown ? vdx::MaybeError(vdx::FileError("find", path, unknown.value()))
+                                    : WriteCatalogue(catalogue, mirrors, entries, seed, mappedPercent, times);
     if (error) {
         std::fprintf(stderr, "%s\n", error->message.c_str());
         return 1;
@@ -382,7 +529,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "Usage: vellumdex-bench-data catalogue OUT --mirrors M --entries N [--seed S]\n"
-                 "                            [--mapped PERCENT]\n"
+                 "                            [--mapped PERCENT] [--times]\n"
                  "       vellumdex-bench-data tree ROOT --files N [--seed S]\n");
     return 2;
 }
@@ -403,8 +550,16 @@ int main(int argc, char* argv[])
     const std::string command = argv[1];
     const char* target = argv[2];
     uint64_t mirrors = 50, entries = 2'000'000, files = 200'000, seed = 9, mapped = 0;
-    for (int i = 3; i + 1 < argc; i += 2) {
+    bool times = false;
+    for (int i = 3; i < argc; i += 2) {
         const std::string option = argv[i];
+        if (option == "--times") {
+            times = true;
+            --i;  // a switch, without a value
+            continue;
+        }
+        if (i + 1 >= argc)
+            return Usage();
         uint64_t* value = option == "--mirrors" ? &mirrors
             : option == "--entries"             ? &entries
             : option == "--files"               ? &files
@@ -415,7 +570,7 @@ int main(int argc, char* argv[])
             return Usage();
     }
     if (command == "catalogue" && mirrors > 0 && mapped <= 100)
-        return MakeCatalogue(target, mirrors, entries, seed, mapped);
+        return MakeCatalogue(target, mirrors, entries, seed, mapped, times);
     if (command == "tree")
         return TreeMaker(seed).make(target, files) ? 0 : 1;
     return Usage();

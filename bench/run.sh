@@ -64,8 +64,28 @@ make_data cat2m.bup catalogue --mirrors 2 --entries 2000000
 make_data tree200k tree --files 200000
 make_data tree2k tree --files 2000 --seed 3
 # A tenth of its entries have names the code page lacks, their originals in
-# map1m.bup.info.
-make_data map1m.bup catalogue --mirrors 20 --entries 1000000 --mapped 10
+# the store beside it, map1m.bup.db, which holds every entry's modification
+# time too, as a scan leaves it.
+make_data map1m.bup catalogue --mirrors 20 --entries 1000000 --mapped 10 --times
+# cat.bup's bytes with a store of every entry's time (and each mirror's record).
+make_data timed.bup catalogue --mirrors 50 --entries 2000000 --times
+# Ten times cat.bup, as a scan leaves it: times, a tenth with original names.
+make_data cat10x.bup catalogue --mirrors 100 --entries 20000000 --mapped 10 --times
+
+# The command-line tool as it was before the store, for the scan beside it:
+# the commit before, built once into bench/data (the tool alone).
+BEFORE_STORE=dc212337eef801776a80b729d142b03916807fc4
+OLD_CLI=$DATA/before-store/build/bin/vellumdex-cli
+if wanted scan-store && [ "$(cat "$DATA/.before-store.made" 2>/dev/null)" != "$BEFORE_STORE" ]; then
+    echo "building the tool before the store (${BEFORE_STORE:0:7})"
+    rm -rf "$DATA/before-store"
+    mkdir -p "$DATA/before-store/src"
+    git archive "$BEFORE_STORE" | tar -x -C "$DATA/before-store/src"
+    cmake -S "$DATA/before-store/src" -B "$DATA/before-store/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DVELLUMDEX_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$DATA/before-store/build" --target vellumdex-cli
+    echo "$BEFORE_STORE" >"$DATA/.before-store.made"
+fi
 
 CAT=$DATA/cat.bup
 CAT4=$DATA/cat4x.bup
@@ -73,13 +93,15 @@ CAT2=$DATA/cat2m.bup
 TREE=$DATA/tree200k
 SMALL_TREE=$DATA/tree2k
 MAPPED=$DATA/map1m.bup
+TIMED=$DATA/timed.bup
+CAT10=$DATA/cat10x.bup
 MIDDLE="Disk 25"  # a mirror in the middle of cat.bup
 NEIGHBOUR="Disk 24"  # the one before it
 TEMPLATES=$ROOT/bench/templates  # the worked example's list templates
 TREE_MIRROR="Disk 01"  # the second of cat2m.bup's two mirrors: the whole file is read
 
 echo "== Warming the cache"
-cat "$CAT" "$CAT4" "$CAT2" "$MAPPED" "$MAPPED.info" >/dev/null
+cat "$CAT" "$CAT4" "$CAT2" "$MAPPED" "$MAPPED.db" "$TIMED" "$TIMED.db" >/dev/null
 find "$TREE" "$SMALL_TREE" -printf '%s\n' >/dev/null
 "$CLI" --version >/dev/null
 
@@ -115,10 +137,15 @@ echo "== Timing ($ROUNDS rounds per operation)"
 # tree scanned into it once here, as its newest mirror); the baseline gets
 # the same result by removing the mirror and scanning the tree afresh.
 cp "$CAT" "$WORK/update-base.bup"
+rm -f "$WORK/update-base.bup.db"
 "$CLI" scan "$WORK/update-base.bup" "$TREE" --name Tree >/dev/null
-# The mapped catalogue's entries without their original names.
+# The mapped catalogue's entries without their original names (and times),
+# and the timed one's without its times: copies without a store.
 cp "$MAPPED" "$WORK/unmapped.bup"
-rm -f "$WORK/unmapped.bup.info"
+cp "$TIMED" "$WORK/untimed.bup"
+rm -f "$WORK/unmapped.bup.db" "$WORK/untimed.bup.db"
+# Before each scan, an empty catalogue without a store.
+NEW_SCAN="sh -c 'rm -f $WORK/scan.bup.db $WORK/scan.bup.info; $CLI new $WORK/scan.bup --force >/dev/null; sync'"
 for locale in $LOCALES; do
     export LC_ALL=$locale
     compare search-count pipe "$CLI search --count $CAT MP3" "env LC_ALL=C grep -a -c -i -F mp3 $CAT"
@@ -127,6 +154,9 @@ for locale in $LOCALES; do
     compare search-mapped pipe "$CLI search --count $MAPPED MP3" "$CLI search --count $WORK/unmapped.bup MP3"
     compare search-mapped-list pipe "$CLI search $MAPPED MP3" "$CLI search $WORK/unmapped.bup MP3"
     compare tree-mapped pipe "$CLI tree $MAPPED \"Disk 01\"" "$CLI tree $WORK/unmapped.bup \"Disk 01\""
+    # No time column asked for: the times cost nothing.
+    compare search-timed pipe "$CLI search --count $TIMED MP3" "$CLI search --count $WORK/untimed.bup MP3"
+    compare search-timed-list pipe "$CLI search $TIMED MP3" "$CLI search $WORK/untimed.bup MP3"
     compare mirrors null "$CLI mirrors $CAT" "cat $CAT"
     compare stats pipe "$CLI stats $CAT" "env LC_ALL=C grep -a -c -i -F mp3 $CAT"
     compare export pipe "$CLI export $CAT $WORK/list.htm --filter *.mp3 --templates $TEMPLATES" \
@@ -138,11 +168,12 @@ for locale in $LOCALES; do
     compare remove null "$CLI remove $WORK/remove.bup \"$MIDDLE\"" \
         "sh -c 'cp $WORK/remove.bup $WORK/copy.bup && sync $WORK/copy.bup'" \
         "sh -c 'cp $CAT $WORK/remove.bup; rm -f $WORK/copy.bup; sync'"
-    compare scan null "$CLI scan $WORK/scan.bup $TREE --name Bench" "find $TREE -printf '%P/%s\\n'" \
-        "sh -c '$CLI new $WORK/scan.bup --force >/dev/null; sync'"
+    compare scan null "$CLI scan $WORK/scan.bup $TREE --name Bench" "find $TREE -printf '%P/%s\\n'" "$NEW_SCAN"
+    compare scan-store null "$CLI scan $WORK/scan.bup $TREE --name Bench" \
+        "$OLD_CLI scan $WORK/scan.bup $TREE --name Bench" "$NEW_SCAN"
     compare update null "$CLI update $WORK/update.bup Tree $TREE" \
         "sh -c '$CLI remove $WORK/update.bup Tree && $CLI scan $WORK/update.bup $TREE --name Tree'" \
-        "sh -c 'cp $WORK/update-base.bup $WORK/update.bup; rm -f $WORK/update.bup.info; sync'"
+        "sh -c 'cp $WORK/update-base.bup $WORK/update.bup; cp $WORK/update-base.bup.db $WORK/update.bup.db; sync'"
     # Two of cat.bup's 40,000-entry mirrors compared, beside a sort of the file.
     compare diff pipe "$CLI diff $CAT \"$NEIGHBOUR\" \"$MIDDLE\"" "env LC_ALL=C sort $CAT"
     compare diff-by-name pipe "$CLI diff $CAT \"$NEIGHBOUR\" \"$MIDDLE\" --by-name" "env LC_ALL=C sort $CAT"
@@ -178,17 +209,30 @@ for size in 1x 4x; do
     cp "$catalogue" "$WORK/remove.bup"
     memory remove "$size" "$CLI" remove "$WORK/remove.bup" "$MIDDLE"
     cp "$catalogue" "$WORK/insert.bup"
+    rm -f "$WORK/insert.bup.db"
     memory "scan (insertion)" "$size" "$CLI" scan "$WORK/insert.bup" "$SMALL_TREE" --name Inserted
 done
+rm -f "$WORK/scan.bup.db"
 "$CLI" new "$WORK/scan.bup" --force >/dev/null
 memory "scan of 200,000 files" "empty" "$CLI" scan "$WORK/scan.bup" "$TREE" --name Bench
 memory "tree --count, 1,000,000 entries" "2-mirror" "$CLI" tree --count "$CAT2" "$TREE_MIRROR"
+# 20,000,000 entries, a tenth with original names, every one with its time.
+memory "search --count" 10x "$CLI" search --count "$CAT10" MP3
+memory search 10x "$CLI" search "$CAT10" MP3
 # The sorted list in the user's collation keeps every row and its key.
 LC_ALL=sv_SE.UTF-8 memory "export-sorted (sv_SE.UTF-8)" 1x "$CLI" export "$CAT" "$WORK/sorted.htm" \
     --filter '*.mp3' --sorted --templates "$TEMPLATES"
 memory dupes 1x "$CLI" dupes "$CAT"
 memory "dupes --min-size 0" 1x "$CLI" dupes "$CAT" --min-size 0
-rm -f "$WORK"/*.bup "$WORK"/*.bup.info "$WORK"/*.htm
+rm -f "$WORK"/*.bup "$WORK"/*.bup.info "$WORK"/*.bup.db "$WORK"/*.htm
+
+echo "== Store"
+# What the store of cat10x.bup holds, beside its size on the disk.
+: >"$OUT/store.tsv"
+if wanted store-size; then
+    python3 bench/store_size.py "$CAT10" 20000000 >"$OUT/store.tsv"
+    cat "$OUT/store.tsv"
+fi
 
 if [ -z "$ROWS" ]; then
 echo "== Window"

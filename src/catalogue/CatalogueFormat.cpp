@@ -54,7 +54,7 @@ EntryFields SplitEntry(std::string_view line)
     return {line.substr(0, slash), line.substr(slash + 1)};
 }
 
-MaybeError CreateEmptyCatalogue(const std::filesystem::path& path)
+MaybeError CreateEmptyCatalogue(const std::filesystem::path& path, MaybeError* notice)
 {
     // A catalogue replaced by an empty one keeps no facts of the old one.
     return ReplaceFile(
@@ -64,7 +64,12 @@ MaybeError CreateEmptyCatalogue(const std::filesystem::path& path)
             out.writeLine(kEndLine);
             return std::nullopt;
         },
-        [&path](FileChange& change) { AddStoreSteps(change, {path, {}, std::nullopt, {}}); });
+        [&path, notice](FileChange& change) {
+            AddStoreSteps(change, {path, {}, std::nullopt, {}, [notice](const Error& told) {
+                                       if (notice)
+                                           *notice = told;
+                                   }});
+        });
 }
 
 }  // namespace vdx

@@ -41,6 +41,8 @@ EntryFields SplitEntry(std::string_view line);
 // Writes the magic line and the end line (26 bytes), replacing any file.
 // The new file is written beside the old one and renamed over it, so a
 // failure (a full disk) leaves an existing file as it was and no partial one.
-MaybeError CreateEmptyCatalogue(const std::filesystem::path& path);
+// notice is told what the user should know though the file was made (the
+// replaced catalogue's damaged store moved aside).
+MaybeError CreateEmptyCatalogue(const std::filesystem::path& path, MaybeError* notice = nullptr);
 
 }  // namespace vdx

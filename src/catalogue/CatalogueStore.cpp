@@ -148,7 +148,7 @@ Expected<std::optional<SectionFacts>> FactsOf(const Database& db, const SectionD
     facts.hasTimes = query->integer(2) != 0;
     const std::string_view list = query->bytes(3);
     if (!list.empty()) {
-        if (names == NamesRead::AsText) {
+        if (names == NamesRead::AsText || names == NamesRead::NamesOnly) {
             auto bytes = std::make_shared<const std::string>(list);
             const std::string_view text(*bytes);
             facts.record.originalNamesText = {std::move(bytes), text};
@@ -179,11 +179,32 @@ Expected<std::vector<int64_t>> TimesOf(const Database& db, const SectionDigest& 
     return times;
 }
 
+Error MovedAsideNotice(const std::filesystem::path& store, const std::filesystem::path& aside)
+{
+    return {"The store " + Quoted(store) + " was damaged: it was moved aside as " + Quoted(aside) +
+            " and a new one begun. What only it held (records, original names, times) is in that file."};
+}
+
 LoadedRecords Problem(const Error& error)
 {
     LoadedRecords loaded;
     loaded.problem = error;
     return loaded;
+}
+
+// Damage past the first page shows only where it is read: a change looks
+// at all of the store before it builds on it.
+MaybeError CheckWhole(const Database& db)
+{
+    Expected<Statement> check = Statement::Prepare(db, "PRAGMA quick_check(1)");
+    if (!check)
+        return check.error();
+    if (!check->step())
+        return check->failed() ? db.failure("read") : MaybeError();
+    if (check->bytes(0) == "ok")
+        return std::nullopt;
+    return Error{"Cannot read " + Quoted(db.file()) + ": it is damaged (" + std::string(check->bytes(0)) + ")",
+                 Error::Kind::Damaged};
 }
 
 // "NAME.bup.db.damaged-20261218-093012": beside it, never over another.
@@ -287,6 +308,8 @@ Expected<std::optional<StoreChange>> StoreChange::Begin(const std::filesystem::p
     if (exists) {
         Expected<Database> db = Database::Open(file, Database::Access::Write, catalogueInfo.st_uid);
         MaybeError problem = db ? CheckSchema(*db, true) : MaybeError(db.error());
+        if (!problem)
+            problem = CheckWhole(*db);
         const bool damaged = problem && problem->kind == Error::Kind::Damaged;
         if (problem && !damaged)
             return *problem;
@@ -304,12 +327,16 @@ Expected<std::optional<StoreChange>> StoreChange::Begin(const std::filesystem::p
         }
     }
     if (!change.m_db.isOpen()) {
-        if (!create && !hasLegacy)
+        // One moved aside is followed by an empty one, so the change can say so.
+        if (!create && !hasLegacy && !change.movedAside)
             return std::optional<StoreChange>();
         Expected<Database> db = Database::Create(file, catalogueInfo.st_mode & 0666, catalogueInfo.st_uid);
         if (!db)
             return db.error();
         change.m_db = std::move(*db);
+        // The file shrinks when a mirror's facts go, as the catalogue does.
+        if (MaybeError error = change.m_db.exec("PRAGMA auto_vacuum = FULL"))
+            return *error;
         if (::geteuid() == 0)
             if (::chown(file.c_str(), catalogueInfo.st_uid, catalogueInfo.st_gid) != 0) {
             }
@@ -496,6 +523,8 @@ void AddStoreSteps(FileChange& change, StoreStep step)
             return store.error();
         if (!*store)
             return std::nullopt;
+        if ((*store)->movedAside && shared->notice)
+            shared->notice(MovedAsideNotice(StorePath(shared->catalogue), *(*store)->movedAside));
         if (MaybeError error = (*store)->keepOnly(sections))
             return error;
         if (adds) {
@@ -550,6 +579,9 @@ LoadedRecords LoadStoreRecords(const std::filesystem::path& catalogue, NamesRead
         return Problem(store.error());
     if (!*store)
         return LoadCompanionRecords(catalogue, names);
+    // The sections' digests cost a reading of the catalogue: not for nothing.
+    if (names == NamesRead::NamesOnly && !(*store)->holdsOriginalNames())
+        return {};
     Expected<std::vector<SectionOnDisk>> sections = DigestSections(catalogue);
     if (!sections)
         return Problem(sections.error());
@@ -591,7 +623,7 @@ std::vector<int64_t> LoadMirrorTimes(const std::filesystem::path& catalogue, std
 
 MaybeError ChangeMirrorRecords(const std::filesystem::path& catalogue,
                                const std::function<void(MirrorRecords&)>& edit,
-                               const ChangeSettings& settings)
+                               const ChangeSettings& settings, MaybeError* notice)
 {
     FileChange change;
     change.target = catalogue;
@@ -604,19 +636,24 @@ MaybeError ChangeMirrorRecords(const std::filesystem::path& catalogue,
             return sections.error();
         MirrorRecords before;
         Expected<std::optional<StoreReader>> reader = StoreReader::Open(catalogue);
-        if (!reader)
+        // A damaged store holds no record to keep: Begin moves it aside.
+        if (!reader && reader.error().kind != Error::Kind::Damaged)
             return reader.error();
-        if (*reader) {
+        if (reader && *reader) {
             for (const SectionOnDisk& section : *sections) {
                 if (!section.first)
                     continue;
                 Expected<std::optional<SectionFacts>> facts = (*reader)->factsOf(section.digest, NamesRead::None);
+                if (!facts && facts.error().kind == Error::Kind::Damaged) {
+                    before.clear();
+                    break;
+                }
                 if (!facts)
                     return facts.error();
                 if (*facts)
                     before[section.name] = std::move((*facts)->record);
             }
-        } else {
+        } else if (reader) {
             LoadedRecords old = LoadCompanionRecords(catalogue, NamesRead::None);
             if (old.laterVersion)
                 return *old.problem;
@@ -646,6 +683,8 @@ MaybeError ChangeMirrorRecords(const std::filesystem::path& catalogue,
         Expected<std::optional<StoreChange>> store = StoreChange::Begin(catalogue, info, true, *sections);
         if (!store)
             return store.error();
+        if ((*store)->movedAside && notice)
+            *notice = MovedAsideNotice(StorePath(catalogue), *(*store)->movedAside);
         for (const auto& [section, record] : changed)
             if (MaybeError error = (*store)->putRecord(section->digest, section->name, *record))
                 return *error;

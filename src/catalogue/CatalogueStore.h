@@ -126,6 +126,9 @@ struct StoreStep {
     std::string name;  // the mirror whose section the change writes
     std::optional<SectionDigest> newSection;
     std::function<NewSectionFacts(const SectionFacts* previous)> makeFacts;
+    // Told what the user should know though the change went on: a damaged
+    // store moved aside.
+    std::function<void(const Error& notice)> notice = {};
 };
 void AddStoreSteps(FileChange& change, StoreStep step);
 

@@ -242,7 +242,7 @@ OriginalNameIndex& OriginalNamesCache::of(const std::filesystem::path& catalogue
     if (catalogue != m_catalogue || stamp != m_stamp) {
         m_catalogue = catalogue;
         m_stamp = stamp;
-        m_index = OriginalNamesOf(LoadMirrorRecords(catalogue, NamesRead::AsText).records);
+        m_index = OriginalNamesOf(LoadMirrorRecords(catalogue, NamesRead::NamesOnly).records);
     }
     return m_index;
 }
@@ -326,7 +326,8 @@ LoadedRecords LoadCompanionRecords(const std::filesystem::path& catalogue, Names
     if (!read.file)
         return {{}, CompanionProblem(companion, read.reason), {}, false};
     bool laterVersion = false;
-    Expected<MirrorRecords> records = ParseRecords(read.file->bytes(), &laterVersion, {names, read.file});
+    const NamesRead reading = names == NamesRead::NamesOnly ? NamesRead::AsText : names;
+    Expected<MirrorRecords> records = ParseRecords(read.file->bytes(), &laterVersion, {reading, read.file});
     if (!records)
         return {{}, CompanionProblem(companion, QString::fromStdString(records.error().message)), {}, laterVersion};
     return {std::move(*records), std::nullopt, {}, false};

@@ -108,9 +108,10 @@ struct LoadedRecords {
 // How a reading takes the original names, which are most of a large
 // companion file: each checked and in originalNames, each list as its text
 // in originalNamesText (which a reader takes apart when it uses it, see
-// OriginalNamesOf), or none. Records read without every name checked are
-// for reading only, never to be written back.
-enum class NamesRead { Every, AsText, None };
+// OriginalNamesOf), or none. NamesOnly is AsText for readers that want the
+// names alone: nothing more is read when the store holds none. Records read
+// without every name checked are for reading only, never to be written back.
+enum class NamesRead { Every, AsText, NamesOnly, None };
 LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue, NamesRead names = NamesRead::Every);
 // The same from the companion file alone, as versions before kept it.
 LoadedRecords LoadCompanionRecords(const std::filesystem::path& catalogue, NamesRead names = NamesRead::Every);
@@ -121,10 +122,12 @@ LoadedRecords LoadCompanionRecords(const std::filesystem::path& catalogue, Names
 // the catalogue itself is not changed. A record for a name without a
 // section cannot be kept and is left out. The store is not written when
 // edit changes nothing. edit may run more than once, each time on the
-// records as read, so it must only change what it is given.
+// records as read, so it must only change what it is given. notice is told
+// what the user should know though the change was made (a damaged store
+// moved aside).
 MaybeError ChangeMirrorRecords(const std::filesystem::path& catalogue,
                                const std::function<void(MirrorRecords&)>& edit,
-                               const ChangeSettings& settings = {});
+                               const ChangeSettings& settings = {}, MaybeError* notice = nullptr);
 
 // The JSON text of records, and back, as the companion file held them.
 QByteArray MirrorRecordsToJson(const MirrorRecords& records);

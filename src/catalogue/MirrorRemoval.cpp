@@ -49,7 +49,7 @@ Expected<bool> Lists(LineReader& catalogue, std::string_view header)
 }
 
 Expected<bool> Remove(const std::filesystem::path& catalogue, std::string_view mirrorName,
-                      const ChangeSettings& settings, bool onlyIfListed)
+                      const ChangeSettings& settings, bool onlyIfListed, MaybeError* notice = nullptr)
 {
     FileChange change;
     change.settings = settings;
@@ -58,7 +58,10 @@ Expected<bool> Remove(const std::filesystem::path& catalogue, std::string_view m
     change.readsOldContent = true;
     const std::string header = HeaderOf(mirrorName);
     // The removed sections' facts go from the store in the same change.
-    AddStoreSteps(change, {catalogue, std::string(mirrorName), std::nullopt, {}});
+    AddStoreSteps(change, {catalogue, std::string(mirrorName), std::nullopt, {}, [notice](const Error& told) {
+                               if (notice)
+                                   *notice = told;
+                           }});
     DecideChange decide;
     if (onlyIfListed)
         decide = [&header](LineReader& oldContent) { return Lists(oldContent, header); };
@@ -94,10 +97,10 @@ Expected<MirrorRemoval> RemoveMirrorAndRecord(const std::filesystem::path& catal
                                               std::string_view mirrorName, bool onlyIfListed,
                                               const ChangeSettings& settings)
 {
-    Expected<bool> removed = Remove(catalogue, mirrorName, settings, onlyIfListed);
+    MirrorRemoval result;
+    Expected<bool> removed = Remove(catalogue, mirrorName, settings, onlyIfListed, &result.recordProblem);
     if (!removed)
         return removed.error();
-    MirrorRemoval result;
     result.removed = *removed;
     return result;
 }

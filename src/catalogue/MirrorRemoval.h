@@ -26,9 +26,9 @@ Expected<bool> RemoveListedMirror(const std::filesystem::path& catalogue, std::s
                                   const ChangeSettings& settings = {});
 
 // The removal as the user asks for it: RemoveMirror, or RemoveListedMirror
-// when onlyIfListed; once the catalogue has changed, the name's record
-// leaves the companion file too. The catalogue's change stands when that
-// fails: recordProblem says why, to be shown as a warning.
+// when onlyIfListed; the name's facts leave the store in the same change.
+// recordProblem tells what the user should know though the removal was
+// made (a damaged store moved aside), to be shown as a warning.
 struct MirrorRemoval {
     bool removed = false;
     MaybeError recordProblem;

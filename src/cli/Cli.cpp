@@ -318,8 +318,11 @@ int RunNew(const Invocation& call)
     if (!call.has("--force") && std::filesystem::exists(std::filesystem::symlink_status(path, ignored)))
         return call.refuse("\"" + path + "\" already exists; use --force to replace it");
     WarnAboutLeftovers(call, path);
-    if (MaybeError error = CreateEmptyCatalogue(path))
+    MaybeError notice;
+    if (MaybeError error = CreateEmptyCatalogue(path, &notice))
         return call.refuse(error->message);
+    if (notice)
+        call.warning(notice->message);
     call.out << path << '\n';
     return kDone;
 }
@@ -405,7 +408,7 @@ MirrorRecords LoadRecords(const Invocation& call, NamesRead names = NamesRead::E
 // when it is used; damaged ones show their stored names.
 OriginalNameIndex LoadOriginalNames(const Invocation& call)
 {
-    return OriginalNamesOf(LoadRecords(call, NamesRead::AsText));
+    return OriginalNamesOf(LoadRecords(call, NamesRead::NamesOnly));
 }
 
 // Names are checked where they are used: the damaged ones are told after.
@@ -1208,17 +1211,23 @@ int RunNote(const Invocation& call)
         return kRefused;
     LoadRecords(call);  // an unreadable companion file is replaced: say so first
     WarnAboutLeftovers(call, CompanionPath(call.operands[0]));
-    MaybeError error = ChangeMirrorRecords(call.operands[0], [&](MirrorRecords& records) {
-        MirrorRecord& record = records[*name];
-        if (note)
-            record.note = QString::fromStdString(*note);
-        if (location)
-            record.location = QString::fromStdString(*location);
-        if (record.empty())
-            records.erase(*name);
-    });
+    MaybeError notice;
+    MaybeError error = ChangeMirrorRecords(
+        call.operands[0],
+        [&](MirrorRecords& records) {
+            MirrorRecord& record = records[*name];
+            if (note)
+                record.note = QString::fromStdString(*note);
+            if (location)
+                record.location = QString::fromStdString(*location);
+            if (record.empty())
+                records.erase(*name);
+        },
+        {}, &notice);
     if (error)
         return call.refuse(error->message);
+    if (notice)
+        call.warning(notice->message);
     return kDone;
 }
 

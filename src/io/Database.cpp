@@ -35,6 +35,20 @@ Write64Call g_pwrite64 = nullptr;  // what SQLite writes with where it has it
 TruncateCall g_truncate = nullptr;
 UnlinkCall g_unlink = nullptr;
 
+// Why an open failed, where the system says no more than that: a link or
+// another user's file under the name (in a sticky folder another user's
+// link gives EACCES, not ELOOP).
+void NoteRefusal(const char* path)
+{
+    struct stat planted {};
+    if (::lstat(path, &planted) != 0)
+        return;
+    if (S_ISLNK(planted.st_mode))
+        t_refusal = std::string("\"") + path + "\" is a symbolic link";
+    else if (planted.st_uid != ::geteuid() && planted.st_uid != 0 && planted.st_uid != t_trustedOwner)
+        t_refusal = std::string("\"") + path + "\" belongs to another user";
+}
+
 // SQLite's own open, made safe beside other users' files: no link
 // followed, no fifo waited on, only a regular file of ours (or root's)
 // with one name; a folder only to read (SQLite opens one to flush it).
@@ -42,8 +56,10 @@ int CheckedOpen(const char* path, int flags, int mode)
 {
     const int fd = g_open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
     if (fd < 0) {
-        if (errno == ELOOP)
-            t_refusal = std::string("\"") + path + "\" is a symbolic link";
+        const int failure = errno;
+        if (failure == ELOOP || failure == EACCES)
+            NoteRefusal(path);
+        errno = failure;
         return fd;
     }
     struct stat info {};
@@ -214,8 +230,12 @@ Expected<Database> Database::OpenWith(const std::filesystem::path& file, int fla
     db.m_file = file;
     const int opened =
         sqlite3_open_v2(file.c_str(), &db.m_db, flags | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, kHookedVfs);
-    if (opened != SQLITE_OK)
+    if (opened != SQLITE_OK) {
+        // SQLite refuses a link itself, before any open.
+        if (t_refusal.empty())
+            NoteRefusal(file.c_str());
         return db.failure("read");
+    }
     sqlite3_extended_result_codes(db.m_db, 1);
     // The file may come from anywhere: no trust in what its schema asks.
     sqlite3_db_config(db.m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -289,7 +309,9 @@ Error Database::failure(const char* action) const
 {
     std::string reason;
     const int code = m_db ? sqlite3_errcode(m_db) & 0xff : SQLITE_CANTOPEN;
-    if (!t_refusal.empty() && (code == SQLITE_CANTOPEN || code == SQLITE_IOERR))
+    // A journal refused at its opening comes back as a database that
+    // cannot be written.
+    if (!t_refusal.empty() && (code == SQLITE_CANTOPEN || code == SQLITE_IOERR || code == SQLITE_READONLY))
         reason = t_refusal;
     else if (m_db)
         reason = sqlite3_errmsg(m_db);

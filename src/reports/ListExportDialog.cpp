@@ -191,7 +191,7 @@ MaybeError ListExportDialog::exportList()
     request.target = NativePath(m_targetBox->text());
     request.decimalSeparator = NumberLocale::System().decimalSeparator;
     OriginalNameIndex originals =
-        OriginalNamesOf(LoadMirrorRecords(m_state.currentCatalogue, NamesRead::AsText).records);
+        OriginalNamesOf(LoadMirrorRecords(m_state.currentCatalogue, NamesRead::NamesOnly).records);
     request.originals = &originals;
 
     const MirrorReadingHooks hooks = WindowReadingHooks(

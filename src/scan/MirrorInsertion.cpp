@@ -19,14 +19,18 @@ namespace vdx {
 
 MaybeError InsertMirror(const std::filesystem::path& catalogue, LineReader& scratchLines,
                         std::string_view mirrorName, const ChangeSettings& settings,
-                        const MakeSectionFacts& makeFacts, std::optional<SectionDigest> digest)
+                        const MakeSectionFacts& makeFacts, std::optional<SectionDigest> digest,
+                        MaybeError* notice)
 {
     FileChange change;
     change.target = catalogue;
     change.mustExist = true;
     change.readsOldContent = true;
     change.settings = settings;
-    AddStoreSteps(change, {catalogue, std::string(mirrorName), digest, makeFacts});
+    AddStoreSteps(change, {catalogue, std::string(mirrorName), digest, makeFacts, [notice](const Error& told) {
+                               if (notice)
+                                   *notice = told;
+                           }});
     Expected<bool> inserted =
         CommitFileChange(change, [&](LineReader* oldContent, LineWriter& out) -> MaybeError {
             out.writeLine(kMagicLine);
@@ -164,7 +168,8 @@ Expected<ScanResult> ScanIntoCatalogue(const ScanRequest& request, ScanStep* fai
     ChangeSettings settings;
     settings.workFolder = *workFolder;
     const auto makeFacts = [&facts](const SectionFacts* previous) { return FactsOfScan(facts, previous); };
-    if (MaybeError error = InsertMirror(request.catalogue, lines, request.mirrorName, settings, makeFacts, *digest))
+    if (MaybeError error = InsertMirror(request.catalogue, lines, request.mirrorName, settings, makeFacts, *digest,
+                                        &result.recordProblem))
         return *error;
     return result;
 }

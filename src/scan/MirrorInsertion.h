@@ -29,10 +29,12 @@ using MakeSectionFacts = std::function<NewSectionFacts(const SectionFacts* previ
 // change is all or nothing (CommitFileChange): on any failure the catalogue
 // keeps its old content. With makeFacts, the new section's facts go into the
 // store under its digest (which must be the one the section is written
-// with), in the same change (AddStoreSteps).
+// with), in the same change (AddStoreSteps). notice is told of a damaged
+// store moved aside.
 MaybeError InsertMirror(const std::filesystem::path& catalogue, LineReader& scratchLines,
                         std::string_view mirrorName, const ChangeSettings& settings = {},
-                        const MakeSectionFacts& makeFacts = {}, std::optional<SectionDigest> digest = {});
+                        const MakeSectionFacts& makeFacts = {}, std::optional<SectionDigest> digest = {},
+                        MaybeError* notice = nullptr);
 
 struct ScanRequest {
     std::filesystem::path catalogue;
@@ -69,8 +71,8 @@ enum class ScanStep {
     Insertion,  // the rewrite of the catalogue, which keeps its old content
 };
 
-// What a scan did. The catalogue has the new mirror even when its record
-// could not be written: recordProblem says why, to be shown as a warning.
+// What a scan did. recordProblem tells what the user should know though
+// the scan was made (a damaged store moved aside), to be shown as a warning.
 struct ScanResult : ScanCounts {
     MaybeError recordProblem;
 };

@@ -301,6 +301,7 @@ Expected<UpdateOutcome> PreparedUpdate::commit(const ChangeSettings& given)
         return true;
     };
     const std::string header = HeaderOf(m_mirrorName);
+    UpdateOutcome outcome;
     ScanFacts facts{m_root, m_filePattern, m_started, m_ended, m_counts, m_originalNames, m_times, {}};
     {
         LineReader scratchLines;
@@ -309,9 +310,9 @@ Expected<UpdateOutcome> PreparedUpdate::commit(const ChangeSettings& given)
         Expected<SectionDigest> digest = DigestOfNewSection(header, scratchLines);
         if (!digest)
             return digest.error();
-        AddStoreSteps(change, {m_catalogue, m_mirrorName, *digest, [&facts](const SectionFacts* previous) {
-                                   return FactsOfScan(facts, previous);
-                               }});
+        AddStoreSteps(change, {m_catalogue, m_mirrorName, *digest,
+                               [&facts](const SectionFacts* previous) { return FactsOfScan(facts, previous); },
+                               [&outcome](const Error& told) { outcome.recordProblem = told; }});
     }
     Expected<bool> written = CommitFileChange(
         change,
@@ -343,7 +344,7 @@ Expected<UpdateOutcome> PreparedUpdate::commit(const ChangeSettings& given)
     if (!written)
         return written.error();
 
-    return UpdateOutcome();
+    return outcome;
 }
 
 void PreparedUpdate::discard()

@@ -6,6 +6,7 @@
 #include "lang/TextIds.h"
 
 #include <QAbstractItemModelTester>
+#include <QDateTime>
 #include <QIcon>
 #include <QLocale>
 
@@ -136,6 +137,63 @@ TEST(MirrorTreeModel, SortsSiblingsBySize)
     EXPECT_EQ(rows(), QStringLiteral("a c.txt b d.txt"));
     model.sort(MirrorTreeModel::NameColumn, Qt::AscendingOrder);
     EXPECT_EQ(rows(), QStringLiteral("a b c.txt d.txt"));
+}
+
+QString LocalText(int64_t nanoseconds, QLocale::FormatType form)
+{
+    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(nanoseconds / 1000000, Qt::LocalTime), form);
+}
+
+// The modified column: a file's time, a folder's and the mirror's newest
+// below it, in local time; empty where the tree has none. It sorts siblings
+// newest first on the first click, folders and files mixed.
+TEST(MirrorTreeModel, ShowsAndSortsByTheModificationTime)
+{
+    constexpr int64_t kDay = int64_t(86400) * 1000000000;
+    constexpr int64_t kStart = int64_t(1797412228) * 1000000000;  // 2026-12-16T09:10:28Z
+    MirrorTreeModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    MirrorTree tree("M");
+    tree.keepTimes();
+    const std::pair<const char*, int64_t> files[] = {
+        {":\\a\\old.txt", kStart}, {":\\a\\new.txt", kStart + 3 * kDay}, {":\\b.txt", kStart + kDay},
+        {":\\c.txt", kNoTime},
+    };
+    for (const auto& [path, time] : files)
+        tree.setModified(tree.addEntryPath(path), time);
+    model.setTree(std::move(tree));
+
+    const std::pair<const char*, int64_t> shown[] = {
+        {"M", kStart + 3 * kDay}, {"M\\a", kStart + 3 * kDay}, {"M\\a\\old.txt", kStart}, {"M\\b.txt", kStart + kDay},
+    };
+    for (const auto& [key, time] : shown) {
+        const QModelIndex modified = model.find(key).siblingAtColumn(MirrorTreeModel::ModifiedColumn);
+        EXPECT_EQ(modified.data().toString(), LocalText(time, QLocale::ShortFormat)) << key;
+        EXPECT_EQ(modified.data(Qt::ToolTipRole).toString(), LocalText(time, QLocale::LongFormat)) << key;
+    }
+    EXPECT_FALSE(model.find("M\\c.txt").siblingAtColumn(MirrorTreeModel::ModifiedColumn).data().isValid());
+    EXPECT_EQ(model.headerData(MirrorTreeModel::ModifiedColumn, Qt::Horizontal, Qt::InitialSortOrderRole),
+              QVariant(Qt::DescendingOrder));
+
+    const QModelIndex root = model.rootIndex();
+    const auto rows = [&] {
+        QStringList names;
+        for (int row = 0; row < model.rowCount(root); ++row)
+            names.append(model.index(row, 0, root).data().toString());
+        return names.join(QLatin1Char(' '));
+    };
+    model.sort(MirrorTreeModel::ModifiedColumn, Qt::DescendingOrder);
+    EXPECT_EQ(rows(), QStringLiteral("a b.txt c.txt"));
+    model.sort(MirrorTreeModel::ModifiedColumn, Qt::AscendingOrder);
+    EXPECT_EQ(rows(), QStringLiteral("c.txt b.txt a"));
+    const QModelIndex folder = model.find("M\\a");
+    EXPECT_EQ(model.index(0, 0, folder).data().toString(), QStringLiteral("old.txt"));
+
+    // A mirror without times shows none, and sorts by name.
+    model.setTree(WorkedExample());
+    for (const char* key : {"Holiday", "Holiday\\img", "Holiday\\notes.txt"})
+        EXPECT_FALSE(model.find(key).siblingAtColumn(MirrorTreeModel::ModifiedColumn).data().isValid()) << key;
+    EXPECT_EQ(model.index(0, 0, model.rootIndex()).data().toString(), QStringLiteral("img"));
 }
 
 TEST(MirrorTreeModel, DecodesTheCodePage)

@@ -4,6 +4,7 @@
 #include "browse/MirrorTree.h"
 
 #include "catalogue/MirrorNameOrder.h"
+#include "scan/ScanTrees.h"
 #include "support/TestFiles.h"
 
 #include <QLocale>
@@ -307,6 +308,86 @@ TEST(MirrorTree, ChildrenCanBeOrderedBySizeAndFileCount)
     tree.setChildOrder(Order::Size, false);
     EXPECT_EQ(tree.key(tree.child(big, 0)), "M\\big\\3");
     EXPECT_EQ(tree.row(tree.find("M\\big\\1")), 2u);
+}
+
+// A folder's time is the newest below it, also for files added or given a
+// time after it was first asked; a file met twice keeps the newer time; a
+// node without one sorts as the oldest.
+TEST(MirrorTree, FoldersHaveTheNewestTimeBelowThemAndSortByIt)
+{
+    using Order = MirrorTree::ChildOrder;
+    MirrorTree tree("M");
+    tree.setCollator(MirrorNameCollator(QLocale::c()));
+    tree.addEntryPath(":\\old\\x");
+    EXPECT_FALSE(tree.hasTimes());
+    EXPECT_EQ(tree.modified(MirrorTree::kRoot), kNoTime);
+    tree.keepTimes();
+    ASSERT_TRUE(tree.hasTimes());
+    const std::pair<const char*, int64_t> files[] = {
+        {":\\new\\deep\\a", 500}, {":\\new\\b", 100}, {":\\z.txt", 300},
+        {":\\z.txt", 200}, {":\\untimed.txt", kNoTime},
+    };
+    for (const auto& [path, time] : files)
+        tree.setModified(tree.addEntryPath(path), time);
+    tree.setModified(tree.find("M\\old\\x"), 50);
+    const std::pair<const char*, int64_t> times[] = {
+        {"M", 500}, {"M\\new", 500}, {"M\\new\\deep", 500}, {"M\\new\\b", 100},
+        {"M\\z.txt", 300}, {"M\\old", 50}, {"M\\untimed.txt", kNoTime},
+    };
+    for (const auto& [key, time] : times)
+        EXPECT_EQ(tree.modified(tree.find(key)), time) << key;
+
+    const auto rootRows = [&tree](Order order, bool descending) {
+        tree.setChildOrder(order, descending);
+        std::vector<std::string> rows;
+        for (size_t row = 0; row < tree.childCount(MirrorTree::kRoot); ++row)
+            rows.emplace_back(tree.text(tree.child(MirrorTree::kRoot, row)));
+        return rows;
+    };
+    EXPECT_EQ(rootRows(Order::Modified, true), (std::vector<std::string>{"new", "z.txt", "old", "untimed.txt"}));
+    EXPECT_EQ(rootRows(Order::Modified, false), (std::vector<std::string>{"untimed.txt", "old", "z.txt", "new"}));
+
+    // Once rolled up, later times and files reach the folders at once.
+    tree.setModified(tree.find("M\\old\\x"), 900);
+    tree.setModified(tree.addEntryPath(":\\old\\y"), 700);
+    EXPECT_EQ(tree.modified(tree.find("M\\old")), 900);
+    EXPECT_EQ(tree.modified(MirrorTree::kRoot), 900);
+    EXPECT_EQ(tree.modified(tree.find("M\\old\\y")), 700);
+    EXPECT_EQ(rootRows(Order::Modified, true), (std::vector<std::string>{"old", "new", "z.txt", "untimed.txt"}));
+}
+
+// Built from a catalogue, the tree takes each entry line's time from the
+// store, where it holds the section's; otherwise, or unasked, it has none.
+TEST(MirrorTree, TimesComeFromTheStoreWhenAskedFor)
+{
+    TempDir dir;
+    const std::filesystem::path catalogue = dir / "c.bup";
+    testing::MakeScannerExample(dir / "E");
+    testing::SetModificationTime(dir / "E" / "docs" / "old" / "c.txt", testing::SomeTimeAfter(30));
+    testing::SetModificationTime(dir / "E" / "docs" / "b.txt", testing::SomeTimeAfter(10));
+    testing::SetModificationTime(dir / "E" / "a.txt", testing::SomeTimeAfter(20));
+    WriteLines(catalogue, {"/vdx11/", "<Typed>", ":\\a.txt/3", "</end of file/>"});
+    testing::ScanAsMirror(catalogue, dir / "E", "Scanned", dir / "work");
+
+    Expected<MirrorTree> tree = BuildMirrorTree(catalogue, "Scanned", nullptr, nullptr, TreeTimes::Read);
+    ASSERT_TRUE(tree) << tree.error().message;
+    ASSERT_TRUE(tree->hasTimes());
+    const std::pair<const char*, int64_t> times[] = {
+        {"Scanned", testing::SomeTimeAfter(30)},
+        {"Scanned\\docs", testing::SomeTimeAfter(30)},
+        {"Scanned\\docs\\b.txt", testing::SomeTimeAfter(10)},
+        {"Scanned\\a.txt", testing::SomeTimeAfter(20)},
+    };
+    for (const auto& [key, time] : times)
+        EXPECT_EQ(tree->modified(tree->find(key)), time) << key;
+
+    for (const auto& [name, asked] : {std::pair{"Scanned", TreeTimes::Leave}, std::pair{"Typed", TreeTimes::Read},
+                                      std::pair{"Nobody", TreeTimes::Read}}) {
+        Expected<MirrorTree> without = BuildMirrorTree(catalogue, name, nullptr, nullptr, asked);
+        ASSERT_TRUE(without) << name;
+        EXPECT_FALSE(without->hasTimes()) << name;
+        EXPECT_EQ(without->modified(MirrorTree::kRoot), kNoTime) << name;
+    }
 }
 
 TEST(MirrorTree, ReadingStopsAtTheNextHeaderAndEndLine)

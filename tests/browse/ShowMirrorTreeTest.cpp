@@ -8,10 +8,12 @@
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
 #include "platform/NativePath.h"
+#include "scan/ScanTrees.h"
 #include "support/PlatformDoubles.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -215,6 +217,42 @@ TEST_F(ShowMirrorTreeTest, TheSizeHeaderSortsSiblingsLargestFirst)
     EXPECT_EQ(selected.data(MirrorTreeModel::KeyRole).toString(), QStringLiteral("M\\big\\c"));
     EXPECT_EQ(selected.row(), 1);
     EXPECT_TRUE(tree()->isExpanded(selected.parent()));
+}
+
+// A scanned mirror's tree shows its times, read from the store beside the
+// catalogue; a click on the header puts the newest first.
+TEST_F(ShowMirrorTreeTest, TheModifiedHeaderSortsSiblingsNewestFirst)
+{
+    state.texts.setText(kTextColumnModified, "Modified");
+    testing::MakeScannerExample(dir / "E");
+    testing::SetModificationTime(dir / "E" / "docs" / "old" / "c.txt", testing::SomeTimeAfter(10));
+    testing::SetModificationTime(dir / "E" / "docs" / "b.txt", testing::SomeTimeAfter(20));
+    testing::SetModificationTime(dir / "E" / "a.txt", testing::SomeTimeAfter(30));
+    testing::ScanAsMirror(state.currentCatalogue, dir / "E", "Scanned", dir / "work");
+    window.showMirrorTree("Scanned", "");
+    EXPECT_EQ(model()->headerData(MirrorTreeModel::ModifiedColumn, Qt::Horizontal).toString(),
+              QStringLiteral("Modified"));
+    const QModelIndex docs = model()->find("Scanned\\docs");
+    ASSERT_TRUE(docs.isValid());
+    const QString shown = docs.siblingAtColumn(MirrorTreeModel::ModifiedColumn).data().toString();
+    EXPECT_EQ(shown, QLocale().toString(QDateTime::fromSecsSinceEpoch(testing::SomeTimeAfter(20) / 1000000000),
+                                        QLocale::ShortFormat));
+    const auto rootRows = [this] {
+        std::vector<std::string> rows;
+        const QModelIndex root = model()->rootIndex();
+        for (int row = 0; row < model()->rowCount(root); ++row)
+            rows.push_back(model()->index(row, 0, root).data().toString().toStdString());
+        return rows;
+    };
+    EXPECT_EQ(rootRows(), (std::vector<std::string>{"docs", "a.txt"}));
+    QHeaderView* header = tree()->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(MirrorTreeModel::ModifiedColumn) + 5, 5));
+    EXPECT_EQ(rootRows(), (std::vector<std::string>{"a.txt", "docs"}));
+
+    // A mirror typed by hand has no times to show.
+    window.showMirrorTree("Holiday", "");
+    EXPECT_FALSE(model()->find("Holiday\\notes.txt").siblingAtColumn(MirrorTreeModel::ModifiedColumn).data().isValid());
 }
 
 TEST_F(ShowMirrorTreeTest, ReadsOnlyTheMirrorAndKeepsOddNames)

@@ -695,13 +695,13 @@ TEST_F(CliFileTest, UpdatePrintsTheChangesAndDryRunChangesNothing)
     CliRun dryRun = Invoke({"update", At("c.bup"), "Middle", At("E"), "--dry-run"});
     EXPECT_EQ(dryRun.exitCode, 0) << dryRun.err;
     EXPECT_EQ(dryRun.out,
-              changes + "1 added, 1 removed, 1 changed in size; nothing was changed (--dry-run)\n");
+              changes + "1 added, 1 removed, 1 changed in size, 0 changed in time; nothing was changed (--dry-run)\n");
     EXPECT_EQ(ReadFile(m_dir / "c.bup"), catalogue);
     EXPECT_FALSE(std::filesystem::exists(m_dir / "c.bup.db"));
 
     CliRun run = Invoke({"update", At("c.bup"), "Middle", At("E")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, changes + "1 added, 1 removed, 1 changed in size\n");
+    EXPECT_EQ(run.out, changes + "1 added, 1 removed, 1 changed in size, 0 changed in time\n");
     EXPECT_EQ(ReadFile(m_dir / "c.bup"),
               "/vdx11/\r\n<First>\r\n:\\x.txt/1\r\n<Middle>\r\n:\\docs\\old\\c.txt/5\r\n"
               ":\\docs\\b.txt/10\r\n:\\a.txt/3\r\n<Last>\r\n:\\y.txt/2\r\n</end of file/>\r\n");
@@ -710,7 +710,7 @@ TEST_F(CliFileTest, UpdatePrintsTheChangesAndDryRunChangesNothing)
     // The record now names the folder, so ROOT may be left out.
     CliRun again = Invoke({"update", At("c.bup"), "Middle"});
     EXPECT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_EQ(again.out, "0 added, 0 removed, 0 changed in size\n");
+    EXPECT_EQ(again.out, "0 added, 0 removed, 0 changed in size, 0 changed in time\n");
 }
 
 TEST_F(CliFileTest, UpdateRefusesAnUnknownMirrorAndAFolderNotFound)
@@ -945,7 +945,7 @@ TEST_F(CliRecordsTest, ScanRecordsAndRemoveDropsTheRecord)
     EXPECT_EQ(scan.err, "");
     CliRun info = Invoke({"info", At("c.bup"), "Docs"});
     EXPECT_TRUE(Contains(info.out, "\t" + At("E") + "\t*.txt\t")) << info.out;
-    EXPECT_TRUE(Contains(info.out, "\t3\t18\t0\t0\t" VELLUMDEX_VERSION "\t\t\n")) << info.out;
+    EXPECT_TRUE(Contains(info.out, "\t3\t18\t0\t0\t" VELLUMDEX_VERSION "\t\t\ttrue\n")) << info.out;
     ASSERT_EQ(Invoke({"note", At("c.bup"), "Music", "--note", "kept"}).exitCode, 0);
 
     CliRun removed = Invoke({"remove", At("c.bup"), "Docs"});

@@ -69,6 +69,8 @@ const RaceCase kCases[] = {
     {"a note while a removal writes its store", Change::Remove, Hold::InStore, Change::Note, false},
     {"a note waits for a removal at its rename", Change::Remove, Hold::AtRename, Change::Note, true},
     {"a note while a removal clears up", Change::Remove, Hold::AfterRename, Change::Note, false},
+    // Begun then, the scan's facts went in the removal's clean-up.
+    {"a scan while a removal clears up", Change::Remove, Hold::AfterRename, Change::Scan, false},
     {"a scan while a note writes", Change::Note, Hold::InStore, Change::Scan, false},
     {"an update while a note writes", Change::Note, Hold::InStore, Change::Update, false},
     {"an update of the mirror waits for its note", Change::Note, Hold::InStore, Change::Update, true},

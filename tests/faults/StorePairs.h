@@ -168,7 +168,9 @@ inline std::vector<std::string> StrayStoreRows(const std::filesystem::path& cata
 {
     std::vector<std::string> stray;
     Expected<std::vector<SectionOnDisk>> sections = DigestSections(catalogue);
-    Expected<Database> db = Database::Open(StorePath(catalogue), Database::Access::Read);
+    struct stat info {};
+    ::stat(catalogue.c_str(), &info);
+    Expected<Database> db = Database::Open(StorePath(catalogue), Database::Access::Read, info.st_uid);
     if (!sections || !db)
         return {"cannot read: " + (sections ? db.error().message : sections.error().message)};
     std::set<std::string> held;

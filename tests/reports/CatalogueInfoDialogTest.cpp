@@ -8,6 +8,7 @@
 #include "platform/NativePath.h"
 #include "reports/MirrorRecordText.h"
 #include "reports/RecordTestTexts.h"
+#include "scan/ScanTrees.h"
 #include "support/PlatformDoubles.h"
 #include "support/TestFiles.h"
 
@@ -130,6 +131,22 @@ TEST_F(CatalogueInfoDialogTest, RecordedScansFollowTheReport)
     const QString date = LocalTimeText(testing::FullRecord().scanStarted, QLocale());
     EXPECT_TRUE(report().endsWith(QStringLiteral("Total: 1.5\n\nB: scanned ") + date + ", volume HOLIDAY"))
         << report().toStdString();
+}
+
+// The mirrors whose files' times the store does not hold are named last.
+TEST_F(CatalogueInfoDialogTest, MirrorsWithoutTimesAreNamed)
+{
+    state.texts.setText(kTextNoModificationTimes, "%1: no modification times");
+    click("Command2");
+    EXPECT_TRUE(report().endsWith(QStringLiteral("Total: 1.5\n\nA: no modification times\nB: no modification times")))
+        << report().toStdString();
+
+    testing::MakeScannerExample(dir / "E");
+    testing::ScanAsMirror(state.currentCatalogue, dir / "E", "Scanned", dir / "work");
+    click("Command2");
+    EXPECT_TRUE(report().endsWith(QStringLiteral("\n\nA: no modification times\nB: no modification times")))
+        << report().toStdString();
+    EXPECT_FALSE(report().contains(QStringLiteral("Scanned: no modification times"))) << report().toStdString();
 }
 
 TEST_F(CatalogueInfoDialogTest, AnUnreadableCatalogueIsReported)

@@ -3,6 +3,8 @@
 
 #include "reports/CatalogueInfo.h"
 
+#include "lang/TextIds.h"
+#include "lang/TextTable.h"
 #include "reports/RecordTestTexts.h"
 #include "support/TestFiles.h"
 
@@ -128,6 +130,29 @@ TEST(AddRecordedScans, WithoutRecordsTheReportStaysAsItWas)
     for (const MirrorRecords& records : {MirrorRecords(), typedOnly}) {
         AddRecordedScans(*info, records, texts, QLocale());
         EXPECT_EQ(info->report, alone);
+    }
+}
+
+// A line per mirror whose files' times are not known, in catalogue order
+// and once per name; none when all are known or the language lacks the text.
+TEST(AddMirrorsWithoutTimes, AddsALinePerMirrorWithoutTimes)
+{
+    TextTable texts;
+    texts.setText(kTextNoModificationTimes, "%1: no modification times");
+    TempDir dir;
+    auto catalogue = WriteLines(dir / "c.bup", {"/vdx11/", "<B>", ":\\a/1", "<A%2>", "<C>", "<B>", "</end of file/>"});
+    auto info = GatherCatalogueInfo(catalogue, "c", kTexts, '.');
+    ASSERT_TRUE(info);
+    const std::string alone = info->report;
+    CatalogueInfo some = *info;
+    AddMirrorsWithoutTimes(some, {"C", "gone"}, texts);
+    EXPECT_EQ(some.report, alone + "\r\n\r\nB: no modification times\r\nA%2: no modification times");
+
+    for (const auto& [timed, language] : {std::pair{std::set<std::string>{"A%2", "B", "C"}, texts},
+                                          std::pair{std::set<std::string>{}, TextTable()}}) {
+        CatalogueInfo unchanged = *info;
+        AddMirrorsWithoutTimes(unchanged, timed, language);
+        EXPECT_EQ(unchanged.report, alone);
     }
 }
 

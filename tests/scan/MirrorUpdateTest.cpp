@@ -215,6 +215,81 @@ TEST_F(MirrorUpdateTest, AMirrorTheListLacksIsRefusedBeforeAnyWalk)
     EXPECT_TRUE(WorkFolderEmpty());
 }
 
+// Once the store holds the section's times, a file rewritten at its old
+// size is told by its time (to the nanosecond); every change carries the
+// times its sides have.
+TEST_F(MirrorUpdateTest, AFileOfTheSameSizeWithAnotherTimeIsChanged)
+{
+    using testing::SetModificationTime;
+    using testing::SomeTimeAfter;
+    MakeFile(m_drive / "docs" / "gone.txt", 4);
+    testing::SetEveryModificationTime(m_drive, testing::kSomeTime);
+    // Without the old times only sizes tell: docs\b.txt grew, the rest are new.
+    Expected<PreparedUpdate> first = PrepareMirrorUpdate(Request());
+    ASSERT_TRUE(first) << first.error().message;
+    EXPECT_EQ(first->counts().retimed, 0u);
+    ASSERT_TRUE(first->commit());
+
+    SetModificationTime(m_drive / "a.txt", SomeTimeAfter(60));
+    SetModificationTime(m_drive / "docs" / "old" / "c.txt", SomeTimeAfter(0, 1));
+    MakeFile(m_drive / "docs" / "b.txt", 11);
+    SetModificationTime(m_drive / "docs" / "b.txt", SomeTimeAfter(120));
+    std::filesystem::remove(m_drive / "docs" / "gone.txt");
+    MakeFile(m_drive / "new.txt", 2);
+    SetModificationTime(m_drive / "new.txt", SomeTimeAfter(180));
+    Expected<PreparedUpdate> update = PrepareMirrorUpdate(Request());
+    ASSERT_TRUE(update) << update.error().message;
+    EXPECT_EQ(Describe(*update),
+              "~ :\\docs\\old\\c.txt 5 5\n"
+              "~ :\\docs\\b.txt 10 11\n"
+              "~ :\\a.txt 3 3\n"
+              "+ :\\new.txt  2\n"
+              "- :\\docs\\gone.txt 4 \n");
+    struct Want {
+        ChangeKind kind;
+        int64_t oldTime;
+        int64_t newTime;
+    } const expected[] = {
+        {ChangeKind::Retimed, testing::kSomeTime, SomeTimeAfter(0, 1)},
+        {ChangeKind::Resized, testing::kSomeTime, SomeTimeAfter(120)},
+        {ChangeKind::Retimed, testing::kSomeTime, SomeTimeAfter(60)},
+        {ChangeKind::Added, kNoTime, SomeTimeAfter(180)},
+        {ChangeKind::Removed, testing::kSomeTime, kNoTime},
+    };
+    ASSERT_EQ(update->changeCount(), std::size(expected));
+    for (size_t i = 0; i < update->changeCount(); ++i) {
+        const EntryChange change = update->change(i);
+        EXPECT_EQ(change.kind, expected[i].kind) << change.path;
+        EXPECT_EQ(change.oldTime, expected[i].oldTime) << change.path;
+        EXPECT_EQ(change.newTime, expected[i].newTime) << change.path;
+    }
+    EXPECT_EQ(ChangeLine(update->change(2)), "~ :\\a.txt 3 3");
+    EXPECT_EQ(update->counts().resized, 1u);
+    EXPECT_EQ(update->counts().retimed, 2u);
+    ASSERT_TRUE(update->commit());
+
+    // The times of the walk are the section's now: nothing more to tell.
+    Expected<PreparedUpdate> again = PrepareMirrorUpdate(Request());
+    ASSERT_TRUE(again) << again.error().message;
+    EXPECT_EQ(again->changeCount(), 0u);
+}
+
+// A section whose lines another program changed has no times that fit
+// it: its files are compared by size alone.
+TEST_F(MirrorUpdateTest, TimesThatNoLongerFitTheSectionAreNotCompared)
+{
+    testing::SetEveryModificationTime(m_drive, testing::kSomeTime);
+    ASSERT_TRUE(PrepareMirrorUpdate(Request())->commit());
+    std::string bytes = ReadBytes(m_catalogue);
+    bytes.insert(bytes.find(":\\a.txt/3"), ":\\typed by hand.txt/1\r\n");
+    WriteBytes(m_catalogue, bytes);
+    testing::SetModificationTime(m_drive / "a.txt", testing::SomeTimeAfter(60));
+    Expected<PreparedUpdate> update = PrepareMirrorUpdate(Request());
+    ASSERT_TRUE(update) << update.error().message;
+    EXPECT_EQ(Describe(*update), "- :\\typed by hand.txt 1 \n");
+    EXPECT_EQ(update->change(0).oldTime, kNoTime);
+}
+
 TEST_F(MirrorUpdateTest, AFolderThatCannotBeListedChangesNothing)
 {
     UpdateRequest request = Request();

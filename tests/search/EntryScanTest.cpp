@@ -145,6 +145,87 @@ TEST(EntryScan, FindsWhatThePlainMatchFinds)
     EXPECT_EQ(PlainSearch(file, "*MP3*", &EveryMirror).size(), 14u);
 }
 
+// A hit as a reader that looks up facts by line needs it: where its
+// mirror's header starts and its number among the lines after that header.
+struct PlacedHit {
+    std::string path;
+    uint64_t headerOffset;
+    uint64_t line;
+    bool operator==(const PlacedHit& other) const
+    {
+        return path == other.path && headerOffset == other.headerOffset && line == other.line;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const PlacedHit& hit)
+{
+    return out << hit.path << " @" << hit.headerOffset << ":" << hit.line;
+}
+
+std::vector<PlacedHit> PlainPlaces(const std::filesystem::path& file, std::string_view pattern)
+{
+    WildcardPattern compiled = *WildcardPattern::Compile(Upper(pattern));
+    LineReader reader;
+    EXPECT_FALSE(reader.open(file));
+    std::vector<PlacedHit> hits;
+    bool inMirror = false;
+    uint64_t header = 0;
+    uint64_t line = 0;
+    uint64_t lineStart = reader.position();
+    std::string_view text;
+    for (; reader.next(text); lineStart = reader.position(), ++line) {
+        const std::string_view path = FirstField(text);
+        if (PassesWholeLineTest(path)) {
+            inMirror = true;
+            header = lineStart;
+            line = uint64_t(-1);  // the next line is 0
+        } else if (inMirror && !text.empty() && text != kEndLine && compiled.matches(Upper(path))) {
+            hits.push_back({std::string(path), header, line});
+        }
+    }
+    return hits;
+}
+
+std::vector<PlacedHit> ScannedPlaces(const std::filesystem::path& file, std::string_view pattern,
+                                     size_t blockSize, bool prefilter)
+{
+    EntryPattern compiled(*WildcardPattern::Compile(Upper(pattern)));
+    LineReader reader(blockSize);
+    EXPECT_FALSE(reader.open(file));
+    std::vector<PlacedHit> hits;
+    UpperCasedPath entry;
+    EntryPlace place;
+    ScanEntries(
+        reader, prefilter ? compiled.finder() : nullptr,
+        [](std::string_view) -> std::optional<bool> { return true; },
+        [&](std::string_view line, size_t runAt) {
+            entry.reset(FirstField(line));
+            if (compiled.matches(entry, runAt))
+                hits.push_back({std::string(entry.path()), place.headerOffset, place.line});
+        },
+        &place);
+    return hits;
+}
+
+// Lines are counted as the line reader splits them, empty ones and those
+// the prefilter passes over included, across block ends.
+TEST(EntryScan, PlacesEachEntryByItsHeaderAndLine)
+{
+    TempDir dir;
+    const auto file = WriteBytes(dir / "c.bup", kCatalogue);
+    for (const char* pattern : kPatterns) {
+        const std::vector<PlacedHit> expected = PlainPlaces(file, pattern);
+        for (size_t blockSize : {size_t(1), size_t(7), size_t(64), LineReader::kDefaultBlockSize})
+            for (bool prefilter : {true, false})
+                EXPECT_EQ(ScannedPlaces(file, pattern, blockSize, prefilter), expected)
+                    << "pattern '" << pattern << "', block " << blockSize;
+    }
+    const std::vector<PlacedHit> mp3 = PlainPlaces(file, "*MP3*");
+    ASSERT_EQ(mp3.size(), 14u);
+    EXPECT_EQ(mp3[0], (PlacedHit{":\\music\\A.mp3", 31, 0}));
+    EXPECT_EQ(mp3[4], (PlacedHit{":\\lf\\in\nname.mp3", 31, 6}));
+}
+
 // A larger file, so the wide compare loop and whole blocks are used, with
 // the runs at every offset of a line.
 TEST(EntryScan, AgreesOnALargeCatalogue)

@@ -4,6 +4,7 @@
 #include "search/SearchCatalogue.h"
 
 #include "io/LineReader.h"
+#include "scan/ScanTrees.h"
 #include "support/TestFiles.h"
 #include "text/CodePage.h"
 
@@ -403,6 +404,65 @@ TEST_F(TwoPartSearchTest, OriginalNamesAreFoundAndShownAsInOneReading)
         }));
     EXPECT_EQ(hits,
               (std::vector<std::string>{"DUP|:\\dir\\雪7.mp3", "DUP|:\\dir\\?7.mp3", "B|:\\dir\\★7.mp3"}));
+}
+
+// Each part of a search reads the times of its own sections: a hit has its
+// file's time wherever the catalogue is split, and none where the store has
+// none or none is asked for.
+TEST(TimedSearch, EachHitHasItsFilesTimeInBothParts)
+{
+    TempDir dir;
+    const std::filesystem::path drive = dir / "E";
+    const std::filesystem::path catalogue =
+        WriteLines(dir / "c.bup", {"/vdx11/", "<Typed>", ":\\a.txt/3", "</end of file/>"});
+    testing::MakeScannerExample(drive);
+    // Scanned later, listed first: M4, M3, M2, M1, then Typed.
+    for (int mirror = 1; mirror <= 4; ++mirror) {
+        testing::SetEveryModificationTime(drive, testing::SomeTimeAfter(mirror));
+        testing::SetModificationTime(drive / "a.txt", testing::SomeTimeAfter(mirror, 7));
+        testing::ScanAsMirror(catalogue, drive, "M" + std::to_string(mirror), dir / "work");
+    }
+    std::vector<std::string> expected;
+    for (int mirror = 4; mirror >= 1; --mirror) {
+        const std::string name = "M" + std::to_string(mirror);
+        for (const char* path : {":\\docs\\old\\c.txt ", ":\\docs\\b.txt "})
+            expected.push_back(name + path + std::to_string(testing::SomeTimeAfter(mirror)));
+        expected.push_back(name + ":\\a.txt " + std::to_string(testing::SomeTimeAfter(mirror, 7)));
+    }
+    expected.push_back("Typed:\\a.txt " + std::to_string(kNoTime));
+
+    const auto search = [&catalogue](uint64_t twoPartFrom, bool timesWanted, size_t& secondHits) {
+        std::vector<std::string> first;
+        std::vector<std::string> second;
+        const auto into = [](std::vector<std::string>& hits) {
+            return [&hits](std::string_view mirror, std::string_view path, std::optional<uint64_t>,
+                           const std::string*, int64_t modified) {
+                hits.push_back(std::string(mirror) + std::string(path) + " " + std::to_string(modified));
+            };
+        };
+        TwoPartSinks sinks;
+        sinks.first = into(first);
+        sinks.second = into(second);
+        sinks.timesWanted = timesWanted;
+        bool secondFollows = false;
+        sinks.firstPartEnded = [&secondFollows](bool whole) { secondFollows = whole; };
+        EXPECT_TRUE(SearchCatalogueInTwoParts(catalogue, "*.TXT*", SearchHooks{}, false, sinks, twoPartFrom));
+        secondHits = second.size();
+        if (secondFollows)
+            first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    for (const uint64_t twoPartFrom : {uint64_t(0), kTwoPartMinimumBytes}) {
+        size_t secondHits = 0;
+        EXPECT_EQ(search(twoPartFrom, true, secondHits), expected) << twoPartFrom;
+        if (twoPartFrom == 0 && std::thread::hardware_concurrency() >= 2) {
+            EXPECT_GT(secondHits, 0u);
+        }
+        const std::vector<std::string> unasked = search(twoPartFrom, false, secondHits);
+        ASSERT_EQ(unasked.size(), expected.size());
+        for (const std::string& hit : unasked)
+            EXPECT_EQ(hit.substr(hit.find(' ') + 1), std::to_string(kNoTime)) << hit;
+    }
 }
 
 TEST(SplitSearchHit, SplitsAtTheFirstDriveColon)
