@@ -16,12 +16,16 @@ OPERATIONS = [
     ("search-count", "`search --count CAT MP3`", "`LC_ALL=C grep -a -c -i -F mp3 CAT`", 0.5),
     ("search-list", "`search CAT MP3`", "`LC_ALL=C grep -a -i -F mp3 CAT`", 1.0),
     ("search-json", "`search CAT MP3 --format json`", "`LC_ALL=C grep -a -i -F mp3 CAT`", 1.5),
-    ("search-mapped", "`search --count MAPPED MP3`: 1,000,000 entries, 10% with original names",
-     "the same search of those entries without the original names", 1.5),
+    ("search-mapped", "`search --count MAPPED MP3`: 1,000,000 entries, 10% with original names, every entry's "
+     "time in the store", "the same search of those entries without the store", 1.2),
     ("search-mapped-list", "`search MAPPED MP3`, original names printed",
-     "the same search of those entries without the original names", 1.5),
-    ("tree-mapped", "`tree MAPPED NAME` of a 50,000-entry mirror of MAPPED",
-     "the same tree without the original names", 1.5),
+     "the same search of those entries without the store", 1.2),
+    ("tree-mapped", "`tree MAPPED NAME` of a 50,000-entry mirror of MAPPED, with its original names and times",
+     "the same tree without the store", 1.3),
+    ("search-timed", "`search --count TIMED MP3`: CAT with every entry's time in its store, no time column asked "
+     "for", "the same search of CAT without a store", 1.05),
+    ("search-timed-list", "`search TIMED MP3`, printed, no time column asked for",
+     "the same search of CAT without a store", 1.05),
     ("mirrors", "`mirrors CAT`", "`cat CAT >/dev/null`", 3.0),
     ("stats", "`stats CAT`", "`LC_ALL=C grep -a -c -i -F mp3 CAT`", 1.5),
     ("export", "`export CAT OUT --filter '*.mp3'`", "`LC_ALL=C grep -a -i -F .mp3 CAT`", 1.5),
@@ -30,7 +34,10 @@ OPERATIONS = [
     ("remove", "`remove CAT NAME`", "`cp CAT COPY && sync COPY`: a copy flushed to the disk", 2.5),
     ("scan", "`scan` of a 200,000-file tree into an empty catalogue",
      "`find ROOT -printf '%P/%s\\n' >/dev/null`", 1.0),
-    ("update", "`update` of a 200,000-file mirror inside CAT (2,000,000 entries)",
+    ("scan-store", "`scan` of that tree with the store (the scan's record and every file's time)",
+     "the same scan by `vellumdex-cli` of the commit before the store (`dc21233`), which wrote the record into "
+     "a JSON companion file", 1.05),
+    ("update", "`update` of a 200,000-file mirror inside CAT (2,000,000 entries), its times in the store",
      "`remove` of that mirror, then a fresh `scan` of the tree", 1.0),
     ("diff", "`diff CAT A B` of two 40,000-entry mirrors", "`LC_ALL=C sort CAT >/dev/null`", 1.0),
     ("diff-by-name", "`diff CAT A B --by-name`", "`LC_ALL=C sort CAT >/dev/null`", 1.0),
@@ -82,6 +89,8 @@ MEMORY_LIMIT_KB = 32 * 1024
 TREE_LIMIT_KB = 250 * 1024
 DUPES_LIMIT_KB = 200 * 1024
 SORTED_LIMIT_KB = 150 * 1024
+LARGE_LIMIT_KB = 100 * 1024  # for cat10x.bup, whatever the operation
+STORE_LIMIT = 12  # bytes an entry beyond the original names' own bytes
 
 
 def read_tsv(path):
@@ -100,6 +109,44 @@ def times(folder, name):
 
 def seconds(value):
     return f"{value:.3f} s"
+
+
+def store_size(folder, w):
+    """The store of cat10x.bup, as store_size.py measured it."""
+    w("## Store")
+    w("")
+    path = os.path.join(folder, "store.tsv")
+    facts = {name: int(value) for name, value in read_tsv(path)} if os.path.exists(path) else {}
+    if not facts.get("entries"):
+        w("Not run.")
+        w("")
+        return
+    entries = facts["entries"]
+    w(f"The store beside `cat10x.bup` ({facts['sections']} mirrors, {entries:,} entries, each with its "
+      f"modification time, {facts['names']:,} of them with original names), as `bench/store_size.py` reads "
+      "it. The original names' own bytes are the UTF-8 paths as the file system gave them; a mirror's name "
+      "list holds each one's stored path and occurrence beside it.")
+    w("")
+    w("| | bytes | bytes an entry |")
+    w("|---|---|---|")
+    rows = [
+        ("the store's file", facts["store"]),
+        ("modification times", facts["times"]),
+        ("name lists", facts["lists"]),
+        ("of which the original names' own bytes", facts["originals"]),
+        ("of which the stored paths, occurrences and separators", facts["lists"] - facts["originals"]),
+        ("the mirrors' records", facts["records"]),
+        ("SQLite's pages, keys and free space", facts["sqlite"]),
+    ]
+    for what, value in rows:
+        w(f"| {what} | {value:,} | {value / entries:.2f} |")
+    w("")
+    beyond = (facts["store"] - facts["originals"]) / entries
+    beyond_lists = (facts["store"] - facts["lists"]) / entries
+    w(f"Beyond the original names' own bytes: {beyond:.2f} bytes an entry, limit {STORE_LIMIT}: "
+      f"{'met' if beyond <= STORE_LIMIT else '**not met**'}. Beyond the whole name lists: "
+      f"{beyond_lists:.2f} bytes an entry.")
+    w("")
 
 
 def main():
@@ -138,7 +185,13 @@ def main():
     w(f"Data, made by `vellumdex-bench-data` and read from a warm cache: `cat.bup`, 50 mirrors and "
       f"2,000,000 entries ({size('cat.bup')}); `cat2m.bup`, 2 mirrors of 1,000,000 entries "
       f"({size('cat2m.bup')}); `cat4x.bup`, 50 mirrors and 8,000,000 entries ({size('cat4x.bup')}); "
-      "a real tree of 200,000 files (`tree200k`) and one of 2,000 (`tree2k`).")
+      f"MAPPED, `map1m.bup`, 20 mirrors and 1,000,000 entries ({size('map1m.bup')}), a tenth of them with names "
+      f"the code page lacks, their original names and every entry's modification time in its store "
+      f"({size('map1m.bup.db')}); TIMED, `timed.bup`, the bytes of `cat.bup` with every entry's time in its "
+      f"store ({size('timed.bup.db')}); `cat10x.bup`, 100 mirrors and 20,000,000 entries "
+      f"({size('cat10x.bup')}), a tenth with original names, every entry with its time "
+      f"({size('cat10x.bup.db')} of store); a real tree of 200,000 files (`tree200k`) and one of 2,000 "
+      "(`tree2k`). The stores are written as a scan writes them, each section's facts bound to its digest.")
     w("")
     w(f"Each operation is timed as a whole `vellumdex-cli` process beside its baseline in {rounds} "
       "hyperfine rounds of two timed runs each (after a warm-up run), the order of the two swapped "
@@ -189,14 +242,16 @@ def main():
       "stops at the first match, even with `-c`, which would time nothing. `cat`, `cp`, `find` and "
       "`remove`/`scan` run with their output on `/dev/null`. Before each `remove` run (and each `cp` "
       "run) a fresh copy of the catalogue is made and `sync` runs; before each `scan` run (and each "
-      "`find` run) an empty catalogue is made. Before each `update` run (and each run of its baseline) "
-      "a fresh copy of `cat.bup` with the tree scanned into it is made and `sync` runs.")
+      "`find` run) an empty catalogue is made, without a store. Before each `update` run (and each run of "
+      "its baseline) a fresh copy of `cat.bup` with the tree scanned into it, and of its store, is made and "
+      "`sync` runs.")
     w("")
     w("## Peak memory")
     w("")
     w("Maximum resident set size from `/usr/bin/time -v`'s counter (`%M`). `1x` is `cat.bup`, `4x` a "
-      "catalogue four times larger (50 mirrors, 8,000,000 entries, about 500 MB). Insertion is a `scan` "
-      "of a 2,000-file tree into a copy of that catalogue.")
+      "catalogue four times larger (50 mirrors, 8,000,000 entries, about 500 MB), `10x` `cat10x.bup` "
+      "(100 mirrors, 20,000,000 entries, a tenth with original names, every entry's time in its store). "
+      "Insertion is a `scan` of a 2,000-file tree into a copy of that catalogue.")
     w("")
     memory = read_tsv(os.path.join(folder, "memory.tsv"))
     by_name = {}
@@ -209,8 +264,9 @@ def main():
                  DUPES_LIMIT_KB if name.startswith(("dupes", "diff")) else
                  SORTED_LIMIT_KB if name.startswith("export-sorted") else MEMORY_LIMIT_KB)
         for size, kb in sizes.items():
-            w(f"| {name} | {size} | {kb / 1024:.1f} MB | {limit // 1024} MB | "
-              f"{'yes' if kb <= limit else '**no**'} |")
+            row_limit = LARGE_LIMIT_KB if size == "10x" else limit
+            w(f"| {name} | {size} | {kb / 1024:.1f} MB | {row_limit // 1024} MB | "
+              f"{'yes' if kb <= row_limit else '**no**'} |")
     w("")
     growth = []
     for name, sizes in by_name.items():
@@ -219,6 +275,7 @@ def main():
     if growth:
         w("Growth from 1x to 4x: " + ", ".join(growth) + ".")
         w("")
+    store_size(folder, w)
     for title, file, intro in (
         ("Window", "window.txt",
          "`vellumdex-window-bench` under `QT_QPA_PLATFORM=offscreen`; each figure must stay within 1.5 s."),

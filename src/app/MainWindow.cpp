@@ -143,8 +143,9 @@ void MainWindow::createControls()
                           ColumnWidthFor(m_tree, {QLocale().toString(9999999)}));
     // Two-digit days and months, and hours past noon, make the widest times.
     header->resizeSection(MirrorTreeModel::ModifiedColumn,
-                          ColumnWidthFor(m_tree, {QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)),
-                                                                     QLocale::ShortFormat)}));
+                          ColumnWidthFor(m_tree,
+                                         {QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)),
+                                                             QLocale::ShortFormat)}));
     // Sorted by name as shown without sorting, until a header is clicked.
     header->setSortIndicator(MirrorTreeModel::NameColumn, Qt::AscendingOrder);
     m_tree->setSortingEnabled(true);

@@ -41,8 +41,8 @@ void MainWindow::showMirrorTree(const std::string& mirrorName, const std::string
         // holds it open reads on undisturbed.
         size_t unmet = 0;
         Expected<MirrorTree> built =
-            BuildMirrorTree(m_state.currentCatalogue, mirrorName, recorded ? &recorded->originalNames : nullptr,
-                            &unmet, TreeTimes::Read);
+            BuildMirrorTree(m_state.currentCatalogue, mirrorName,
+                            recorded ? &recorded->originalNames : nullptr, &unmet, TreeTimes::Read);
         damagedNames += unmet;
         if (built) {
             m_treeModel->setTree(std::move(*built));

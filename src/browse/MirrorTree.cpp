@@ -660,8 +660,8 @@ Expected<MirrorTree> BuildMirrorTree(const std::filesystem::path& catalogue, std
                 break;
             }
             const std::string* original = names.next(fields.path);
-            const MirrorTree::NodeId file =
-                tree.addEntryPath(fields.path, EntrySize(fields.size), original ? *original : std::string_view());
+            const MirrorTree::NodeId file = tree.addEntryPath(fields.path, EntrySize(fields.size),
+                                                              original ? *original : std::string_view());
             if (sectionTimes && number < sectionTimes->size())
                 tree.setModified(file, (*sectionTimes)[number]);
         }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
 #include <set>
 #include <unistd.h>
 
@@ -201,9 +202,10 @@ MaybeError CheckWhole(const Database& db)
         return check.error();
     if (!check->step())
         return check->failed() ? db.failure("read") : MaybeError();
-    if (check->bytes(0) == "ok")
+    const std::string found(check->bytes(0));
+    if (found == "ok")
         return std::nullopt;
-    return Error{"Cannot read " + Quoted(db.file()) + ": it is damaged (" + std::string(check->bytes(0)) + ")",
+    return Error{"Cannot read " + Quoted(db.file()) + ": it is damaged (" + found + ")",
                  Error::Kind::Damaged};
 }
 
@@ -293,6 +295,13 @@ bool StoreReader::holdsOriginalNames() const
 {
     Expected<Statement> query = Statement::Prepare(m_db, "SELECT 1 FROM original_names LIMIT 1");
     return query && query->step();
+}
+
+bool StoreReader::holdsNamesOf(const SectionDigest& digest) const
+{
+    Expected<Statement> query = Statement::Prepare(
+        m_db, "SELECT 1 FROM original_names n JOIN sections s ON n.section = s.id WHERE s.digest = ?");
+    return query && query->bindBlob(1, DigestBytes(digest)).step();
 }
 
 Expected<std::optional<StoreChange>> StoreChange::Begin(const std::filesystem::path& catalogue,
@@ -519,6 +528,17 @@ void AddStoreSteps(FileChange& change, StoreStep step)
         }
         const bool adds = shared->newSection && shared->makeFacts;
         Expected<std::optional<StoreChange>> store = StoreChange::Begin(shared->catalogue, info, adds, sections);
+        // A folder that takes no new file (the catalogue is rewritten in
+        // place there) gets no store: the change goes on without its facts,
+        // which leaves nothing false, and says so.
+        const std::filesystem::path file = StorePath(shared->catalogue);
+        struct stat none {};
+        if (!store && ::lstat(file.c_str(), &none) != 0 && ::access(file.parent_path().c_str(), W_OK) != 0) {
+            if (shared->notice)
+                shared->notice(Error{store.error().message +
+                                     ". The change was made without the facts the store would keep"});
+            return std::nullopt;
+        }
         if (!store)
             return store.error();
         if (!*store)
@@ -585,17 +605,37 @@ LoadedRecords LoadStoreRecords(const std::filesystem::path& catalogue, NamesRead
     Expected<std::vector<SectionOnDisk>> sections = DigestSections(catalogue);
     if (!sections)
         return Problem(sections.error());
+    // Lists taken as text stay in the store until a reader uses them, one
+    // mirror at a time (MirrorNames), so a large catalogue's lists are never
+    // in memory at once. The two parts of a search read theirs from two
+    // threads: one query at a time.
+    struct SharedReader {
+        std::mutex lock;
+        StoreReader reader;
+    };
+    const auto shared = std::make_shared<SharedReader>();
+    shared->reader = std::move(**store);
+    const StoreReader& reader = shared->reader;
+    const bool readWhenUsed = names == NamesRead::AsText || names == NamesRead::NamesOnly;
     LoadedRecords loaded;
     for (const SectionOnDisk& section : *sections) {
         if (!section.first)
             continue;
-        Expected<std::optional<SectionFacts>> facts = (*store)->factsOf(section.digest, names);
+        Expected<std::optional<SectionFacts>> facts =
+            reader.factsOf(section.digest, readWhenUsed ? NamesRead::None : names);
         if (!facts)
             return Problem(facts.error());
+        if (*facts && readWhenUsed && reader.holdsNamesOf(section.digest))
+            (*facts)->record.originalNamesText.read = [shared, digest = section.digest]() -> NameListText {
+                const std::lock_guard<std::mutex> hold(shared->lock);
+                // A list that can no longer be read leaves the stored names.
+                Expected<std::optional<SectionFacts>> read = shared->reader.factsOf(digest, NamesRead::AsText);
+                return read && *read ? std::move((*read)->record.originalNamesText) : NameListText();
+            };
         // A section whose record was cleared and that has no names: as good as none.
         if (*facts && (!(*facts)->record.empty() || !(*facts)->record.originalNamesText.empty()))
             loaded.records[section.name] = std::move((*facts)->record);
-        else if (!*facts && (*store)->knowsName(section.name))
+        else if (!*facts && reader.knowsName(section.name))
             loaded.unmatched.push_back(section.name);
     }
     return loaded;
@@ -643,7 +683,8 @@ MaybeError ChangeMirrorRecords(const std::filesystem::path& catalogue,
             for (const SectionOnDisk& section : *sections) {
                 if (!section.first)
                     continue;
-                Expected<std::optional<SectionFacts>> facts = (*reader)->factsOf(section.digest, NamesRead::None);
+                Expected<std::optional<SectionFacts>> facts =
+                    (*reader)->factsOf(section.digest, NamesRead::None);
                 if (!facts && facts.error().kind == Error::Kind::Damaged) {
                     before.clear();
                     break;

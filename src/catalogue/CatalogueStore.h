@@ -72,6 +72,9 @@ public:
     // Whether any section's facts hold original names: readers that only
     // need those skip the digests otherwise.
     bool holdsOriginalNames() const;
+    // Whether the section's facts hold original names, asked without
+    // reading them.
+    bool holdsNamesOf(const SectionDigest& digest) const;
     // Whether it holds facts for some section of that name.
     bool knowsName(std::string_view name) const;
 

@@ -178,7 +178,9 @@ void MirrorNames::index() const
     m_notWhole = 0;
     m_damaged = 0;
     m_allHoldQuestionMark = true;
-    const std::string_view text = m_list.text;
+    if (m_list.read)
+        m_read = m_list.read();
+    const std::string_view text = this->text();
     std::string_view stored, number, original;
     for (size_t at = text.empty() ? 1 : 0; NextField(text, at, stored);) {
         uint32_t occurrence = 0;
@@ -269,7 +271,7 @@ uint32_t MirrorNames::headOfPath(std::string_view storedText) const
 bool MirrorNames::fits(uint32_t entry, std::string_view storedPath) const
 {
     Entry& name = m_entries[entry];
-    const std::string_view rest = m_list.text.substr(name.originalAt);
+    const std::string_view rest = text().substr(name.originalAt);
     const std::string_view raw = rest.substr(0, rest.find(kNameSeparator));
     if (raw.find('%') == std::string_view::npos)
         m_original.assign(raw);
@@ -391,11 +393,18 @@ size_t MirrorNames::unmet() const
 
 void MirrorNames::handIndexTo(MirrorNames& next)
 {
-    if (&next == this || !m_indexed || next.m_indexed)
+    if (&next == this || !m_indexed)
         return;
-    m_indexed = false;
-    m_entries.swap(next.m_entries);
-    m_slots.swap(next.m_slots);
+    if (!next.m_indexed) {
+        m_indexed = false;
+        m_entries.swap(next.m_entries);
+        m_slots.swap(next.m_slots);
+    }
+    // A list read when used goes with its index, to be read again if needed.
+    if (m_list.read) {
+        m_indexed = false;
+        m_read = NameListText();
+    }
 }
 
 size_t OriginalNameIndex::mappedCount() const

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -65,8 +66,12 @@ struct NameListText {
 
     std::shared_ptr<const void> owner;
     std::string_view text;
+    // A list left where it is kept (the store) until a reader uses it: read
+    // gives it then, and the reader lets it go again when it hands its
+    // memory on, so a reading holds one list at a time. text stays empty.
+    std::function<NameListText()> read;
 
-    bool empty() const { return text.empty(); }
+    bool empty() const { return text.empty() && !read; }
 };
 // The text form of names, in a copy of its own.
 NameListText NameListTextOf(const OriginalNames& names);
@@ -107,7 +112,8 @@ public:
     size_t malformed() const { return m_notWhole + m_damaged; }
     // The memory of the taken-apart list, for the next mirror a reading
     // enters: fresh memory costs a page fault per page. The list is taken
-    // apart again if it is read again.
+    // apart again if it is read again; a list read when used (see
+    // NameListText::read) is let go as well, and read again then.
     void handIndexTo(MirrorNames& next);
 
 private:
@@ -139,7 +145,11 @@ private:
     // stored path when at hand. The original is left in m_original.
     bool fits(uint32_t entry, std::string_view storedPath = {}) const;
 
+    // The list's text: m_list's own, or what its read gave while in use.
+    std::string_view text() const { return m_list.read ? m_read.text : m_list.text; }
+
     NameListText m_list;
+    mutable NameListText m_read;
     mutable std::vector<Entry> m_entries;
     mutable std::vector<Slot> m_slots;  // open addressing by stored path
     mutable std::deque<std::string> m_unescaped;  // stored paths that held an escape

@@ -492,12 +492,13 @@ int RunTree(const Invocation& call)
             return UsageError(call.err, "--select prints only with --format text");
         TableOutput table(call.out, call.format,
                           {{"key"}, {"text"}, {"picture", true}, {"parent"}, kModifiedColumn});
+        std::string timeText;
         for (MirrorTree::NodeId node = 0; node < tree->nodeCount(); ++node) {
             const MirrorTree::NodeId parent = tree->parent(node);
+            SetTimeText(tree->modified(node), timeText);
             table.row({ForTerminal(tree->key(node)), nodeText(node, false),
                        std::to_string(int(tree->picture(node))),
-                       parent == MirrorTree::kNone ? std::string() : ForTerminal(tree->key(parent)),
-                       TimeText(tree->modified(node))});
+                       parent == MirrorTree::kNone ? std::string() : ForTerminal(tree->key(parent)), timeText});
         }
         return kDone;
     }
@@ -665,9 +666,9 @@ int RunSearch(const Invocation& call)
     LineOutput firstOut(call.out);
     LineOutput secondOut(heldStream);
     const auto printTo = [stored](LineOutput& out) {
-        return [to = &out, stored, scratch = std::string(),
-                shown = std::string()](std::string_view mirrorName, std::string_view path,
-                                       std::optional<uint64_t>, const std::string* original, int64_t) mutable {
+        return [to = &out, stored, scratch = std::string(), shown = std::string()](
+                   std::string_view mirrorName, std::string_view path, std::optional<uint64_t>,
+                   const std::string* original, int64_t) mutable {
             to->text(mirrorName);
             if (original && !stored) {
                 SetOriginalForPerson(*original, scratch, shown);
@@ -974,6 +975,10 @@ MirrorRecords LoadRecords(const Invocation& call, NamesRead names)
     LoadedRecords loaded = LoadMirrorRecords(call.operands[0], names);
     if (loaded.problem)
         call.warn(kTextRecordsUnreadable, loaded.problem->message);
+    // A record kept for lines another program changed is not shown as true.
+    for (const std::string& name : loaded.unmatched)
+        call.warning("the store holds nothing for the mirror \"" + WithoutControls(ForTerminal(name)) +
+                     "\" as its lines are now; they were changed after it was scanned");
     return std::move(loaded.records);
 }
 
@@ -1573,8 +1578,8 @@ const Subcommand kSubcommands[] = {
      "CATALOGUE [MIRROR] [--format FORMAT]",
      "Print what is recorded of each mirror, or only of MIRROR, in the order of\n"
      "the main window's list: scan times, the folder, file types and volume\n"
-     "scanned, counts, note and location, from the catalogue's companion file\n"
-     "CATALOGUE.info, and whether its files' modification times are known. On a\n"
+     "scanned, counts, note and location, from the catalogue's store\n"
+     "CATALOGUE.db, and whether it holds the files' modification times. On a\n"
      "terminal a block per mirror (\"not recorded\" when nothing is, \"no\n"
      "modification times\" when they are not known); otherwise a header line and\n"
      "one tab-separated line per mirror, with tabs, line breaks and backslashes\n"
@@ -1641,6 +1646,8 @@ void PrintUsage(std::ostream& stream)
               "control characters in names shown as \"?\"; tsv a header line and\n"
               "tab-separated values with tabs, line breaks and backslashes written as\n"
               "\\t, \\n and \\\\; json one array of objects (for stats one object), UTF-8.\n"
+              "Modification times are in UTC, such as 2026-12-16T09:10:28Z, empty in tsv\n"
+              "and null in json where the catalogue's store holds none.\n"
               "For example: search music.bup mp3 --format json\n"
               "\n"
               "--lang LANGUAGE takes the messages from language/LANGUAGE.lng in the\n"
@@ -1705,7 +1712,8 @@ int ExitCodeAfterSignals(int code, std::ostream& err)
         return code;
     // A script must not take an interrupted run for a plain success.
     if (code == kDone || code == kPartialScan)
-        err << kPrefix << InterruptReason() << " after the change could no longer be undone; it was finished.\n";
+        err << kPrefix << InterruptReason()
+            << " after the change could no longer be undone; it was finished.\n";
     return 128 + signalNumber;
 }
 

@@ -228,8 +228,8 @@ Expected<Database> Database::OpenWith(const std::filesystem::path& file, int fla
     t_trustedOwner = trustedOwner;
     Database db;
     db.m_file = file;
-    const int opened =
-        sqlite3_open_v2(file.c_str(), &db.m_db, flags | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, kHookedVfs);
+    const int opened = sqlite3_open_v2(file.c_str(), &db.m_db,
+                                       flags | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, kHookedVfs);
     if (opened != SQLITE_OK) {
         // SQLite refuses a link itself, before any open.
         if (t_refusal.empty())

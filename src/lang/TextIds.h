@@ -113,6 +113,7 @@ enum TextId : int {
     kTextCopyHits = 137,  // hit list menu
     kTextColumnModified = 138,  // tree column: a file's modification time, a folder's newest
     kTextNoModificationTimes = 139,  // statistics; %1: a mirror the store holds no times for
+    kTextRecordStale = 140,  // mirror information: the store holds nothing for the lines as they are now
     kTextNoMirrorToUpdate = 75,
     kTextUpdateRootMissing = 76,  // question; %1: the mirror name
     kTextUpdateFolderTitle = 77,  // title of the folder chooser; %1: the mirror name
@@ -254,6 +255,7 @@ inline constexpr TextId kUsedTexts[] = {
     kTextCopyHits,
     kTextColumnModified,
     kTextNoModificationTimes,
+    kTextRecordStale,
     kTextNoMirrorToUpdate,
     kTextUpdateRootMissing,
     kTextUpdateFolderTitle,

@@ -117,8 +117,8 @@ void AddMirrorsWithoutTimes(CatalogueInfo& info, const std::set<std::string>& ti
     for (const std::string& name : info.mirrorNames) {
         if (timed.count(name) || !done.insert(name).second)
             continue;
-        lines.append("\r\n").append(EncodeCp1252(TextWithArgument(texts, kTextNoModificationTimes,
-                                                                  DecodeCp1252(name))));
+        lines.append("\r\n").append(
+            EncodeCp1252(TextWithArgument(texts, kTextNoModificationTimes, DecodeCp1252(name))));
     }
     if (!lines.empty())
         info.report.append("\r\n").append(lines);

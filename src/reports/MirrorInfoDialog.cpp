@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace vdx {
 
 // The designed places in twips, one control per line.
@@ -59,6 +61,9 @@ void MirrorInfoDialog::showMirror(const std::string& mirrorName)
     QString recordText = RecordLinesText(MirrorRecordLines(record, m_state.texts));
     if (loaded.problem)
         recordText += QStringLiteral("\n\n") + QString::fromStdString(loaded.problem->message);
+    // A record kept for other lines is not shown as this mirror's: say why there is none.
+    if (std::find(loaded.unmatched.begin(), loaded.unmatched.end(), mirrorName) != loaded.unmatched.end())
+        recordText += QStringLiteral("\n\n") + DisplayText(m_state.texts, kTextRecordStale);
     m_recordBox->setPlainText(recordText);
     m_note = record ? record->note : QString();
     m_location = record ? record->location : QString();

@@ -290,7 +290,8 @@ Expected<bool> SearchCatalogueInTwoParts(const std::filesystem::path& catalogue,
         return ReadMatches(
             catalogue, wrappedPattern, hooks,
             [&onHit, &hooks, &times, &place, sizesWanted](std::string_view mirrorName, std::string_view path,
-                                                         std::string_view line, const std::string* original) {
+                                                          std::string_view line,
+                                                          const std::string* original) {
                 const int64_t modified = times ? times->at(place.headerOffset, place.line) : kNoTime;
                 if (!sizesWanted && !hooks.sizes.any())
                     return onHit(mirrorName, path, std::nullopt, original, modified);

@@ -141,9 +141,9 @@ Expected<bool> SearchCatalogueWithOriginals(const std::filesystem::path& catalog
 
 // The same with the entry's modification time as the store beside the
 // catalogue holds it, kNoTime where it holds none or none was asked for.
-using TimedHitSink = std::function<void(std::string_view mirrorName, std::string_view path,
-                                        std::optional<uint64_t> size, const std::string* original,
-                                        int64_t modified)>;
+using TimedHitSink =
+    std::function<void(std::string_view mirrorName, std::string_view path, std::optional<uint64_t> size,
+                       const std::string* original, int64_t modified)>;
 
 // The sinks of a search read in two parts at once (see below).
 struct TwoPartSinks {

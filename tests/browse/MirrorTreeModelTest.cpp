@@ -156,7 +156,9 @@ TEST(MirrorTreeModel, ShowsAndSortsByTheModificationTime)
     MirrorTree tree("M");
     tree.keepTimes();
     const std::pair<const char*, int64_t> files[] = {
-        {":\\a\\old.txt", kStart}, {":\\a\\new.txt", kStart + 3 * kDay}, {":\\b.txt", kStart + kDay},
+        {":\\a\\old.txt", kStart},
+        {":\\a\\new.txt", kStart + 3 * kDay},
+        {":\\b.txt", kStart + kDay},
         {":\\c.txt", kNoTime},
     };
     for (const auto& [path, time] : files)
@@ -164,7 +166,10 @@ TEST(MirrorTreeModel, ShowsAndSortsByTheModificationTime)
     model.setTree(std::move(tree));
 
     const std::pair<const char*, int64_t> shown[] = {
-        {"M", kStart + 3 * kDay}, {"M\\a", kStart + 3 * kDay}, {"M\\a\\old.txt", kStart}, {"M\\b.txt", kStart + kDay},
+        {"M", kStart + 3 * kDay},
+        {"M\\a", kStart + 3 * kDay},
+        {"M\\a\\old.txt", kStart},
+        {"M\\b.txt", kStart + kDay},
     };
     for (const auto& [key, time] : shown) {
         const QModelIndex modified = model.find(key).siblingAtColumn(MirrorTreeModel::ModifiedColumn);
@@ -192,7 +197,8 @@ TEST(MirrorTreeModel, ShowsAndSortsByTheModificationTime)
     // A mirror without times shows none, and sorts by name.
     model.setTree(WorkedExample());
     for (const char* key : {"Holiday", "Holiday\\img", "Holiday\\notes.txt"})
-        EXPECT_FALSE(model.find(key).siblingAtColumn(MirrorTreeModel::ModifiedColumn).data().isValid()) << key;
+        EXPECT_FALSE(model.find(key).siblingAtColumn(MirrorTreeModel::ModifiedColumn).data().isValid())
+            << key;
     EXPECT_EQ(model.index(0, 0, model.rootIndex()).data().toString(), QStringLiteral("img"));
 }
 

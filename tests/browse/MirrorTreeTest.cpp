@@ -324,15 +324,15 @@ TEST(MirrorTree, FoldersHaveTheNewestTimeBelowThemAndSortByIt)
     tree.keepTimes();
     ASSERT_TRUE(tree.hasTimes());
     const std::pair<const char*, int64_t> files[] = {
-        {":\\new\\deep\\a", 500}, {":\\new\\b", 100}, {":\\z.txt", 300},
-        {":\\z.txt", 200}, {":\\untimed.txt", kNoTime},
+        {":\\new\\deep\\a", 500}, {":\\new\\b", 100},          {":\\z.txt", 300},
+        {":\\z.txt", 200},        {":\\untimed.txt", kNoTime},
     };
     for (const auto& [path, time] : files)
         tree.setModified(tree.addEntryPath(path), time);
     tree.setModified(tree.find("M\\old\\x"), 50);
     const std::pair<const char*, int64_t> times[] = {
-        {"M", 500}, {"M\\new", 500}, {"M\\new\\deep", 500}, {"M\\new\\b", 100},
-        {"M\\z.txt", 300}, {"M\\old", 50}, {"M\\untimed.txt", kNoTime},
+        {"M", 500},        {"M\\new", 500}, {"M\\new\\deep", 500},       {"M\\new\\b", 100},
+        {"M\\z.txt", 300}, {"M\\old", 50},  {"M\\untimed.txt", kNoTime},
     };
     for (const auto& [key, time] : times)
         EXPECT_EQ(tree.modified(tree.find(key)), time) << key;
@@ -344,8 +344,10 @@ TEST(MirrorTree, FoldersHaveTheNewestTimeBelowThemAndSortByIt)
             rows.emplace_back(tree.text(tree.child(MirrorTree::kRoot, row)));
         return rows;
     };
-    EXPECT_EQ(rootRows(Order::Modified, true), (std::vector<std::string>{"new", "z.txt", "old", "untimed.txt"}));
-    EXPECT_EQ(rootRows(Order::Modified, false), (std::vector<std::string>{"untimed.txt", "old", "z.txt", "new"}));
+    EXPECT_EQ(rootRows(Order::Modified, true),
+              (std::vector<std::string>{"new", "z.txt", "old", "untimed.txt"}));
+    EXPECT_EQ(rootRows(Order::Modified, false),
+              (std::vector<std::string>{"untimed.txt", "old", "z.txt", "new"}));
 
     // Once rolled up, later times and files reach the folders at once.
     tree.setModified(tree.find("M\\old\\x"), 900);
@@ -353,7 +355,8 @@ TEST(MirrorTree, FoldersHaveTheNewestTimeBelowThemAndSortByIt)
     EXPECT_EQ(tree.modified(tree.find("M\\old")), 900);
     EXPECT_EQ(tree.modified(MirrorTree::kRoot), 900);
     EXPECT_EQ(tree.modified(tree.find("M\\old\\y")), 700);
-    EXPECT_EQ(rootRows(Order::Modified, true), (std::vector<std::string>{"old", "new", "z.txt", "untimed.txt"}));
+    EXPECT_EQ(rootRows(Order::Modified, true),
+              (std::vector<std::string>{"old", "new", "z.txt", "untimed.txt"}));
 }
 
 // Built from a catalogue, the tree takes each entry line's time from the
@@ -381,8 +384,9 @@ TEST(MirrorTree, TimesComeFromTheStoreWhenAskedFor)
     for (const auto& [key, time] : times)
         EXPECT_EQ(tree->modified(tree->find(key)), time) << key;
 
-    for (const auto& [name, asked] : {std::pair{"Scanned", TreeTimes::Leave}, std::pair{"Typed", TreeTimes::Read},
-                                      std::pair{"Nobody", TreeTimes::Read}}) {
+    for (const auto& [name, asked] :
+         {std::pair{"Scanned", TreeTimes::Leave}, std::pair{"Typed", TreeTimes::Read},
+          std::pair{"Nobody", TreeTimes::Read}}) {
         Expected<MirrorTree> without = BuildMirrorTree(catalogue, name, nullptr, nullptr, asked);
         ASSERT_TRUE(without) << name;
         EXPECT_FALSE(without->hasTimes()) << name;

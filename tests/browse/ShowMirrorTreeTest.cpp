@@ -235,8 +235,9 @@ TEST_F(ShowMirrorTreeTest, TheModifiedHeaderSortsSiblingsNewestFirst)
     const QModelIndex docs = model()->find("Scanned\\docs");
     ASSERT_TRUE(docs.isValid());
     const QString shown = docs.siblingAtColumn(MirrorTreeModel::ModifiedColumn).data().toString();
-    EXPECT_EQ(shown, QLocale().toString(QDateTime::fromSecsSinceEpoch(testing::SomeTimeAfter(20) / 1000000000),
-                                        QLocale::ShortFormat));
+    EXPECT_EQ(shown,
+              QLocale().toString(QDateTime::fromSecsSinceEpoch(testing::SomeTimeAfter(20) / 1000000000),
+                                 QLocale::ShortFormat));
     const auto rootRows = [this] {
         std::vector<std::string> rows;
         const QModelIndex root = model()->rootIndex();
@@ -252,7 +253,11 @@ TEST_F(ShowMirrorTreeTest, TheModifiedHeaderSortsSiblingsNewestFirst)
 
     // A mirror typed by hand has no times to show.
     window.showMirrorTree("Holiday", "");
-    EXPECT_FALSE(model()->find("Holiday\\notes.txt").siblingAtColumn(MirrorTreeModel::ModifiedColumn).data().isValid());
+    EXPECT_FALSE(model()
+                     ->find("Holiday\\notes.txt")
+                     .siblingAtColumn(MirrorTreeModel::ModifiedColumn)
+                     .data()
+                     .isValid());
 }
 
 TEST_F(ShowMirrorTreeTest, ReadsOnlyTheMirrorAndKeepsOddNames)

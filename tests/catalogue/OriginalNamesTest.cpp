@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "catalogue/OriginalNames.h"
+#include "catalogue/CatalogueStore.h"
 #include "catalogue/MirrorRecords.h"
 #include "support/TestFiles.h"
 
@@ -9,6 +10,8 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <sys/stat.h>
 
 namespace vdx {
 namespace {
@@ -272,6 +275,88 @@ TEST(OriginalNamesTest, OnlyTheFirstSectionOfANameGetsItsOriginals)
     EXPECT_EQ(index.enter("A"), nullptr);
     index.restartReading();
     EXPECT_NE(index.enter("A"), nullptr);
+}
+
+TEST(OriginalNamesTest, AListReadWhenUsedIsHeldWhileAReadingIsInItsMirror)
+{
+    int reads[2] = {0, 0};
+    std::weak_ptr<const std::string> held[2];
+    const auto listOf = [&reads, &held](int mirror, std::string text) {
+        NameListText list;
+        list.read = [&reads, &held, mirror, text] {
+            ++reads[mirror];
+            auto bytes = std::make_shared<const std::string>(text);
+            held[mirror] = bytes;
+            return NameListText(bytes, *bytes);
+        };
+        return list;
+    };
+    OriginalNameIndex index;
+    index.add("A", listOf(0, "?.txt|0|雪.txt"));
+    index.add("B", listOf(1, "?.txt|0|雨.txt"));
+    EXPECT_EQ(reads[0] + reads[1], 0) << "nothing is read before a reading enters a mirror";
+    for (int reading = 1; reading <= 2; ++reading) {
+        index.restartReading();
+        MirrorNames* a = index.enter("A");
+        ASSERT_NE(a, nullptr);
+        const std::string* original = a->next(":\\?.txt");
+        ASSERT_NE(original, nullptr);
+        EXPECT_EQ(*original, "雪.txt");
+        MirrorNames* b = index.enter("B");
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(held[0].expired()) << "A's list is let go when the reading leaves A";
+        original = b->next(":\\?.txt");
+        ASSERT_NE(original, nullptr);
+        EXPECT_EQ(*original, "雨.txt");
+        EXPECT_EQ(reads[0], reading);
+        // The last mirror a reading entered keeps its list for the next one.
+        EXPECT_EQ(reads[1], 1);
+        EXPECT_FALSE(held[1].expired());
+    }
+    EXPECT_EQ(index.malformed(), 0u);
+}
+
+TEST(OriginalNamesTest, AStoresListsAreLeftInItUntilAReaderUsesThem)
+{
+    testing::TempDir dir;
+    const std::filesystem::path catalogue = dir / "c.bup";
+    testing::WriteBytes(catalogue, "/vdx11/\r\n<A>\r\n:\\?.txt/1\r\n<B>\r\n:\\?.txt/2\r\n</end of file/>\r\n");
+    Expected<std::vector<SectionOnDisk>> sections = DigestSections(catalogue);
+    ASSERT_TRUE(sections);
+    struct stat info {};
+    ASSERT_EQ(::stat(catalogue.c_str(), &info), 0);
+    {
+        Expected<std::optional<StoreChange>> store = StoreChange::Begin(catalogue, info, true, *sections);
+        ASSERT_TRUE(store && *store);
+        for (const SectionOnDisk& section : *sections) {
+            NewSectionFacts facts;
+            facts.digest = section.digest;
+            facts.name = section.name;
+            facts.record.originalNames = {{":\\?.txt", 0, section.name == "A" ? "雪.txt" : "雨.txt"}};
+            ASSERT_FALSE((*store)->put(facts));
+        }
+        ASSERT_FALSE((*store)->commit());
+    }
+    for (const NamesRead names : {NamesRead::AsText, NamesRead::NamesOnly}) {
+        const LoadedRecords loaded = LoadMirrorRecords(catalogue, names);
+        ASSERT_FALSE(loaded.problem) << loaded.problem->message;
+        ASSERT_EQ(loaded.records.size(), 2u);
+        for (const auto& [name, record] : loaded.records) {
+            EXPECT_FALSE(record.originalNamesText.empty()) << name;
+            EXPECT_TRUE(record.originalNamesText.text.empty()) << name << ": read only when used";
+        }
+        OriginalNameIndex index = OriginalNamesOf(loaded.records);
+        for (const auto& [name, original] : {std::pair("A", "雪.txt"), std::pair("B", "雨.txt")}) {
+            MirrorNames* reader = index.enter(name);
+            ASSERT_NE(reader, nullptr) << name;
+            const std::string* shown = reader->next(":\\?.txt");
+            ASSERT_NE(shown, nullptr) << name;
+            EXPECT_EQ(*shown, original);
+        }
+        const OriginalNames a = {{":\\?.txt", 0, "雪.txt"}};
+        ASSERT_NE(index.namesOf("A"), nullptr);
+        EXPECT_EQ(*index.namesOf("A"), a);
+    }
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ TEST(DigestSectionAt, GivesEachSectionTheDigestOfTheWholeReading)
         for (const SectionOnDisk& section : *sections) {
             Expected<SectionDigest> digest = DigestSectionAt(catalogue, section.offset);
             ASSERT_TRUE(digest) << digest.error().message;
-            EXPECT_EQ(DigestText(*digest), DigestText(section.digest)) << section.name << " at " << section.offset;
+            EXPECT_EQ(DigestText(*digest), DigestText(section.digest))
+                << section.name << " at " << section.offset;
         }
     }
     EXPECT_FALSE(DigestSectionAt(dir / "missing.bup", 0));

@@ -352,7 +352,8 @@ TEST_F(CliFileTest, ALargeCatalogueIsSearchedOnBothCoresWithHitsInCatalogueOrder
                 for (size_t at = 0; (at = escaped.find('\\', at)) != std::string::npos; at += 2)
                     escaped.insert(at, 1, '\\');
                 json += std::string(json.size() == 1 ? "\n  " : ",\n  ") + R"({"mirror": "M)" +
-                    std::to_string(mirror) + R"(", "path": ")" + escaped + R"(", "size": 123456, "modified": null})";
+                    std::to_string(mirror) + R"(", "path": ")" + escaped +
+                    R"(", "size": 123456, "modified": null})";
                 tsv += "M" + std::to_string(mirror) + "\t" + escaped + "\t123456\t\n";
             }
         }
@@ -694,8 +695,10 @@ TEST_F(CliFileTest, UpdatePrintsTheChangesAndDryRunChangesNothing)
 
     CliRun dryRun = Invoke({"update", At("c.bup"), "Middle", At("E"), "--dry-run"});
     EXPECT_EQ(dryRun.exitCode, 0) << dryRun.err;
-    EXPECT_EQ(dryRun.out,
-              changes + "1 added, 1 removed, 1 changed in size, 0 changed in time; nothing was changed (--dry-run)\n");
+    EXPECT_EQ(
+        dryRun.out,
+        changes +
+            "1 added, 1 removed, 1 changed in size, 0 changed in time; nothing was changed (--dry-run)\n");
     EXPECT_EQ(ReadFile(m_dir / "c.bup"), catalogue);
     EXPECT_FALSE(std::filesystem::exists(m_dir / "c.bup.db"));
 
@@ -808,6 +811,20 @@ protected:
     // Set in SetUp, once the folder is known.
     std::filesystem::path m_catalogue, m_companion;
 };
+
+// A record kept for lines another program changed since is not shown as
+// true: the mirror shows none, and a warning says why.
+TEST_F(CliRecordsTest, ARecordOfLinesChangedSinceIsLeftOutWithAWarning)
+{
+    Record([](MirrorRecords& records) { records["Music"].location = QStringLiteral("drawer"); });
+    std::string edited = kWorkedExample;
+    edited.insert(edited.find("<Music>\r\n") + 9, ":\\added.mp3/1\r\n");
+    WriteFile(m_catalogue, edited);
+    CliRun run = Invoke({"info", At("c.bup"), "Music"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(Contains(run.out, "drawer")) << run.out;
+    EXPECT_TRUE(Contains(run.err, "warning: the store holds nothing for the mirror \"Music\"")) << run.err;
+}
 
 // For a program: a header and a line per mirror in the list's order, with
 // what cannot stand in a tab-separated line escaped; unknown is empty.

@@ -294,7 +294,8 @@ TEST_F(ConcurrentStoreChangeTest, TheSecondChangeWaitsOrIsRefusedWholeAndNothing
         });
         ASSERT_TRUE(first.started());
         gate.started();
-        ASSERT_TRUE(gate.awaitHold()) << "the first change never reached its step: " << first.wait().describe();
+        ASSERT_TRUE(gate.awaitHold())
+            << "the first change never reached its step: " << first.wait().describe();
 
         Child second([&](std::string& report) {
             if (c.waits) {

@@ -14,9 +14,11 @@
 #include "reports/HtmlListExport.h"
 #include "scan/MirrorInsertion.h"
 #include "support/SmallDisk.h"
+#include "support/StoreFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace vdx {
@@ -176,11 +178,22 @@ TEST_P(DiskFaultTest, EndsWithAMessageAndLosesNothing)
         }
 
         ASSERT_TRUE(error);
-        EXPECT_NE(error->message.find(reason()), std::string::npos) << error->message;
+        // The store says a full disk its own way.
+        const bool storeFull = GetParam() == Medium::FullDisk &&
+            error->message.find("disks.bup.db\": database or disk is full") != std::string::npos;
+        EXPECT_TRUE(error->message.find(reason()) != std::string::npos || storeFull) << error->message;
         EXPECT_NE(error->message.find("\"" + at.disk.string()), std::string::npos) << error->message;
         EXPECT_EQ(ReadFile(at.disk / "disks.bup"), m_catalogue);
         EXPECT_EQ(ReadFile(at.disk / "list.htm"), "an earlier list\r\n");
-        EXPECT_EQ(NamesIn(at.disk), onDisk);
+        // A scan makes its store before the catalogue: it may stay, empty.
+        std::vector<std::string> left = NamesIn(at.disk);
+        const auto store = std::find(left.begin(), left.end(), "disks.bup.db");
+        if (store != left.end()) {
+            EXPECT_TRUE(std::filesystem::file_size(at.disk / *store) == 0 ||
+                        testing::StoreRows(at.disk / "disks.bup", "sections") == 0);
+            left.erase(store);
+        }
+        EXPECT_EQ(left, onDisk);
         if (!c.workOnDisk) {
             EXPECT_TRUE(NamesIn(at.work).empty());
         }

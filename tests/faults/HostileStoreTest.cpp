@@ -218,7 +218,8 @@ TEST_F(HostileStoreTest, PlantedStoresAndJournalsAreRefusedNamedAndNeverWrittenT
 
                 const std::filesystem::path catalogue = placePair(shelf, name.withStore);
                 const std::string catalogueBytes = ReadFile(catalogue);
-                const std::string storeBytes = name.withStore ? ReadFile(StorePath(catalogue)) : std::string();
+                const std::string storeBytes =
+                    name.withStore ? ReadFile(StorePath(catalogue)) : std::string();
                 const std::filesystem::path planted = StorePath(catalogue).string() + name.suffix;
                 const ToolRun listed = RunAsVictim({"mirrors", catalogue.string()});
                 ASSERT_TRUE(listed.exited(0)) << Describe(listed);
@@ -359,7 +360,8 @@ TEST_F(HostileStoreTest, TheStoreAndItsJournalAreNoMoreOpenThanTheCatalogue)
                     journalModes.insert(ModeOf(journal));
             });
             std::ostringstream out, err;
-            const int code = RunCli({"scan", catalogue.string(), (m_drives / "new").string(), "--name", "New"}, out, err);
+            const int code =
+                RunCli({"scan", catalogue.string(), (m_drives / "new").string(), "--name", "New"}, out, err);
             SetWriteHook({});
             for (const mode_t mode : journalModes)
                 report += std::to_string(mode) + " ";
@@ -410,7 +412,8 @@ TEST_F(HostileStoreTest, ACatalogueReachedThroughALinkHasItsStoreBesideItsFile)
     std::ostringstream out, err;
     EXPECT_EQ(RunCli({"scan", relative.string(), (m_drives / "new").string(), "--name", "New"}, out, err), 0)
         << err.str();
-    EXPECT_EQ(RunCli({"note", chained.string(), "New", "--note", "through two links"}, out, err), 0) << err.str();
+    EXPECT_EQ(RunCli({"note", chained.string(), "New", "--note", "through two links"}, out, err), 0)
+        << err.str();
     EXPECT_EQ(RunCli({"remove", absolute.string(), "Mirror1"}, out, err), 0) << err.str();
     SetWriteHook({});
     EXPECT_EQ(madeOnTheDesk, (std::set<std::string>{"absolute.bup", "chained.bup", "relative.bup"}));

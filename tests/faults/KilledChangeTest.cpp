@@ -9,11 +9,11 @@
 // once with a message, the old content and no work files.
 
 #include "catalogue/CatalogueTestFiles.h"
-#include "catalogue/MirrorRecords.h"
 #include "catalogue/MirrorRemoval.h"
 #include "faults/ChildProcess.h"
 #include "io/FileCommit.h"
 #include "io/Interrupts.h"
+#include "io/LineReader.h"
 #include "io/WriteHooks.h"
 #include "scan/MirrorInsertion.h"
 #include "support/SmallDisk.h"
@@ -42,7 +42,9 @@ const std::string kRemoved = "Mirror3";  // the one in the middle
 const std::string kInserted = "New";
 const std::string kMagic = "/vdx11/\r\n";
 const std::string kEnd = "</end of file/>\r\n";
-const std::string kLaterRecords = R"({"format": "Vellumdex mirror records", "version": 2, "mirrors": {}})";
+// The lines a scan of a small folder would insert.
+const std::string kScratchLines =
+    ":\\albums\\photo0.jpg/0\r\n:\\albums\\photo5.jpg/5\r\n:\\albums\\photo11.jpg/11\r\n:\\readme.txt/5\r\n";
 
 std::string MirrorName(int number)
 {
@@ -171,7 +173,7 @@ protected:
         s_shared = std::filesystem::temp_directory_path() /
             ("vdx-" + std::to_string(::getpid()) + "-KilledChangeTest");
         std::filesystem::remove_all(s_shared);
-        std::filesystem::create_directories(s_shared / "drive" / "albums");
+        std::filesystem::create_directories(s_shared);
         s_old = std::make_unique<std::string>(kMagic);
         s_removed = std::make_unique<std::string>(kMagic);
         s_old->reserve(kMirrorCount * (kMirrorBytes + 64) + 64);
@@ -185,11 +187,8 @@ protected:
         *s_old += kEnd;
         *s_removed += kEnd;
         WriteFile(s_shared / "disks.bup", *s_old);
-        // A small folder to scan: the new catalogue is about as large as the old.
-        for (int i = 0; i < 12; ++i)
-            WriteFile(s_shared / "drive" / "albums" / ("photo" + std::to_string(i) + ".jpg"),
-                      std::string(size_t(i), 'p'));
-        WriteFile(s_shared / "drive" / "readme.txt", "hello");
+        // A few lines to insert: the new catalogue is about as large as the old.
+        WriteFile(s_shared / "scratch", kScratchLines);
     }
 
     static void TearDownTestSuite()
@@ -222,9 +221,9 @@ protected:
     bool inPlace() const { return GetParam().way == Way::InPlace; }
 
     // The old catalogue again; for the in-place way with a second name.
-    // Beside it, mirror records of a later version, which a scan leaves
-    // alone: the steps counted here are the catalogue's alone (the records'
-    // own change goes through the same commit).
+    // It has no store and the insertion brings no facts, so none is made:
+    // the steps counted here are the catalogue's alone (KilledStoreChangeTest
+    // stops the changes of both).
     void freshCatalogue()
     {
         std::filesystem::remove(m_catalogue);
@@ -232,13 +231,12 @@ protected:
         std::filesystem::copy_file(s_shared / "disks.bup", m_catalogue);
         if (inPlace())
             std::filesystem::create_hard_link(m_catalogue, m_secondName);
-        WriteFile(CompanionPath(m_catalogue), kLaterRecords);
     }
 
     std::vector<std::string> shelfNames() const
     {
-        return inPlace() ? std::vector<std::string>{"disks.bup", "disks.bup.info", "second.bup"}
-                         : std::vector<std::string>{"disks.bup", "disks.bup.info"};
+        return inPlace() ? std::vector<std::string>{"disks.bup", "second.bup"}
+                         : std::vector<std::string>{"disks.bup"};
     }
 
     ChangeSettings settings() const
@@ -252,9 +250,10 @@ protected:
     MaybeError change() const
     {
         if (GetParam().operation == Operation::Insertion) {
-            Expected<ScanResult> scanned = ScanIntoCatalogue(
-                ScanRequest{m_catalogue, s_shared / "drive", kInserted, FilePattern(), m_work, {}});
-            return scanned ? MaybeError() : MaybeError(scanned.error());
+            LineReader scratch;
+            if (MaybeError error = scratch.open(s_shared / "scratch"))
+                return error;
+            return InsertMirror(m_catalogue, scratch, kInserted, settings());
         }
         return RemoveMirror(m_catalogue, kRemoved, settings());
     }
@@ -291,9 +290,7 @@ protected:
         EXPECT_EQ(m_new.compare(0, head.size(), head), 0);
         EXPECT_EQ(m_new.compare(m_new.size() - rest.size(), rest.size(), rest), 0);
         const std::string scanned = m_new.substr(head.size(), m_new.size() - head.size() - rest.size());
-        EXPECT_LT(scanned.size(), 4096u);
-        for (const char* name : {"photo0.jpg", "photo11.jpg", "readme.txt"})
-            EXPECT_NE(scanned.find(name), std::string::npos) << name << " not in " << scanned;
+        EXPECT_EQ(scanned, kScratchLines);
     }
 
     Content contentNow() const

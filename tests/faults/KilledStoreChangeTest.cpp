@@ -55,11 +55,11 @@ void PrintTo(const StoreCase& c, std::ostream* out)
 }
 
 const StoreCase kCases[] = {
-    {"ScanByRename", Command::Scan, Way::Rename},       {"ScanInPlace", Command::Scan, Way::InPlace},
-    {"RemoveByRename", Command::Remove, Way::Rename},   {"RemoveInPlace", Command::Remove, Way::InPlace},
-    {"UpdateByRename", Command::Update, Way::Rename},   {"UpdateInPlace", Command::Update, Way::InPlace},
-    {"NoteByRename", Command::Note, Way::Rename},       {"NoteInPlace", Command::Note, Way::InPlace},
-    {"NewForceByRename", Command::New, Way::Rename},    {"NewForceInPlace", Command::New, Way::InPlace},
+    {"ScanByRename", Command::Scan, Way::Rename},     {"ScanInPlace", Command::Scan, Way::InPlace},
+    {"RemoveByRename", Command::Remove, Way::Rename}, {"RemoveInPlace", Command::Remove, Way::InPlace},
+    {"UpdateByRename", Command::Update, Way::Rename}, {"UpdateInPlace", Command::Update, Way::InPlace},
+    {"NoteByRename", Command::Note, Way::Rename},     {"NoteInPlace", Command::Note, Way::InPlace},
+    {"NewForceByRename", Command::New, Way::Rename},  {"NewForceInPlace", Command::New, Way::InPlace},
 };
 
 // The pair after a stopped change: the catalogue's content, and for a change
@@ -230,7 +230,8 @@ protected:
             break;
         case Command::Update:
             ASSERT_EQ(after.count("Mirror2"), 1u);
-            EXPECT_NE(after.at("Mirror2").find("\"note\":\"note 2\""), std::string::npos) << after.at("Mirror2");
+            EXPECT_NE(after.at("Mirror2").find("\"note\":\"note 2\""), std::string::npos)
+                << after.at("Mirror2");
             EXPECT_NE(after.at("Mirror2"), before.at("Mirror2"));
             for (const char* name : {"Mirror1", "Mirror3", "Mirror4"})
                 unchanged(name);
@@ -238,7 +239,8 @@ protected:
             break;
         case Command::Note:
             ASSERT_EQ(after.count("Mirror2"), 1u);
-            EXPECT_NE(after.at("Mirror2").find("\"note\":\"moved\""), std::string::npos) << after.at("Mirror2");
+            EXPECT_NE(after.at("Mirror2").find("\"note\":\"moved\""), std::string::npos)
+                << after.at("Mirror2");
             for (const char* name : {"Mirror1", "Mirror3", "Mirror4"})
                 unchanged(name);
             EXPECT_EQ(m_new, m_old);
@@ -258,7 +260,8 @@ protected:
         if (storeOnly()) {
             EXPECT_EQ(now, m_old) << "the catalogue changed";
             EXPECT_TRUE(shown == m_oldShown || shown == m_newShown)
-                << "shown: " << ::testing::PrintToString(shown) << "\nold: " << ::testing::PrintToString(m_oldShown)
+                << "shown: " << ::testing::PrintToString(shown)
+                << "\nold: " << ::testing::PrintToString(m_oldShown)
                 << "\nnew: " << ::testing::PrintToString(m_newShown);
             return shown == m_newShown ? State::New : State::Old;
         }
@@ -272,8 +275,8 @@ protected:
         }
         // Cut off in place: whole sections of the new content are on disk,
         // and only their facts are shown.
-        EXPECT_TRUE(shown.within(m_newShown))
-            << "shown: " << ::testing::PrintToString(shown) << "\nnew: " << ::testing::PrintToString(m_newShown);
+        EXPECT_TRUE(shown.within(m_newShown)) << "shown: " << ::testing::PrintToString(shown)
+                                              << "\nnew: " << ::testing::PrintToString(m_newShown);
         return State::Neither;
     }
 

@@ -279,8 +279,8 @@ TEST_F(PlantedLinksTest, ChangesNeverWriteThroughPlantedLinks)
                 error = scanned.error();
             else
                 EXPECT_FALSE(scanned->recordProblem) << scanned->recordProblem->message;
-            // The scan's record, made by the same commit.
-            shelfFiles.insert(shelfFiles.begin() + 1, "disks.bup.info");
+            // The store of the scan's facts, made by the same change.
+            shelfFiles.insert(shelfFiles.begin() + 1, "disks.bup.db");
         } else {
             error = RemoveMirror(catalogue, "Music", settings);
         }

@@ -105,12 +105,14 @@ inline void MakeDrives(const std::filesystem::path& folder)
 {
     for (int n = 1; n <= 4; ++n) {
         const std::string number = std::to_string(n);
-        MakeDrive(folder / ("d" + number), {{"a.txt", std::string(size_t(n), 'a')},
-                                            {"pics/雪" + number + ".jpg", "snow"},
-                                            {"sn☃w " + number + ".txt", "flake"}});
+        MakeDrive(folder / ("d" + number),
+                  {{"a.txt", std::string(size_t(n), 'a')},
+                   {"pics/雪" + number + ".jpg", "snow"},
+                   {"sn☃w " + number + ".txt", "flake"}});
     }
-    MakeDrive(folder / "d2-changed",
-              {{"b.txt", "bee"}, {"pics/雪2.jpg", "more snow"}, {"pics/雨.jpg", "rain"}, {"sn☃w 2.txt", "flake"}});
+    MakeDrive(
+        folder / "d2-changed",
+        {{"b.txt", "bee"}, {"pics/雪2.jpg", "more snow"}, {"pics/雨.jpg", "rain"}, {"sn☃w 2.txt", "flake"}});
     MakeDrive(folder / "new", {{"new.txt", "new"}, {"ß☃.txt", "sharp"}});
 }
 

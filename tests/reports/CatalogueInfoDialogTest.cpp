@@ -138,7 +138,8 @@ TEST_F(CatalogueInfoDialogTest, MirrorsWithoutTimesAreNamed)
 {
     state.texts.setText(kTextNoModificationTimes, "%1: no modification times");
     click("Command2");
-    EXPECT_TRUE(report().endsWith(QStringLiteral("Total: 1.5\n\nA: no modification times\nB: no modification times")))
+    EXPECT_TRUE(
+        report().endsWith(QStringLiteral("Total: 1.5\n\nA: no modification times\nB: no modification times")))
         << report().toStdString();
 
     testing::MakeScannerExample(dir / "E");
@@ -146,7 +147,8 @@ TEST_F(CatalogueInfoDialogTest, MirrorsWithoutTimesAreNamed)
     click("Command2");
     EXPECT_TRUE(report().endsWith(QStringLiteral("\n\nA: no modification times\nB: no modification times")))
         << report().toStdString();
-    EXPECT_FALSE(report().contains(QStringLiteral("Scanned: no modification times"))) << report().toStdString();
+    EXPECT_FALSE(report().contains(QStringLiteral("Scanned: no modification times")))
+        << report().toStdString();
 }
 
 TEST_F(CatalogueInfoDialogTest, AnUnreadableCatalogueIsReported)

@@ -140,7 +140,8 @@ TEST(AddMirrorsWithoutTimes, AddsALinePerMirrorWithoutTimes)
     TextTable texts;
     texts.setText(kTextNoModificationTimes, "%1: no modification times");
     TempDir dir;
-    auto catalogue = WriteLines(dir / "c.bup", {"/vdx11/", "<B>", ":\\a/1", "<A%2>", "<C>", "<B>", "</end of file/>"});
+    auto catalogue =
+        WriteLines(dir / "c.bup", {"/vdx11/", "<B>", ":\\a/1", "<A%2>", "<C>", "<B>", "</end of file/>"});
     auto info = GatherCatalogueInfo(catalogue, "c", kTexts, '.');
     ASSERT_TRUE(info);
     const std::string alone = info->report;

@@ -5,6 +5,8 @@
 
 #include "catalogue/CatalogueStore.h"
 #include "catalogue/MirrorRecords.h"
+#include "lang/MessageText.h"
+#include "lang/TextIds.h"
 #include "common/AppState.h"
 #include "reports/MirrorRecordText.h"
 #include "reports/RecordTestTexts.h"
@@ -147,6 +149,19 @@ TEST_F(MirrorInfoDialogTest, CancelAndEscapeLeaveTheCompanionFileAlone)
     type(QStringLiteral("typed"), QString());
     click("Command2");
     EXPECT_FALSE(std::filesystem::exists(companion()));
+}
+
+// A record kept for the mirror's lines as they were is not shown once
+// another program changed them: the box says why there is none.
+TEST_F(MirrorInfoDialogTest, ARecordOfChangedLinesIsNotShownAndSaysWhy)
+{
+    writeRecord();
+    WriteLines(state.currentCatalogue, {"/vdx11/", "<Holiday \xC5>", ":\\a/1", ":\\b/2", "<Work>", "</end of file/>"});
+    open("Holiday \xC5");
+    const QString shown = recordBox()->toPlainText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("not recorded\n\n"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(DisplayText(state.texts, kTextRecordStale))) << shown.toStdString();
+    EXPECT_EQ(noteBox()->toPlainText(), QString());
 }
 
 TEST_F(MirrorInfoDialogTest, AFailedWriteIsShownAndKeepsTheDialogOpen)

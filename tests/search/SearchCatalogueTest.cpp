@@ -324,7 +324,8 @@ TEST_F(TwoPartSearchTest, AnErrorInTheFirstPartIsTheSearchsError)
     }
     m_catalogue = WriteLines(m_dir / "long.bup", lines);
     TwoPartSinks sinks;
-    sinks.first = [](std::string_view, std::string_view, std::optional<uint64_t>, const std::string*, int64_t) {};
+    sinks.first = [](std::string_view, std::string_view, std::optional<uint64_t>, const std::string*,
+                     int64_t) {};
     sinks.second = sinks.first;
     std::vector<bool> ends;
     sinks.firstPartEnded = [&ends](bool whole) { ends.push_back(whole); };
