@@ -202,8 +202,8 @@ private:
 };
 
 // Whether a tree is built with the modification times the store beside
-// the catalogue holds for the mirror's section (read once, as the section's
-// lines are). A section the store holds none for gives a tree without times.
+// the catalogue holds for the mirror's section, read once as the tree is
+// built. A section the store holds none for gives a tree without times.
 enum class TreeTimes : uint8_t { Leave, Read };
 
 // Builds the tree of one mirror from a catalogue: the lines after the header

@@ -119,7 +119,8 @@ MaybeError CheckSchema(const Database& db, bool writing)
     if (id == 0 && version == 0)
         return std::nullopt;  // new and empty
     if (id != kApplicationId)
-        return Error{"Cannot read " + Quoted(db.file()) + ": it is not a Vellumdex store", Error::Kind::Damaged};
+        return Error{"Cannot read " + Quoted(db.file()) + ": it is not a Vellumdex store",
+                     Error::Kind::Damaged};
     if (version > kSchemaVersion)
         return Error{std::string("Cannot ") + (writing ? "change " : "read ") + Quoted(db.file()) +
                          ": it was written by a later version of Vellumdex (store version " +
@@ -128,13 +129,15 @@ MaybeError CheckSchema(const Database& db, bool writing)
     return std::nullopt;
 }
 
-Expected<std::optional<SectionFacts>> FactsOf(const Database& db, const SectionDigest& digest, NamesRead names)
+Expected<std::optional<SectionFacts>> FactsOf(const Database& db, const SectionDigest& digest,
+                                              NamesRead names)
 {
     Expected<Statement> query = Statement::Prepare(
-        db, names == NamesRead::None
-                ? "SELECT s.record, s.full_name, s.times, NULL FROM sections s WHERE s.digest = ?"
-                : "SELECT s.record, s.full_name, s.times, n.list FROM sections s "
-                  "LEFT JOIN original_names n ON n.section = s.id WHERE s.digest = ?");
+        db,
+        names == NamesRead::None
+            ? "SELECT s.record, s.full_name, s.times, NULL FROM sections s WHERE s.digest = ?"
+            : "SELECT s.record, s.full_name, s.times, n.list FROM sections s "
+              "LEFT JOIN original_names n ON n.section = s.id WHERE s.digest = ?");
     if (!query)
         return query.error();
     query->bindBlob(1, DigestBytes(digest));
@@ -163,8 +166,9 @@ Expected<std::optional<SectionFacts>> FactsOf(const Database& db, const SectionD
 Expected<std::vector<int64_t>> TimesOf(const Database& db, const SectionDigest& digest)
 {
     Expected<Statement> query = Statement::Prepare(
-        db, "SELECT f.first_entry, f.count, f.data FROM file_facts f JOIN sections s ON f.section = s.id "
-            "WHERE s.digest = ? AND f.kind = ? ORDER BY f.first_entry");
+        db,
+        "SELECT f.first_entry, f.count, f.data FROM file_facts f JOIN sections s ON f.section = s.id "
+        "WHERE s.digest = ? AND f.kind = ? ORDER BY f.first_entry");
     if (!query)
         return query.error();
     query->bindBlob(1, DigestBytes(digest)).bind(2, kFactModificationTime);
@@ -262,7 +266,8 @@ Expected<std::optional<StoreReader>> StoreReader::Open(const std::filesystem::pa
         return std::optional<StoreReader>();
     const std::string name = Quoted(file);
     struct stat catalogueInfo {};
-    if (::stat(catalogue.c_str(), &catalogueInfo) == 0 && S_ISREG(info.st_mode) && WiderThan(info, catalogueInfo))
+    if (::stat(catalogue.c_str(), &catalogueInfo) == 0 && S_ISREG(info.st_mode) &&
+        WiderThan(info, catalogueInfo))
         return Error{"Cannot read " + name + ": other users may change it, and not the catalogue",
                      Error::Kind::Unreadable};
     Expected<Database> db = Database::Open(file, Database::Access::Read, catalogueInfo.st_uid);
@@ -283,6 +288,12 @@ Expected<std::optional<SectionFacts>> StoreReader::factsOf(const SectionDigest& 
 Expected<std::vector<int64_t>> StoreReader::timesOf(const SectionDigest& digest) const
 {
     return TimesOf(m_db, digest);
+}
+
+bool StoreReader::holdsTimes() const
+{
+    Expected<Statement> query = Statement::Prepare(m_db, "SELECT 1 FROM sections WHERE times != 0 LIMIT 1");
+    return query && query->step();
 }
 
 bool StoreReader::knowsName(std::string_view name) const
@@ -447,7 +458,8 @@ MaybeError StoreChange::put(const NewSectionFacts& facts)
     return std::nullopt;
 }
 
-MaybeError StoreChange::putRecord(const SectionDigest& digest, const std::string& name, const MirrorRecord& record)
+MaybeError StoreChange::putRecord(const SectionDigest& digest, const std::string& name,
+                                  const MirrorRecord& record)
 {
     const QByteArray json = MirrorRecordToJson(record);
     Expected<Statement> update = Statement::Prepare(m_db, "UPDATE sections SET record = ? WHERE digest = ?");
@@ -527,7 +539,8 @@ void AddStoreSteps(FileChange& change, StoreStep step)
             info.st_gid = ::getegid();
         }
         const bool adds = shared->newSection && shared->makeFacts;
-        Expected<std::optional<StoreChange>> store = StoreChange::Begin(shared->catalogue, info, adds, sections);
+        Expected<std::optional<StoreChange>> store =
+            StoreChange::Begin(shared->catalogue, info, adds, sections);
         // A folder that takes no new file (the catalogue is rewritten in
         // place there) gets no store: the change goes on without its facts,
         // which leaves nothing false, and says so.
@@ -550,7 +563,8 @@ void AddStoreSteps(FileChange& change, StoreStep step)
         if (adds) {
             std::optional<SectionFacts> previous;
             if (const SectionOnDisk* shown = FirstSectionOf(sections, shared->name)) {
-                Expected<std::optional<SectionFacts>> facts = (*store)->factsOf(shown->digest, NamesRead::None);
+                Expected<std::optional<SectionFacts>> facts =
+                    (*store)->factsOf(shown->digest, NamesRead::None);
                 if (!facts)
                     return facts.error();
                 previous = std::move(*facts);
@@ -572,7 +586,8 @@ void AddStoreSteps(FileChange& change, StoreStep step)
         struct stat info {};
         if (::stat(shared->catalogue.c_str(), &info) != 0)
             return;
-        Expected<std::optional<StoreChange>> store = StoreChange::Begin(shared->catalogue, info, false, *sections);
+        Expected<std::optional<StoreChange>> store =
+            StoreChange::Begin(shared->catalogue, info, false, *sections);
         if (!store || !*store)
             return;
         if (!(*store)->keepOnly(*sections))
@@ -629,7 +644,8 @@ LoadedRecords LoadStoreRecords(const std::filesystem::path& catalogue, NamesRead
             (*facts)->record.originalNamesText.read = [shared, digest = section.digest]() -> NameListText {
                 const std::lock_guard<std::mutex> hold(shared->lock);
                 // A list that can no longer be read leaves the stored names.
-                Expected<std::optional<SectionFacts>> read = shared->reader.factsOf(digest, NamesRead::AsText);
+                Expected<std::optional<SectionFacts>> read =
+                    shared->reader.factsOf(digest, NamesRead::AsText);
                 return read && *read ? std::move((*read)->record.originalNamesText) : NameListText();
             };
         // A section whose record was cleared and that has no names: as good as none.
@@ -711,8 +727,9 @@ MaybeError ChangeMirrorRecords(const std::filesystem::path& catalogue,
             const auto was = before.find(section.name);
             const auto now = after.find(section.name);
             const MirrorRecord& next = now == after.end() ? kNone : now->second;
-            const bool same = was == before.end() ? next.empty()
-                                                  : MirrorRecordToJson(was->second) == MirrorRecordToJson(next);
+            const bool same = was == before.end()
+                ? next.empty()
+                : MirrorRecordToJson(was->second) == MirrorRecordToJson(next);
             if (!same)
                 changed.emplace_back(&section, &next);
         }

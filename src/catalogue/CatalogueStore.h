@@ -75,6 +75,8 @@ public:
     // Whether the section's facts hold original names, asked without
     // reading them.
     bool holdsNamesOf(const SectionDigest& digest) const;
+    // Whether any section's facts hold modification times.
+    bool holdsTimes() const;
     // Whether it holds facts for some section of that name.
     bool knowsName(std::string_view name) const;
 

@@ -44,7 +44,8 @@ MaybeError CheckTypedMirrorName(const std::filesystem::path& catalogue, std::str
         listed = true;
         std::string fullName;
         if (store && *store)
-            if (Expected<std::optional<SectionFacts>> facts = (*store)->factsOf(section.digest, NamesRead::None);
+            if (Expected<std::optional<SectionFacts>> facts =
+                    (*store)->factsOf(section.digest, NamesRead::None);
                 facts && *facts)
                 fullName = (*facts)->fullName;
         if (fullName == typed)

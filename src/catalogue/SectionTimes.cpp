@@ -48,7 +48,8 @@ SectionTimes::SectionTimes(std::filesystem::path catalogue, StoreReader store)
 std::optional<SectionTimes> SectionTimes::Open(const std::filesystem::path& catalogue)
 {
     Expected<std::optional<StoreReader>> store = StoreReader::Open(catalogue);
-    if (!store || !*store)
+    // No section's digest is worth reading when the store holds no times.
+    if (!store || !*store || !(*store)->holdsTimes())
         return std::nullopt;
     return SectionTimes(catalogue, std::move(**store));
 }

@@ -498,7 +498,8 @@ int RunTree(const Invocation& call)
             SetTimeText(tree->modified(node), timeText);
             table.row({ForTerminal(tree->key(node)), nodeText(node, false),
                        std::to_string(int(tree->picture(node))),
-                       parent == MirrorTree::kNone ? std::string() : ForTerminal(tree->key(parent)), timeText});
+                       parent == MirrorTree::kNone ? std::string() : ForTerminal(tree->key(parent)),
+                       timeText});
         }
         return kDone;
     }

@@ -151,7 +151,7 @@ protected:
     // The scanned pair in folder, the victim's.
     std::filesystem::path placePair(const std::filesystem::path& folder, bool withStore = true) const
     {
-        const std::filesystem::path catalogue = folder / "disks.bup";
+        std::filesystem::path catalogue = folder / "disks.bup";
         std::filesystem::copy_file(m_base, catalogue);
         giveToVictim(catalogue);
         if (withStore) {
@@ -428,6 +428,30 @@ TEST_F(HostileStoreTest, ACatalogueReachedThroughALinkHasItsStoreBesideItsFile)
     for (const std::filesystem::path& link : {relative, absolute, chained})
         EXPECT_EQ(testing::ShowFacts(link), shown) << link;
     EXPECT_EQ(testing::StrayStoreRows(catalogue), std::vector<std::string>{});
+}
+
+// A catalogue the user may write in a folder they may not (rewritten in
+// place there): no store can be made beside it, so a scan goes on without
+// one and says so, and nothing is shown that the catalogue does not hold.
+TEST_F(HostileStoreTest, AFolderThatTakesNoNewFileGetsNoStoreAndTheScanSaysSo)
+{
+    if (!Root())
+        GTEST_SKIP() << "needs root to run the tool as another user";
+    const std::filesystem::path closed = m_dir / "closed";
+    std::filesystem::create_directories(closed);
+    ::chmod(closed.c_str(), 0755);
+    const std::filesystem::path catalogue = placePair(closed, false);
+    const ToolRun scan =
+        RunAsVictim({"scan", catalogue.string(), (m_drives / "new").string(), "--name", "New"});
+    EXPECT_TRUE(scan.exited(0)) << Describe(scan);
+    EXPECT_NE(scan.err.find(StorePath(catalogue).string()), std::string::npos) << Describe(scan);
+    EXPECT_NE(scan.err.find("without the facts"), std::string::npos) << Describe(scan);
+    EXPECT_EQ(NamesIn(closed), std::vector<std::string>{"disks.bup"});
+    const ToolRun mirrors = RunAsVictim({"mirrors", catalogue.string()});
+    EXPECT_NE(mirrors.out.find("New\n"), std::string::npos) << Describe(mirrors);
+    const ToolRun info = RunAsVictim({"info", catalogue.string()});
+    EXPECT_TRUE(info.exited(0) && info.err.empty()) << Describe(info);
+    EXPECT_EQ(info.out.find("drives/new"), std::string::npos) << info.out;
 }
 
 // Garbage where the store should be, or a store cut short: readers say so

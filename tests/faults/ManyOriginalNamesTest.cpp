@@ -94,7 +94,8 @@ TEST_F(ManyOriginalNamesTest, EveryCommandWorksAtAMillionNames)
     EXPECT_EQ(updated.exitCode, 0) << updated.err;
     EXPECT_EQ(updated.out.rfind("0 added, 0 removed, 0 changed in size", 0), 0u) << updated.out;
     EXPECT_EQ(Count("Big"), million);
-    EXPECT_EQ(LoadMirrorRecords(m_catalogue, NamesRead::None).records.at("Big").note, QStringLiteral("a million"));
+    EXPECT_EQ(LoadMirrorRecords(m_catalogue, NamesRead::None).records.at("Big").note,
+              QStringLiteral("a million"));
 
     ASSERT_EQ(Invoke({"remove", "Big"}).exitCode, 0);
     EXPECT_EQ(Count("Small"), "6\n");

@@ -100,19 +100,26 @@ inline void MakeDrive(const std::filesystem::path& root,
 
 // Drives "d1" to "d4", "d2-changed" (what an update of the mirror of "d2"
 // finds) and "new", with names the code page cannot hold, so the store
-// keeps original names.
+// keeps original names. "d2" and "d3" have so many that their facts fill
+// pages of their own, which the store gives back when they go.
 inline void MakeDrives(const std::filesystem::path& folder)
 {
+    std::vector<std::pair<std::string, std::string>> many;
+    for (int i = 0; i < 150; ++i)
+        many.push_back({"many/☃ snowman number " + std::to_string(i) + ".txt", "x"});
     for (int n = 1; n <= 4; ++n) {
         const std::string number = std::to_string(n);
-        MakeDrive(folder / ("d" + number),
-                  {{"a.txt", std::string(size_t(n), 'a')},
-                   {"pics/雪" + number + ".jpg", "snow"},
-                   {"sn☃w " + number + ".txt", "flake"}});
+        std::vector<std::pair<std::string, std::string>> files = {{"a.txt", std::string(size_t(n), 'a')},
+                                                                  {"pics/雪" + number + ".jpg", "snow"},
+                                                                  {"sn☃w " + number + ".txt", "flake"}};
+        if (n == 2 || n == 3)
+            files.insert(files.end(), many.begin(), many.end());
+        MakeDrive(folder / ("d" + number), files);
     }
-    MakeDrive(
-        folder / "d2-changed",
-        {{"b.txt", "bee"}, {"pics/雪2.jpg", "more snow"}, {"pics/雨.jpg", "rain"}, {"sn☃w 2.txt", "flake"}});
+    std::vector<std::pair<std::string, std::string>> changed = {
+        {"b.txt", "bee"}, {"pics/雪2.jpg", "more snow"}, {"pics/雨.jpg", "rain"}, {"sn☃w 2.txt", "flake"}};
+    changed.insert(changed.end(), many.begin() + 50, many.end());
+    MakeDrive(folder / "d2-changed", changed);
     MakeDrive(folder / "new", {{"new.txt", "new"}, {"ß☃.txt", "sharp"}});
 }
 

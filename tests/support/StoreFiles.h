@@ -50,8 +50,9 @@ inline void MakeStoreOfALaterVersion(const std::filesystem::path& catalogue)
 // they were kept.
 inline void DropStoredNames(const std::filesystem::path& catalogue, const std::string& mirror)
 {
-    ChangeStore(catalogue, "DELETE FROM original_names WHERE section IN (SELECT id FROM sections WHERE name = CAST('" +
-                               mirror + "' AS BLOB))");
+    ChangeStore(catalogue,
+                "DELETE FROM original_names WHERE section IN (SELECT id FROM sections WHERE name = CAST('" +
+                    mirror + "' AS BLOB))");
 }
 
 }  // namespace vdx::testing
