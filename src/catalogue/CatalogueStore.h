@@ -123,9 +123,9 @@ private:
 // the catalogue is written: the facts of sections the old catalogue does
 // not hold (left by a change that was stopped) are dropped, and the new
 // section's facts written, made by makeFacts from the facts the name's shown
-// section had (null when none). After the catalogue is on the disk: the
-// facts of sections it no longer holds are dropped. A change without a new
-// section only drops.
+// section had (null when none). After the catalogue is on the disk, or is
+// whole again after a failed write: the facts of sections it does not hold
+// are dropped. A change without a new section only drops.
 struct StoreStep {
     std::filesystem::path catalogue;
     std::string name;  // the mirror whose section the change writes

@@ -322,14 +322,20 @@ LoadedRecords LoadCompanionRecords(const std::filesystem::path& catalogue, Names
     if (read.missing)
         return {};
     if (read.tooLarge)
-        return {{}, CompanionProblem(companion, QStringLiteral("larger than any file of mirror records")), {}, false};
+        return {{},
+                CompanionProblem(companion, QStringLiteral("larger than any file of mirror records")),
+                {},
+                false};
     if (!read.file)
         return {{}, CompanionProblem(companion, read.reason), {}, false};
     bool laterVersion = false;
     const NamesRead reading = names == NamesRead::NamesOnly ? NamesRead::AsText : names;
     Expected<MirrorRecords> records = ParseRecords(read.file->bytes(), &laterVersion, {reading, read.file});
     if (!records)
-        return {{}, CompanionProblem(companion, QString::fromStdString(records.error().message)), {}, laterVersion};
+        return {{},
+                CompanionProblem(companion, QString::fromStdString(records.error().message)),
+                {},
+                laterVersion};
     return {std::move(*records), std::nullopt, {}, false};
 }
 

@@ -114,7 +114,8 @@ struct LoadedRecords {
 enum class NamesRead { Every, AsText, NamesOnly, None };
 LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue, NamesRead names = NamesRead::Every);
 // The same from the companion file alone, as versions before kept it.
-LoadedRecords LoadCompanionRecords(const std::filesystem::path& catalogue, NamesRead names = NamesRead::Every);
+LoadedRecords LoadCompanionRecords(const std::filesystem::path& catalogue,
+                                   NamesRead names = NamesRead::Every);
 
 // Reads the records of the catalogue's shown sections, lets edit change
 // them and writes them into the store, all or nothing, under the

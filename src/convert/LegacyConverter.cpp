@@ -84,7 +84,9 @@ MaybeError ConvertLegacyCatalogue(const std::filesystem::path& source, const std
     // no facts of what was there.
     return ReplaceFile(
         target, [&](LineWriter& out) { return WriteConverted(reader, out, generation); },
-        [&target](FileChange& change) { AddStoreSteps(change, {target, {}, std::nullopt, {}}); });
+        [&target](FileChange& change) {
+            AddStoreSteps(change, {target, {}, std::nullopt, {}});
+        });
 }
 
 Expected<ConversionCheck> CheckConversion(const std::string& sourceName, const std::string& targetName)

@@ -8,10 +8,10 @@
 #include "io/LineWriter.h"
 
 #include <chrono>
-#include <sys/stat.h>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace vdx {

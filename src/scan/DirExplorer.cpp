@@ -198,7 +198,8 @@ private:
                 m_line.append(digits, end);
                 m_scratch.writeLine(m_line);
                 if (m_options.times)
-                    m_options.times->push_back(int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec);
+                    m_options.times->push_back(int64_t(info.st_mtim.tv_sec) * 1000000000 +
+                                               info.st_mtim.tv_nsec);
                 m_counts.bytes += uint64_t(info.st_size);
                 if (++m_counts.recorded % kProgressEvery == 0)
                     reportProgress();

@@ -12,8 +12,8 @@
 #include <functional>
 #include <optional>
 #include <string_view>
-#include <vector>
 #include <sys/types.h>
+#include <vector>
 
 namespace vdx {
 

@@ -27,10 +27,11 @@ MaybeError InsertMirror(const std::filesystem::path& catalogue, LineReader& scra
     change.mustExist = true;
     change.readsOldContent = true;
     change.settings = settings;
-    AddStoreSteps(change, {catalogue, std::string(mirrorName), digest, makeFacts, [notice](const Error& told) {
-                               if (notice)
-                                   *notice = told;
-                           }});
+    AddStoreSteps(change,
+                  {catalogue, std::string(mirrorName), digest, makeFacts, [notice](const Error& told) {
+                       if (notice)
+                           *notice = told;
+                   }});
     Expected<bool> inserted =
         CommitFileChange(change, [&](LineReader* oldContent, LineWriter& out) -> MaybeError {
             out.writeLine(kMagicLine);
@@ -168,8 +169,8 @@ Expected<ScanResult> ScanIntoCatalogue(const ScanRequest& request, ScanStep* fai
     ChangeSettings settings;
     settings.workFolder = *workFolder;
     const auto makeFacts = [&facts](const SectionFacts* previous) { return FactsOfScan(facts, previous); };
-    if (MaybeError error = InsertMirror(request.catalogue, lines, request.mirrorName, settings, makeFacts, *digest,
-                                        &result.recordProblem))
+    if (MaybeError error = InsertMirror(request.catalogue, lines, request.mirrorName, settings, makeFacts,
+                                        *digest, &result.recordProblem))
         return *error;
     return result;
 }

@@ -13,8 +13,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -59,7 +59,8 @@ struct ScanRequest {
 Expected<ScanCounts> WalkIntoWorkFile(const std::filesystem::path& root, const WorkFile& scratch,
                                       const FilePattern& pattern, const ScanProgress& progress,
                                       const std::function<bool()>& cancelled, const ScanSkipped& skipped = {},
-                                      OriginalNames* originals = nullptr, std::vector<int64_t>* times = nullptr);
+                                      OriginalNames* originals = nullptr,
+                                      std::vector<int64_t>* times = nullptr);
 
 // The folder for scratch files and backup copies: workFolder, or
 // PrivateWorkFolder() when it is empty.

@@ -224,10 +224,9 @@ Expected<PreparedUpdate> PrepareMirrorUpdate(const UpdateRequest& request)
     update.m_scratch = std::move(*created);
 
     update.m_started = QDateTime::currentDateTimeUtc();
-    Expected<ScanCounts> counts =
-        WalkIntoWorkFile(request.root, update.m_scratch, FilePattern(EncodeCp1252(update.m_filePattern)),
-                         request.progress, request.cancelled, request.skipped, &update.m_originalNames,
-                         &update.m_times);
+    Expected<ScanCounts> counts = WalkIntoWorkFile(
+        request.root, update.m_scratch, FilePattern(EncodeCp1252(update.m_filePattern)), request.progress,
+        request.cancelled, request.skipped, &update.m_originalNames, &update.m_times);
     update.m_ended = QDateTime::currentDateTimeUtc();
     if (!counts)
         return counts.error();  // the scratch file goes with update
@@ -310,9 +309,10 @@ Expected<UpdateOutcome> PreparedUpdate::commit(const ChangeSettings& given)
         Expected<SectionDigest> digest = DigestOfNewSection(header, scratchLines);
         if (!digest)
             return digest.error();
-        AddStoreSteps(change, {m_catalogue, m_mirrorName, *digest,
-                               [&facts](const SectionFacts* previous) { return FactsOfScan(facts, previous); },
-                               [&outcome](const Error& told) { outcome.recordProblem = told; }});
+        AddStoreSteps(change,
+                      {m_catalogue, m_mirrorName, *digest,
+                       [&facts](const SectionFacts* previous) { return FactsOfScan(facts, previous); },
+                       [&outcome](const Error& told) { outcome.recordProblem = told; }});
     }
     Expected<bool> written = CommitFileChange(
         change,

@@ -124,14 +124,14 @@ void ScanProgressWindow::Starta(const ScanOrder& order, QWidget& wizard)
         BusyPointer busy;
         m_platform.events.processEventsWithoutUserInput();
         ScanRequest request{m_state.currentCatalogue,
-                                  order.root,
-                                  order.mirrorName,
-                                  m_pattern,
-                                  {},
-                                  [this](const ScanCounts& soFar, std::string_view folder) {
-                                      showProgress(soFar.recorded, folder);
-                                  },
-                                  [this] { return m_cancelRequested; }};
+                            order.root,
+                            order.mirrorName,
+                            m_pattern,
+                            {},
+                            [this](const ScanCounts& soFar, std::string_view folder) {
+                                showProgress(soFar.recorded, folder);
+                            },
+                            [this] { return m_cancelRequested; }};
         request.fullName = order.fullName;
         Expected<ScanResult> result = ScanIntoCatalogue(request, &failedStep);
         if (result && !result->cancelled)

@@ -4,8 +4,8 @@
 #include "app/MainWindow.h"
 
 #include "browse/MirrorTreeModel.h"
-#include "catalogue/MirrorListModel.h"
 #include "catalogue/CatalogueStore.h"
+#include "catalogue/MirrorListModel.h"
 #include "catalogue/MirrorRecords.h"
 #include "common/AppState.h"
 #include "lang/TextIds.h"

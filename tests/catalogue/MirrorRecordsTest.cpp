@@ -239,9 +239,10 @@ TEST_F(MirrorRecordsFileTest, AChangeOfNothingWritesNothing)
 // name that says it is no longer used.
 TEST_F(MirrorRecordsFileTest, TheFirstChangeMovesTheCompanionIntoTheStore)
 {
-    WriteFile(m_companion, R"({"format":"Vellumdex mirror records","version":1,"mirrors":{)"
-                           R"("Music":{"note":"old note","originalNames":"a?|0|a\u2603"},)"
-                           R"("Gone":{"note":"of no section"}}})");
+    WriteFile(m_companion,
+              R"({"format":"Vellumdex mirror records","version":1,"mirrors":{)"
+              R"("Music":{"note":"old note","originalNames":"a?|0|a\u2603"},)"
+              R"("Gone":{"note":"of no section"}}})");
     EXPECT_EQ(LoadMirrorRecords(m_catalogue).records.at("Music").note, QStringLiteral("old note"));
     ASSERT_FALSE(Change([](MirrorRecords& records) { records["Holiday"].location = QStringLiteral("box"); }));
     EXPECT_FALSE(std::filesystem::exists(m_companion));

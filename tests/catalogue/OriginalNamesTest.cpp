@@ -320,7 +320,8 @@ TEST(OriginalNamesTest, AStoresListsAreLeftInItUntilAReaderUsesThem)
 {
     testing::TempDir dir;
     const std::filesystem::path catalogue = dir / "c.bup";
-    testing::WriteBytes(catalogue, "/vdx11/\r\n<A>\r\n:\\?.txt/1\r\n<B>\r\n:\\?.txt/2\r\n</end of file/>\r\n");
+    testing::WriteBytes(catalogue,
+                        "/vdx11/\r\n<A>\r\n:\\?.txt/1\r\n<B>\r\n:\\?.txt/2\r\n</end of file/>\r\n");
     Expected<std::vector<SectionOnDisk>> sections = DigestSections(catalogue);
     ASSERT_TRUE(sections);
     struct stat info {};

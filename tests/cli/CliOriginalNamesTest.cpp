@@ -98,8 +98,9 @@ TEST_F(CliOriginalNamesTest, TreePrintsOriginalNamesBesideStoredKeys)
 TEST_F(CliOriginalNamesTest, ADamagedOriginalIsWarnedAboutAndItsStoredNameShown)
 {
     ASSERT_EQ(Scan().exitCode, 0);
-    testing::ChangeStore(m_catalogue, "UPDATE original_names SET list = "
-                                      "CAST(replace(CAST(list AS TEXT), '雪.jpg', '雪雪.jpg') AS BLOB)");
+    testing::ChangeStore(m_catalogue,
+                         "UPDATE original_names SET list = "
+                         "CAST(replace(CAST(list AS TEXT), '雪.jpg', '雪雪.jpg') AS BLOB)");
     const Run run = Invoke({"search", m_catalogue.string(), ".jpg"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "Mixed:\\?.jpg\n");
@@ -177,7 +178,9 @@ TEST_F(CliOriginalNamesTest, ALookAlikeNameNeverFindsAnotherMirror)
     const std::string drive = (m_dir / "E").string();
     ASSERT_EQ(Invoke({"scan", m_catalogue.string(), drive, "--name", "Архив"}).exitCode, 0);
     const std::string catalogue = ReadFile(m_catalogue);
-    ASSERT_NE(catalogue.find("<?????" ">"), std::string::npos);
+    ASSERT_NE(catalogue.find("<?????"
+                             ">"),
+              std::string::npos);
     const std::vector<std::vector<std::string>> commands = {
         {"remove", m_catalogue.string(), "Книги"},
         {"note", m_catalogue.string(), "Книги", "--note", "x"},
@@ -208,7 +211,9 @@ TEST_F(CliOriginalNamesTest, ALookAlikeNameNeverFindsAnotherMirror)
 // only to its stored form.
 TEST_F(CliOriginalNamesTest, AStoredFormWithoutItsFullNameAnswersOnlyToItself)
 {
-    WriteFile(m_catalogue, "/vdx11/\r\n<?????" ">\r\n:\\a/1\r\n</end of file/>\r\n");
+    WriteFile(m_catalogue,
+              "/vdx11/\r\n<?????"
+              ">\r\n:\\a/1\r\n</end of file/>\r\n");
     const Run refused = Invoke({"note", m_catalogue.string(), "Книги", "--note", "x"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("\"?????\""), std::string::npos) << refused.err;

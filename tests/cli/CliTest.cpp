@@ -12,8 +12,8 @@
 #include "catalogue/CatalogueTestFiles.h"
 #include "catalogue/ExampleMirrorRecord.h"
 #include "scan/ScanTrees.h"
-#include "support/TestFiles.h"
 #include "support/StoreFiles.h"
+#include "support/TestFiles.h"
 #include "support/VolumeRecords.h"
 
 #include <QJsonArray>

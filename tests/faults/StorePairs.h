@@ -105,6 +105,7 @@ inline void MakeDrive(const std::filesystem::path& root,
 inline void MakeDrives(const std::filesystem::path& folder)
 {
     std::vector<std::pair<std::string, std::string>> many;
+    many.reserve(150);
     for (int i = 0; i < 150; ++i)
         many.push_back({"many/☃ snowman number " + std::to_string(i) + ".txt", "x"});
     for (int n = 1; n <= 4; ++n) {

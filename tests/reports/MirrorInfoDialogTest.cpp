@@ -5,9 +5,9 @@
 
 #include "catalogue/CatalogueStore.h"
 #include "catalogue/MirrorRecords.h"
+#include "common/AppState.h"
 #include "lang/MessageText.h"
 #include "lang/TextIds.h"
-#include "common/AppState.h"
 #include "reports/MirrorRecordText.h"
 #include "reports/RecordTestTexts.h"
 #include "support/PlatformDoubles.h"
@@ -156,7 +156,8 @@ TEST_F(MirrorInfoDialogTest, CancelAndEscapeLeaveTheCompanionFileAlone)
 TEST_F(MirrorInfoDialogTest, ARecordOfChangedLinesIsNotShownAndSaysWhy)
 {
     writeRecord();
-    WriteLines(state.currentCatalogue, {"/vdx11/", "<Holiday \xC5>", ":\\a/1", ":\\b/2", "<Work>", "</end of file/>"});
+    WriteLines(state.currentCatalogue,
+               {"/vdx11/", "<Holiday \xC5>", ":\\a/1", ":\\b/2", "<Work>", "</end of file/>"});
     open("Holiday \xC5");
     const QString shown = recordBox()->toPlainText();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("not recorded\n\n"))) << shown.toStdString();

@@ -232,7 +232,8 @@ TEST_F(MirrorInsertionTest, AScanKeepsTheNamesNoteAndTheOtherRecords)
         records["Docs"].location = QStringLiteral("shelf 3");
         records["Other"].note = QStringLiteral("other");
     }));
-    const std::string scannedBefore = LoadMirrorRecords(m_catalogue).records.at("Docs").scanStarted.toStdString();
+    const std::string scannedBefore =
+        LoadMirrorRecords(m_catalogue).records.at("Docs").scanStarted.toStdString();
     ASSERT_TRUE(Scan("Docs"));
     const LoadedRecords loaded = LoadMirrorRecords(m_catalogue);
     ASSERT_EQ(loaded.records.size(), 2u);

@@ -5,8 +5,8 @@
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "catalogue/MirrorListModel.h"
 #include "catalogue/CatalogueStore.h"
+#include "catalogue/MirrorListModel.h"
 #include "catalogue/MirrorRecords.h"
 #include "lang/TextIds.h"
 #include "platform/NativePath.h"

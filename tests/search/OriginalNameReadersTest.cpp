@@ -7,9 +7,9 @@
 #include "scan/MirrorInsertion.h"
 #include "scan/UnicodeTree.h"
 #include "search/SearchCatalogue.h"
+#include "support/StoreFiles.h"
 #include "support/TestFiles.h"
 #include "text/CodePage.h"
-#include "support/StoreFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -227,9 +227,10 @@ TEST_F(OriginalNameReadersTest, OriginalsTheSectionLacksAreCountedAndTheStoredNa
 
 TEST_F(OriginalNameReadersTest, AMalformedMapFallsBackToStoredNames)
 {
-    testing::ChangeStore(m_catalogue, "UPDATE original_names SET list = CAST('?.jpg|0|雪雪.jpg|?.png|x|😀.png|"
-                                      "?.txt|0|ẹ.txt' AS BLOB) WHERE section IN "
-                                      "(SELECT id FROM sections WHERE name = CAST('Mixed' AS BLOB))");
+    testing::ChangeStore(m_catalogue,
+                         "UPDATE original_names SET list = CAST('?.jpg|0|雪雪.jpg|?.png|x|😀.png|"
+                         "?.txt|0|ẹ.txt' AS BLOB) WHERE section IN "
+                         "(SELECT id FROM sections WHERE name = CAST('Mixed' AS BLOB))");
     const OriginalNameIndex index = OriginalNamesOf(LoadMirrorRecords(m_catalogue).records);
     EXPECT_EQ(index.malformed(), 2u);
     EXPECT_EQ(index.mappedCount(), 1u);
