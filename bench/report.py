@@ -49,13 +49,51 @@ OPERATIONS = [
 ]
 
 NOTES = [
-    "MAPPED has 100,000 original names (12 MB of its companion file). A count of a plain ASCII word reads "
-    "none of them: an original that holds the word keeps it in its stored path, so the originals cannot "
-    "change the count. The companion file is read into huge pages (a page fault per 4 KiB page costs "
-    "more here than the reading); its name lists are cut out of its bytes "
-    "before Qt's JSON reader reads the rest. The printed search takes apart the list of each mirror it "
-    "enters (on both cores, as without originals) and checks an original against its stored path only "
-    "for the entries it looks up; the tree takes apart only its mirror's list.",
+    "MAPPED's store holds 100,000 original names (12 MB of name lists) and every entry's modification time. "
+    "A count of a plain ASCII word reads none of the names: an original that holds the word keeps it in its "
+    "stored path, so the originals cannot change the count. No reading takes the times unless a time column "
+    "is asked for, and a reader that wants only names asks the store once whether it holds any: TIMED, "
+    "whose store holds times and records, is searched as fast as the same catalogue without a store. "
+    "Readers that show original names first digest the catalogue's sections, since the store gives a "
+    "section's facts by its digest: one reading of the whole file, hashed, before the search's two parts "
+    "start. Each mirror's name list stays in the store until a reading enters the mirror and is let go when "
+    "the reading enters the next (each part of the search holds one), so the printed search of "
+    "`cat10x.bup`, with 2,000,000 original names, holds a few MB of them; the tree reads only its mirror's "
+    "list. The printed search takes apart the list of each mirror it enters (on both cores, as without "
+    "originals) and checks an original against its stored path only for the entries it looks up.",
+    "Where the printed search and the tree of MAPPED go beyond their baselines, counted in instructions "
+    "(callgrind, which a busy machine does not disturb). The search, 486 million instructions without the "
+    "store, takes 358 million more: 75 million before its two parts start, for the sections' digests (63 "
+    "million of them XXH3 over the 63 MB); then, in the two parts, 177 million for the 28,500 hits with an "
+    "original (about 6,200 each: 120 million for rebuilding the stored path from the original to check it, "
+    "the folder's part made afresh for nearly every hit, as hits seldom share a folder; 32 million for "
+    "turning the hit's path into the list's form to look it up), 67 million for taking the 20 lists apart "
+    "(100,000 names), 18 million for reading them from the store and 55 million for printing the originals. "
+    "The tree of `Disk 01`, 695 million without the store, takes 161 million more: 75 million for the "
+    "digests and 83 million for its mirror's names (31 million looking them up, 39 million for their "
+    "nodes); the digests also read the whole file once more, which instructions do not count. The times "
+    "follow (the search's instructions are 1.74 times its baseline's). The targets of 1.2 and 1.3 need a "
+    "check of an original against its hit that compares the two a byte at a time instead of building the "
+    "stored path, and digests that each reading does not make afresh; XXH3's AVX2 form (`xxh_x86dispatch.h` "
+    "of the same library) hashes the 63 MB in 10 ms instead of 27 ms here.",
+    "`scan-store` sets the scan beside the same scan by the tool of the commit before the store (`dc21233`, "
+    "built once into `bench/data/before-store`), which wrote the scan's record as JSON and kept no times. "
+    "The walk is alike (295 against 290 million instructions, the times included); the scan as a whole "
+    "takes 414 million instructions against 327 million: 49 million for the new section's digest, made by "
+    "a second reading of the walk's work file line by line (its lines are hashed 64 KiB at a time), 31 "
+    "million for the digests of the catalogue before and after the change (the store drops the facts of "
+    "sections no longer there), 7.5 million for the store's rows; the change flushes files to the disk 14 "
+    "times where it flushed 4 (SQLite's journal, store and folder in each of its two transactions). A "
+    "digest made while the walk writes its lines, and a drop after the change that knows which sections "
+    "it wrote instead of reading the catalogue again, would take most of that away.",
+    "The store of `cat10x.bup`: each time is the difference from the entry before in nanoseconds, as a "
+    "zigzag varint: 5 bytes for files written within seconds of each other, 7 to 9 for times kept to the "
+    "second over months or spread over years; 6.81 bytes an entry for the generator's mix (55% of the "
+    "folders copied in one go, 30% keeping their files' times to the second, 15% written over years, and "
+    "one file in twenty changed on its own). The name lists hold each name's stored path beside its "
+    "original: 5.84 bytes an entry of the 6.24 beyond the originals. The stored path is what a scan "
+    "records for the original (the reader checks exactly that), so lists of occurrences and originals "
+    "alone would hold the same facts, and the store would take 7.29 bytes an entry beyond the originals.",
     "`remove` and the insertion of `scan` write the new catalogue beside the old one, flush it to the disk "
     "and rename it over the old one, so a power cut or a kill leaves the old content or the new one whole; "
     "so `remove` is measured beside a copy flushed to the disk (`cp`, then `sync` of the copy). A removal "
@@ -81,8 +119,10 @@ NOTES = [
     "part's rows a continuation of the first part's table; their escapes are written through a table of "
     "each byte's escaped form. The window's search keeps one reader: it lets the window's events run at "
     "each mirror header.",
-    "Timings come from a shared 2-core machine; the load average above says how busy it was. Every ratio "
-    "is taken from runs of both sides interleaved in the same rounds.",
+    "Timings come from a shared machine (its cores above) on which others were building; the load average "
+    "above says how busy it was. Every ratio is taken from runs of both sides interleaved in the same "
+    "rounds. GNU `sort` uses up to 8 threads where the cores allow, so the rows with a `sort` baseline "
+    "depend on the machine's cores more than the others.",
 ]
 
 MEMORY_LIMIT_KB = 32 * 1024

@@ -8,6 +8,7 @@
 
 #include <xxhash.h>
 
+#include <cstring>
 #include <set>
 
 namespace vdx {
@@ -25,9 +26,20 @@ SectionDigest DigestOf(XXH128_hash_t hash)
 
 }  // namespace
 
+// Lines are hashed a block of them at a time: a call of XXH3 costs more
+// than the bytes of a usual line. The digest is the same however the bytes
+// are cut.
 struct SectionDigester::State {
+    static constexpr size_t kBlockSize = size_t(64) << 10;
     XXH3_state_t* hash = XXH3_createState();
+    std::unique_ptr<char[]> block = std::make_unique<char[]>(kBlockSize);
+    size_t used = 0;
     ~State() { XXH3_freeState(hash); }
+    void flush()
+    {
+        XXH3_128bits_update(hash, block.get(), used);
+        used = 0;
+    }
 };
 
 SectionDigester::SectionDigester() : m_state(std::make_unique<State>())
@@ -39,12 +51,25 @@ SectionDigester::~SectionDigester() = default;
 
 void SectionDigester::addLine(std::string_view line)
 {
-    XXH3_128bits_update(m_state->hash, line.data(), line.size());
-    XXH3_128bits_update(m_state->hash, "\r\n", 2);
+    State& state = *m_state;
+    if (state.used + line.size() + 2 > State::kBlockSize) {
+        state.flush();
+        if (line.size() + 2 > State::kBlockSize) {
+            XXH3_128bits_update(state.hash, line.data(), line.size());
+            XXH3_128bits_update(state.hash, "\r\n", 2);
+            return;
+        }
+    }
+    char* at = state.block.get() + state.used;
+    std::memcpy(at, line.data(), line.size());
+    at[line.size()] = '\r';
+    at[line.size() + 1] = '\n';
+    state.used += line.size() + 2;
 }
 
 SectionDigest SectionDigester::digest() const
 {
+    m_state->flush();
     return DigestOf(XXH3_128bits_digest(m_state->hash));
 }
 

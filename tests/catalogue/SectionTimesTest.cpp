@@ -50,6 +50,30 @@ TEST(DigestSectionAt, GivesEachSectionTheDigestOfTheWholeReading)
     EXPECT_FALSE(DigestSectionAt(dir / "missing.bup", 0));
 }
 
+// The digest made while the lines are written is the one the written
+// section has on the disk, over many blocks and with a line longer than one.
+TEST(SectionDigester, GivesTheDigestOfTheSectionAsWritten)
+{
+    std::vector<std::string> lines = {"<Written>"};
+    for (int entry = 0; entry < 5000; ++entry)
+        lines.push_back(":\\a folder\\file " + std::to_string(entry) + ".txt/" + std::to_string(entry));
+    lines.push_back(":\\" + std::string(200000, 'x') + "/1");
+    lines.push_back(":\\after the long one/2");
+    lines.push_back("");
+    SectionDigester digester;
+    std::string bytes = "/vdx11/\r\n";
+    for (const std::string& line : lines) {
+        digester.addLine(line);
+        bytes += line + "\r\n";
+    }
+    bytes += "</end of file/>\r\n";
+    TempDir dir;
+    Expected<std::vector<SectionOnDisk>> sections = DigestSections(WriteBytes(dir / "c.bup", bytes));
+    ASSERT_TRUE(sections) << sections.error().message;
+    ASSERT_EQ(sections->size(), 1u);
+    EXPECT_EQ(DigestText(digester.digest()), DigestText(sections->front().digest));
+}
+
 class SectionTimesTest : public ::testing::Test {
 protected:
     void SetUp() override
