@@ -57,7 +57,8 @@ void MainWindow::newCatalogue()
                                  TextWithArgument(m_state.texts, kTextReplaceQuestion, DisplayPath(path))))
         return;
 
-    if (const MaybeError error = CreateEmptyCatalogue(path)) {
+    MaybeError notice;
+    if (const MaybeError error = CreateEmptyCatalogue(path, &notice)) {
         showNoCatalogue();
         inform(MessageWithDetail(m_state.texts, kTextCannotCreateCatalogue, error->message));
         return;
@@ -67,6 +68,9 @@ void MainWindow::newCatalogue()
     // The tree goes too: it showed a mirror of another catalogue.
     forgetShownCatalogue();
     startDriveWatch();
+    // A damaged store the replaced catalogue had was kept aside: say where.
+    if (notice)
+        inform(QString::fromStdString(notice->message));
 }
 
 void MainWindow::openCatalogueFromDialog()

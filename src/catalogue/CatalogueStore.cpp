@@ -607,7 +607,7 @@ Expected<SectionDigest> DigestOfNewSection(std::string_view header, LineReader& 
     return digester.digest();
 }
 
-LoadedRecords LoadStoreRecords(const std::filesystem::path& catalogue, NamesRead names)
+LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue, NamesRead names)
 {
     Expected<std::optional<StoreReader>> store = StoreReader::Open(catalogue);
     if (!store)
@@ -657,10 +657,6 @@ LoadedRecords LoadStoreRecords(const std::filesystem::path& catalogue, NamesRead
     return loaded;
 }
 
-LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue, NamesRead names)
-{
-    return LoadStoreRecords(catalogue, names);
-}
 
 std::vector<int64_t> LoadMirrorTimes(const std::filesystem::path& catalogue, std::string_view name)
 {
@@ -743,6 +739,9 @@ MaybeError ChangeMirrorRecords(const std::filesystem::path& catalogue,
             return store.error();
         if ((*store)->movedAside && notice)
             *notice = MovedAsideNotice(StorePath(catalogue), *(*store)->movedAside);
+        // What a stopped change left behind goes as with any other change.
+        if (MaybeError error = (*store)->keepOnly(*sections))
+            return *error;
         for (const auto& [section, record] : changed)
             if (MaybeError error = (*store)->putRecord(section->digest, section->name, *record))
                 return *error;

@@ -141,11 +141,6 @@ void AddStoreSteps(FileChange& change, StoreStep step);
 // then every line of lines from where it stands to its end.
 Expected<SectionDigest> DigestOfNewSection(std::string_view header, LineReader& lines);
 
-// The records of the first listed section of each name as the store (or an
-// older version's JSON companion file, where there is no store yet) holds
-// them; see LoadMirrorRecords.
-LoadedRecords LoadStoreRecords(const std::filesystem::path& catalogue, NamesRead names);
-
 // Each entry's time of the mirror shown for name (its first listed
 // section), or empty when the store has none for that section.
 std::vector<int64_t> LoadMirrorTimes(const std::filesystem::path& catalogue, std::string_view name);

@@ -8,6 +8,8 @@
 
 #include <QByteArrayView>
 
+#include <xxhash.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -58,15 +60,76 @@ void SetStoredPathText(std::string_view stored, std::string& out)
     std::replace(out.begin(), out.end(), '\\', '/');
 }
 
-QByteArray NameListBytes(const OriginalNames& names)
+// A stored path's hash, as the store's lists name it.
+uint64_t StoredPathHash(std::string_view stored)
+{
+    return XXH3_64bits(stored.data(), stored.size());
+}
+
+// The store's lists name each stored path by "\\" and its hash in 16 hex
+// digits, then "?" when the path holds one: a stored path as text never
+// holds a backslash, and the original gives the path itself, so the list
+// costs little more than the originals.
+constexpr char kHashMark = '\\';
+constexpr size_t kHashDigits = 16;
+
+void AppendHashField(std::string_view stored, QByteArray& out)
+{
+    uint64_t hash = StoredPathHash(stored);
+    char digits[kHashDigits];
+    for (size_t i = kHashDigits; i-- > 0; hash >>= 4)
+        digits[i] = "0123456789abcdef"[hash & 0xF];
+    out.append(kHashMark).append(digits, qsizetype(kHashDigits));
+    if (stored.find('?') != std::string_view::npos)
+        out.append('?');
+}
+
+// The hash of a field AppendHashField wrote, and whether its path holds a "?".
+std::optional<uint64_t> HashOfField(std::string_view field, bool& holdsQuestionMark)
+{
+    holdsQuestionMark = field.size() == 2 + kHashDigits && field.back() == '?';
+    if (field.size() != 1 + kHashDigits + (holdsQuestionMark ? 1 : 0) || field[0] != kHashMark)
+        return std::nullopt;
+    uint64_t hash = 0;
+    for (size_t i = 1; i <= kHashDigits; ++i) {
+        const char digit = field[i];
+        unsigned value = 0;
+        if (digit >= '0' && digit <= '9')
+            value = unsigned(digit - '0');
+        else if (digit >= 'a' && digit <= 'f')
+            value = unsigned(digit - 'a' + 10);
+        else
+            return std::nullopt;
+        hash = hash << 4 | value;
+    }
+    return hash;
+}
+
+// The stored path of an older list's stored text, "folder/name".
+std::string StoredPathOfText(std::string_view text)
+{
+    std::string stored = ":\\" + EncodeCp1252(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    std::replace(stored.begin() + 2, stored.end(), '/', '\\');
+    return stored;
+}
+
+// With withStored set, each stored path is written as text (the JSON
+// companion file's form); otherwise by its hash.
+QByteArray NameListBytes(const OriginalNames& names, bool withStored)
 {
     QByteArray text;
     std::string stored;
+    bool first = true;
     for (const OriginalName& name : names) {
-        if (!text.isEmpty())
+        if (!first)
             text.append(kNameSeparator);
-        SetStoredPathText(name.stored, stored);
-        AppendEscaped(stored, text);
+        first = false;
+        if (withStored) {
+            SetStoredPathText(name.stored, stored);
+            AppendEscaped(stored, text);
+        } else {
+            AppendHashField(name.stored, text);
+        }
         text.append(kNameSeparator).append(QByteArray::number(name.occurrence)).append(kNameSeparator);
         AppendEscaped(name.original, text);
     }
@@ -102,12 +165,12 @@ bool NextField(std::string_view text, size_t& at, std::string_view& field)
 
 QJsonValue OriginalNamesToJson(const OriginalNames& names)
 {
-    return QString::fromUtf8(NameListBytes(names));
+    return QString::fromUtf8(NameListBytes(names, true));
 }
 
 NameListText NameListTextOf(const OriginalNames& names)
 {
-    auto bytes = std::make_shared<const QByteArray>(NameListBytes(names));
+    auto bytes = std::make_shared<const QByteArray>(NameListBytes(names, false));
     const std::string_view text(bytes->constData(), size_t(bytes->size()));
     return {std::move(bytes), text};
 }
@@ -174,31 +237,36 @@ void MirrorNames::index() const
 {
     m_indexed = true;
     m_entries.clear();
-    m_unescaped.clear();
     m_notWhole = 0;
     m_damaged = 0;
     m_allHoldQuestionMark = true;
     if (m_list.read)
         m_read = m_list.read();
     const std::string_view text = this->text();
-    std::string_view stored, number, original;
-    for (size_t at = text.empty() ? 1 : 0; NextField(text, at, stored);) {
+    std::string_view listed, number, original;
+    for (size_t at = text.empty() ? 1 : 0; NextField(text, at, listed);) {
         uint32_t occurrence = 0;
         const bool whole = NextField(text, at, number) && NextField(text, at, original);
         const auto [stop, failed] = std::from_chars(number.data(), number.data() + number.size(), occurrence);
-        if (!whole || number.empty() || failed != std::errc() || stop != number.data() + number.size() ||
-            original.empty()) {
+        std::optional<uint64_t> hash;
+        bool holdsQuestionMark = false;
+        if (whole && !listed.empty() && listed[0] == kHashMark) {
+            hash = HashOfField(listed, holdsQuestionMark);
+        } else if (whole && !listed.empty()) {
+            // An older list's stored path, as text.
+            const std::string stored = StoredPathOfText(
+                listed.find('%') == std::string_view::npos ? std::string(listed) : Unescaped(listed));
+            hash = StoredPathHash(stored);
+            holdsQuestionMark = stored.find('?') != std::string::npos;
+        }
+        if (!whole || !hash || number.empty() || failed != std::errc() ||
+            stop != number.data() + number.size() || original.empty()) {
             ++m_notWhole;
             continue;
         }
-        if (stored.find('%') != std::string_view::npos) {
-            m_unescaped.push_back(Unescaped(stored));
-            stored = m_unescaped.back();
-        }
-        if (stored.find('?') == std::string_view::npos)
-            m_allHoldQuestionMark = false;
+        m_allHoldQuestionMark = m_allHoldQuestionMark && holdsQuestionMark;
         Entry entry;
-        entry.stored = stored;
+        entry.hash = *hash;
         entry.originalAt = uint32_t(original.data() - text.data());
         entry.occurrence = occurrence;
         m_entries.push_back(entry);
@@ -214,17 +282,16 @@ void MirrorNames::index() const
     // made, its cursor is the chain's last entry).
     bool inOrder = true;
     for (uint32_t entry = 0; entry < count; ++entry) {
-        const size_t hash = std::hash<std::string_view>{}(m_entries[entry].stored);
-        const auto tag = uint32_t(uint64_t(hash) >> 32);
+        const uint64_t hash = m_entries[entry].hash;
         for (size_t at = hash & (slots - 1);; at = (at + 1) & (slots - 1)) {
             Slot& slot = m_slots[at];
             if (slot.entry == 0) {
-                slot = {entry + 1, tag};
+                slot.entry = entry + 1;
                 m_entries[entry].cursor = entry;
                 break;
             }
             Entry& head = m_entries[slot.entry - 1];
-            if (slot.tag == tag && head.stored == m_entries[entry].stored) {
+            if (head.hash == hash) {
                 Entry& last = m_entries[head.cursor];
                 inOrder = inOrder && last.occurrence <= m_entries[entry].occurrence;
                 last.nextOfPath = entry;
@@ -254,18 +321,32 @@ uint32_t MirrorNames::chainInOrder(uint32_t head) const
     return chain.front();
 }
 
-uint32_t MirrorNames::headOfPath(std::string_view storedText) const
+uint32_t MirrorNames::headOfPath(uint64_t hash) const
 {
     const size_t mask = m_slots.size() - 1;
-    const size_t hash = std::hash<std::string_view>{}(storedText);
-    const auto tag = uint32_t(uint64_t(hash) >> 32);
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
         const Slot& slot = m_slots[at];
         if (slot.entry == 0)
             return kNone;
-        if (slot.tag == tag && m_entries[slot.entry - 1].stored == storedText)
+        if (m_entries[slot.entry - 1].hash == hash)
             return slot.entry - 1;
     }
+}
+
+void MirrorNames::setStoredPath(std::string_view original) const
+{
+    // Neighbours mostly share their folder: its stored form is made once.
+    const size_t slash = original.rfind('/');
+    const std::string_view folder = original.substr(0, slash == std::string_view::npos ? 0 : slash + 1);
+    if (folder != m_folderOriginal) {
+        m_folderOriginal.assign(folder);
+        if (folder.empty())
+            m_folderStored.assign(":");
+        else
+            SetStoredPathOf(folder.substr(0, slash), m_folderStored);
+    }
+    m_storedPath.assign(m_folderStored).push_back('\\');
+    AppendRecordedName(original.substr(folder.size()), m_storedPath);
 }
 
 bool MirrorNames::fits(uint32_t entry, std::string_view storedPath) const
@@ -277,34 +358,20 @@ bool MirrorNames::fits(uint32_t entry, std::string_view storedPath) const
         m_original.assign(raw);
     else
         m_original = Unescaped(raw);
-    if (name.check != Check::Unchecked)
+    if (name.check != Check::Unchecked && !storedPath.empty())
         return name.check == Check::Fits;
     // An original that would not be recorded as its stored path belongs
     // to some other entry, or was edited: the stored name is safer.
-    bool fit = QByteArrayView(m_original.data(), qsizetype(m_original.size())).isValidUtf8();
-    if (fit) {
-        // Neighbours mostly share their folder: its stored form is made once.
-        const size_t slash = m_original.rfind('/');
-        const std::string_view folder =
-            std::string_view(m_original).substr(0, slash == std::string::npos ? 0 : slash + 1);
-        if (folder != m_folderOriginal) {
-            m_folderOriginal.assign(folder);
-            if (folder.empty())
-                m_folderStored.assign(":");
-            else
-                SetStoredPathOf(folder.substr(0, slash), m_folderStored);
-        }
-        m_storedPath.assign(m_folderStored).push_back('\\');
-        AppendRecordedName(std::string_view(m_original).substr(folder.size()), m_storedPath);
-        if (storedPath.empty()) {
-            SetStoredPathText(m_storedPath, m_storedText);
-            fit = m_storedText == name.stored;
-        } else {
-            fit = m_storedPath == storedPath;
-        }
+    bool fit = false;
+    if (!storedPath.empty()) {
+        fit = IsRecordedAs(m_original, storedPath);
+    } else if (QByteArrayView(m_original.data(), qsizetype(m_original.size())).isValidUtf8()) {
+        setStoredPath(m_original);
+        fit = StoredPathHash(m_storedPath) == name.hash;
     }
+    if (name.check == Check::Unchecked)
+        m_damaged += fit ? 0 : 1;
     name.check = fit ? Check::Fits : Check::Damaged;
-    m_damaged += fit ? 0 : 1;
     return fit;
 }
 
@@ -316,12 +383,9 @@ const OriginalNames& MirrorNames::names() const
         index();
     OriginalNames names;
     names.reserve(m_entries.size());
-    for (uint32_t entry = 0; entry < m_entries.size(); ++entry) {
-        const bool fresh = m_entries[entry].check == Check::Unchecked;
+    for (uint32_t entry = 0; entry < m_entries.size(); ++entry)
         if (fits(entry))
-            names.push_back(
-                {fresh ? m_storedPath : StoredPathOf(m_original), m_entries[entry].occurrence, m_original});
-    }
+            names.push_back({m_storedPath, m_entries[entry].occurrence, m_original});
     m_names = std::move(names);
     return *m_names;
 }
@@ -354,10 +418,11 @@ const std::string* MirrorNames::next(std::string_view storedPath)
         return nullptr;
     if (!m_indexed)
         index();
+    if (m_entries.empty())
+        return nullptr;
     if (m_allHoldQuestionMark && std::memchr(storedPath.data(), '?', storedPath.size()) == nullptr)
         return nullptr;
-    SetStoredPathText(storedPath, m_key);
-    const uint32_t head = headOfPath(m_key);
+    const uint32_t head = headOfPath(StoredPathHash(storedPath));
     if (head == kNone)
         return nullptr;
     // The path's entries by occurrence: those below this one were passed

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,7 +41,9 @@ using OriginalNames = std::vector<OriginalName>;
 // "stored|occurrence|original|stored|...", the stored path decoded from the
 // code page and written as the original is, "folder/name"; a "|" or "%"
 // within a path written "%7C" or "%25". Versions before wrote [[stored,
-// occurrence, original], ...], which is read as well.
+// occurrence, original], ...], which is read as well. The store's lists
+// (NameListTextOf) name each stored path by its hash instead, as the
+// original gives the path itself.
 QJsonValue OriginalNamesToJson(const OriginalNames& names);
 
 // The entries of either form that are whole and fit their stored path (the
@@ -73,7 +74,7 @@ struct NameListText {
 
     bool empty() const { return text.empty() && !read; }
 };
-// The text form of names, in a copy of its own.
+// The store's text form of names, in a copy of its own.
 NameListText NameListTextOf(const OriginalNames& names);
 
 // The original names of one mirror, for readers that go through its
@@ -120,7 +121,7 @@ private:
     static constexpr uint32_t kNone = UINT32_MAX;
     enum class Check : uint8_t { Unchecked, Fits, Damaged };
     struct Entry {
-        std::string_view stored;  // "folder/name", unescaped
+        uint64_t hash = 0;  // of its stored path, ":\\folder\\name"
         uint32_t originalAt = 0;  // in the list, as written
         uint32_t occurrence = 0;
         uint32_t nextOfPath = kNone;  // the next entry with this stored path, by occurrence
@@ -132,17 +133,21 @@ private:
     };
     struct Slot {
         uint32_t entry = 0;  // the head of a stored path's chain, + 1; 0 when free
-        uint32_t tag = 0;  // the upper half of its hash: most paths are told apart without a look
     };
     // Entries of one stored path are chained in the order of occurrence, in
     // flat arrays made at the first reading, so mirrors no reading enters
-    // cost nothing and no entry costs an allocation.
+    // cost nothing and no entry costs an allocation. A path is known by its
+    // hash; an entry's original is checked to give the path itself when
+    // first used.
     void index() const;
     // Puts a chain in the order of occurrence; returns its new head.
     uint32_t chainInOrder(uint32_t head) const;
-    uint32_t headOfPath(std::string_view storedText) const;
-    // Whether the entry's original gives its stored path; with the entry's
-    // stored path when at hand. The original is left in m_original.
+    uint32_t headOfPath(uint64_t hash) const;
+    // The stored path a scan records for original, into m_storedPath.
+    void setStoredPath(std::string_view original) const;
+    // Whether the entry's original is UTF-8 and gives its stored path
+    // (storedPath when given, else the path of the entry's hash); the
+    // original is left in m_original, its stored path in m_storedPath.
     bool fits(uint32_t entry, std::string_view storedPath = {}) const;
 
     // The list's text: m_list's own, or what its read gave while in use.
@@ -151,14 +156,13 @@ private:
     NameListText m_list;
     mutable NameListText m_read;
     mutable std::vector<Entry> m_entries;
-    mutable std::vector<Slot> m_slots;  // open addressing by stored path
-    mutable std::deque<std::string> m_unescaped;  // stored paths that held an escape
+    mutable std::vector<Slot> m_slots;  // open addressing by the stored path's hash
     mutable std::optional<OriginalNames> m_names;
     mutable size_t m_notWhole = 0;
     mutable size_t m_damaged = 0;
     mutable bool m_indexed = false;
     mutable bool m_allHoldQuestionMark = true;  // lets most lines go by a byte search
-    mutable std::string m_original, m_key, m_storedPath, m_storedText;  // kept from entry to entry
+    mutable std::string m_original, m_storedPath;  // kept from entry to entry
     mutable std::string m_folderOriginal;  // the last original's folder, "a/b/", and its stored path
     mutable std::string m_folderStored = ":";
 };

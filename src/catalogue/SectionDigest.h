@@ -54,6 +54,11 @@ struct SectionOnDisk {
 Expected<std::vector<SectionOnDisk>> DigestSections(LineReader& catalogue);
 Expected<std::vector<SectionOnDisk>> DigestSections(const std::filesystem::path& catalogue);
 
+// The digest of the section whose header line starts at headerOffset, as
+// DigestSections gives it, reading only that section: a reader that meets
+// sections as it goes need not digest the whole catalogue first.
+Expected<SectionDigest> DigestSectionAt(const std::filesystem::path& catalogue, uint64_t headerOffset);
+
 // The first listed section of a name, or nullptr.
 const SectionOnDisk* FirstSectionOf(const std::vector<SectionOnDisk>& sections, std::string_view name);
 

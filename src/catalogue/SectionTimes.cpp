@@ -6,39 +6,10 @@
 #include "io/LineBlock.h"
 #include "io/LineReader.h"
 
-#include <xxhash.h>
-
 #include <algorithm>
 #include <memory>
 
 namespace vdx {
-
-Expected<SectionDigest> DigestSectionAt(const std::filesystem::path& catalogue, uint64_t headerOffset)
-{
-    LineReader reader;
-    if (MaybeError error = reader.open(catalogue, headerOffset))
-        return *error;
-    const std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> hash(XXH3_createState(), XXH3_freeState);
-    XXH3_128bits_reset(hash.get());
-    // Up to the next line that begins with "<", the header's own excepted.
-    bool atHeader = true;
-    std::string_view block;
-    while (reader.nextBlock(block)) {
-        const size_t from = atHeader ? NextLineStart(block, LineEndIn(block, 0)) : 0;
-        atHeader = false;
-        const size_t end = NextLineBeginningWith(block, from, '<');
-        XXH3_128bits_update(hash.get(), block.data(), end);
-        if (end < block.size())
-            break;
-    }
-    if (reader.error())
-        return *reader.error();
-    XXH128_canonical_t canonical;
-    XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(hash.get()));
-    SectionDigest digest{};
-    std::copy(std::begin(canonical.digest), std::end(canonical.digest), digest.begin());
-    return digest;
-}
 
 SectionTimes::SectionTimes(std::filesystem::path catalogue, StoreReader store)
     : m_catalogue(std::move(catalogue)), m_store(std::move(store))

@@ -16,11 +16,6 @@
 
 namespace vdx {
 
-// The digest of the section whose header line starts at headerOffset, as
-// DigestSections gives it, reading only that section: a reader that meets
-// sections as it goes need not digest the whole catalogue first.
-Expected<SectionDigest> DigestSectionAt(const std::filesystem::path& catalogue, uint64_t headerOffset);
-
 // The store's modification times of a catalogue's sections, found by where
 // a section's header line starts. Entry line i of a section (the i-th line
 // after its header) has time i. One section's times are kept at a time, as

@@ -3,6 +3,8 @@
 
 #include "io/LineReader.h"
 
+#include "io/LineBlock.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -369,6 +371,30 @@ Expected<std::string> ReadWholeFile(const std::filesystem::path& path)
             return FileError("read", name, readErrno);
         return content;
     }
+}
+
+std::optional<uint64_t> LineStartPastMiddle(const std::filesystem::path& file, uint64_t size,
+                                            const std::function<size_t(std::string_view block, size_t from)>& find)
+{
+    LineReader reader(LineReader::kSmallBlockSize);
+    if (reader.open(file, size / 2))
+        return std::nullopt;
+    std::string_view block;
+    bool atLineStart = false;  // the first block starts inside a line
+    while (reader.nextBlock(block)) {
+        const uint64_t blockAt = reader.position() - block.size();
+        if (blockAt > size - size / 4)
+            break;
+        size_t from = 0;
+        if (!atLineStart) {
+            from = NextLineStart(block, LineEndIn(block, 0));
+            atLineStart = true;
+        }
+        const size_t at = find(block, from);
+        if (at < block.size())
+            return blockAt + at;
+    }
+    return std::nullopt;
 }
 
 }  // namespace vdx

@@ -120,4 +120,13 @@ private:
 // Reads a whole text file. Used for small files such as templates.
 Expected<std::string> ReadWholeFile(const std::filesystem::path& path);
 
+// Where a second reader can take over a file of size bytes, for two
+// threads that read a half each: the first line start from the middle on,
+// before the last quarter, that find gives. find(block, from) looks through
+// a run of whole lines from the line start from, and returns a line start
+// in it or the block's size. Nothing when none comes or the file cannot be
+// read.
+std::optional<uint64_t> LineStartPastMiddle(const std::filesystem::path& file, uint64_t size,
+                                            const std::function<size_t(std::string_view block, size_t from)>& find);
+
 }  // namespace vdx

@@ -78,11 +78,15 @@ void MirrorInfoDialog::saveAndClose()
     const QString note = m_noteBox->toPlainText();
     const QString location = m_locationBox->text();
     if (note != m_note || location != m_location) {
-        const MaybeError error = ChangeMirrorRecords(m_state.currentCatalogue, [&](MirrorRecords& records) {
-            MirrorRecord& record = records[m_mirrorName];
-            record.note = note;
-            record.location = location;
-        });
+        MaybeError notice;
+        const MaybeError error = ChangeMirrorRecords(
+            m_state.currentCatalogue,
+            [&](MirrorRecords& records) {
+                MirrorRecord& record = records[m_mirrorName];
+                record.note = note;
+                record.location = location;
+            },
+            {}, &notice);
         if (error) {
             // The dialog stays open with what was typed, to try again or copy it.
             m_platform.messages.inform(this,
@@ -91,6 +95,9 @@ void MirrorInfoDialog::saveAndClose()
         }
         m_note = note;
         m_location = location;
+        // The record is kept; a damaged store it replaced was kept aside.
+        if (notice)
+            m_platform.messages.inform(this, QString::fromStdString(notice->message));
     }
     hide();
 }

@@ -5,8 +5,11 @@
 
 #include "text/CodePage.h"
 
+#include <QByteArrayView>
 #include <QString>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace vdx {
@@ -18,6 +21,12 @@ struct Recording {
     bool lost = false;  // a character became "?" or "-"
     bool invalid = false;  // a byte was not UTF-8
 };
+
+// A byte recorded as it is.
+bool IsPlainAscii(char ch)
+{
+    return ch >= 0x20 && ch < 0x7F && ch != '\\';
+}
 
 char AsciiForLine(char ch, Recording& recording)
 {
@@ -116,6 +125,16 @@ bool AppendRecordedName(std::string_view nativeName, std::string& out)
     }
     size_t length = 0;
     for (size_t at = 0; at < nativeName.size(); at += length) {
+        // Runs of printable ASCII but the backslash are most of every
+        // name: they go over whole.
+        size_t plain = at;
+        while (plain < nativeName.size() && IsPlainAscii(nativeName[plain]))
+            ++plain;
+        if (plain > at) {
+            out.append(nativeName.data() + at, plain - at);
+            length = plain - at;
+            continue;
+        }
         char ch = nativeName[at];
         if (static_cast<unsigned char>(ch) < 0x80) {
             out.push_back(AsciiForLine(ch, recording));
@@ -125,6 +144,48 @@ bool AppendRecordedName(std::string_view nativeName, std::string& out)
         }
     }
     return recording.lost && !recording.invalid;
+}
+
+bool IsRecordedAs(std::string_view path, std::string_view stored)
+{
+    if (HoldsCombiningMark(path)) {
+        // Composition looks at neighbours: the names are recorded whole.
+        std::string recorded(":");
+        for (size_t at = 0; at <= path.size();) {
+            const size_t end = std::min(path.find('/', at), path.size());
+            recorded.push_back('\\');
+            AppendRecordedName(path.substr(at, end - at), recorded);
+            at = end + 1;
+        }
+        return QByteArrayView(path.data(), qsizetype(path.size())).isValidUtf8() && recorded == stored;
+    }
+    if (stored.substr(0, 2) != ":\\")
+        return false;
+    Recording recording;
+    size_t next = 2;  // in stored
+    for (size_t at = 0, length = 1; at < path.size(); at += length) {
+        size_t plain = at;
+        while (plain < path.size() && IsPlainAscii(path[plain]) && path[plain] != '/')
+            ++plain;
+        if (plain > at) {
+            length = plain - at;
+            if (stored.size() - next < length || std::memcmp(path.data() + at, stored.data() + next, length) != 0)
+                return false;
+            next += length;
+            continue;
+        }
+        const char ch = path[at];
+        char recorded = '\\';
+        length = 1;
+        if (static_cast<unsigned char>(ch) >= 0x80)
+            recorded = CodePageByte(DecodeLenient(path, at, length, recording), recording);
+        else if (ch != '/')
+            recorded = AsciiForLine(ch, recording);
+        if (next == stored.size() || stored[next] != recorded || recording.invalid)
+            return false;
+        ++next;
+    }
+    return next == stored.size();
 }
 
 }  // namespace vdx

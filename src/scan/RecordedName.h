@@ -20,4 +20,9 @@ namespace vdx {
 // UTF-8: only then does the original name tell more than the recorded one.
 bool AppendRecordedName(std::string_view nativeName, std::string& out);
 
+// Whether a path "folder/name" in valid UTF-8 is recorded as stored,
+// ":\folder\name", each of its names as AppendRecordedName records it;
+// compared as it goes, without making the recorded path.
+bool IsRecordedAs(std::string_view path, std::string_view stored);
+
 }  // namespace vdx

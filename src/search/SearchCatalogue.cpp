@@ -246,32 +246,18 @@ std::optional<uint64_t> SecondPartStart(const std::filesystem::path& catalogue, 
     const uint64_t size = std::filesystem::file_size(catalogue, failed);
     if (failed || size < twoPartFrom || std::thread::hardware_concurrency() < 2)
         return std::nullopt;
-    LineReader reader(LineReader::kSmallBlockSize);
-    if (reader.open(catalogue, size / 2))
-        return std::nullopt;
-    std::string_view block;
-    bool atLineStart = false;  // the first block starts inside a line
-    while (reader.nextBlock(block)) {
-        const uint64_t blockAt = reader.position() - block.size();
-        if (blockAt > size - size / 4)
-            break;
-        size_t from = 0;
-        if (!atLineStart) {
-            from = NextLineStart(block, LineEndIn(block, 0));
-            atLineStart = true;
-        }
-        size_t headerEnd = 0;
-        const size_t header = NextHeaderLine(block, from, headerEnd);
-        if (header == block.size())
-            continue;
-        if (hooks.mirrorInScope) {
-            const std::string name(NameOfHeader(FirstField(block.substr(header, headerEnd - header))));
-            if (hooks.mirrorInScope(name, false) != hooks.mirrorInScope(name, true))
-                return std::nullopt;
-        }
-        return blockAt + header;
-    }
-    return std::nullopt;
+    bool scopeChanges = false;
+    const std::optional<uint64_t> header =
+        LineStartPastMiddle(catalogue, size, [&](std::string_view block, size_t from) {
+            size_t headerEnd = 0;
+            const size_t at = NextHeaderLine(block, from, headerEnd);
+            if (at < block.size() && hooks.mirrorInScope) {
+                const std::string name(NameOfHeader(FirstField(block.substr(at, headerEnd - at))));
+                scopeChanges = hooks.mirrorInScope(name, false) != hooks.mirrorInScope(name, true);
+            }
+            return at;
+        });
+    return scopeChanges ? std::nullopt : header;
 }
 
 }  // namespace

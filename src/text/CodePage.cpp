@@ -22,6 +22,10 @@ int UnicodeToCp1252(char32_t ch)
 {
     if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF))
         return int(ch);
+    // The rest of the code page lies in U+0152..U+02DC and U+2013..U+2122:
+    // most scripts are told apart without a look through it.
+    if (ch > 0x2122 || (ch > 0x2DC && ch < 0x2013) || (ch > 0xFF && ch < 0x152))
+        return -1;
     for (size_t i = 0; i < kHighControls.size(); ++i)
         if (kHighControls[i] == ch)
             return int(0x80 + i);

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "browse/MirrorTreeModel.h"
+#include "catalogue/CatalogueStore.h"
 #include "catalogue/MirrorListModel.h"
 #include "common/AppState.h"
 #include "lang/TextIds.h"
@@ -150,6 +151,17 @@ TEST_F(CatalogueCommandsTest, NewEmptiesTheCatalogueTheDialogConfirmed)
     create(existing);
     EXPECT_EQ(ReadBytes(existing), kNewCatalogue);
     EXPECT_TRUE(doubles.messages.shown.empty());
+}
+
+TEST_F(CatalogueCommandsTest, NewOverADamagedStoreSaysWhereItWasKept)
+{
+    const auto existing = WriteWorkedExample(dir / "a.bup");
+    WriteBytes(StorePath(existing), "not a store");
+    create(existing);
+    EXPECT_EQ(ReadBytes(existing), kNewCatalogue);
+    ASSERT_EQ(doubles.messages.shown.size(), 1u);
+    EXPECT_TRUE(doubles.messages.shown[0].contains(QStringLiteral("a.bup.db.damaged-")))
+        << doubles.messages.shown[0].toStdString();
 }
 
 TEST_F(CatalogueCommandsTest, NewAsksBeforeReplacingTheFileItAppendedTheExtensionFor)

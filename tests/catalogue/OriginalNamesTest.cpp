@@ -253,6 +253,43 @@ TEST(OriginalNamesTest, AReaderTakesEntriesByOccurrenceAndChecksThoseItMeets)
     EXPECT_EQ(reader.malformed(), 1u);
 }
 
+// The store's lists name a stored path by its hash: the original gives the
+// path, which the reader checks, so an edited original or hash damages
+// only its own entry.
+TEST(OriginalNamesTest, TheStoresListsNameStoredPathsByTheirHash)
+{
+    const OriginalNames names{{StoredPathOf("Привет/Файл.txt"), 0, "Привет/Файл.txt"},
+                              {":\\a?", 1, "a★"},
+                              {StoredPathOf("x|y%/z☃"), 0, "x|y%/z☃"}};
+    const NameListText list = NameListTextOf(names);
+    const std::string text(list.text);
+    EXPECT_EQ(text.find("??????"), std::string::npos) << text;
+    {
+        MirrorNames reader(NameListText(nullptr, text));
+        EXPECT_EQ(reader.names(), names);
+        EXPECT_EQ(reader.malformed(), 0u);
+        reader.restart();
+        const std::string* original = reader.next(":\\??????\\????.txt");
+        ASSERT_NE(original, nullptr);
+        EXPECT_EQ(*original, "Привет/Файл.txt");
+    }
+    const struct {
+        const char* what;
+        std::string from, to;
+    } edits[] = {
+        {"an original edited", "a★", "b★"},
+        {"a hash digit gone", text.substr(0, 17), text.substr(0, 16)},
+        {"a hash digit not hex", text.substr(0, 17), text.substr(0, 16) + "g"},
+    };
+    for (const auto& edit : edits) {
+        std::string edited = text;
+        edited.replace(edited.find(edit.from), edit.from.size(), edit.to);
+        MirrorNames reader(NameListText(nullptr, edited));
+        EXPECT_EQ(reader.names().size(), 2u) << edit.what;
+        EXPECT_EQ(reader.malformed(), 1u) << edit.what;
+    }
+}
+
 TEST(OriginalNamesTest, BrokenUtf8InAListDamagesOnlyItsEntry)
 {
     // The byte 0xFF would be recorded as "ÿ", but an original is UTF-8.

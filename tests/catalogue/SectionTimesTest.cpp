@@ -50,6 +50,70 @@ TEST(DigestSectionAt, GivesEachSectionTheDigestOfTheWholeReading)
     EXPECT_FALSE(DigestSectionAt(dir / "missing.bup", 0));
 }
 
+// A large catalogue is digested by two readers, one half each: what they
+// give is what one reading from the first byte gives, wherever the end
+// line, the repeated names and the lines that begin with "<" fall.
+TEST(DigestSections, TwoHalvesGiveWhatOneReadingGives)
+{
+    const auto lines = [](std::string& bytes, int count, const std::string& tag) {
+        for (int entry = 0; entry < count; ++entry)
+            bytes += ":\\a folder of " + tag + "\\a file with a name of some length " + std::to_string(entry) +
+                ".txt/" + std::to_string(entry) + "\r\n";
+    };
+    const auto catalogue = [&](const std::vector<std::string>& parts) {
+        std::string bytes = "/vdx11/\r\n";
+        int number = 0;
+        for (const std::string& part : parts) {
+            if (part == "lines")
+                lines(bytes, 40000, std::to_string(++number));
+            else
+                bytes += part + "\r\n";
+        }
+        return bytes;
+    };
+    std::vector<std::string> many;
+    for (int section = 0; section < 12; ++section) {
+        many.push_back("<" + std::string(section % 3 == 0 ? "Again" : "Disk " + std::to_string(section)) + ">");
+        many.push_back("lines");
+    }
+    std::vector<std::string> endedEarly = many;
+    endedEarly.insert(endedEarly.begin() + 4, "</end of file/>");
+    std::vector<std::string> notHeaders;
+    for (int section = 0; section < 10; ++section)
+        notHeaders.insert(notHeaders.end(), {"<not a header/x", "lines"});
+    notHeaders.insert(notHeaders.begin(), "<First>");
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"many sections, some of one name", catalogue(many) + "</end of file/>\r\n"},
+        {"the end line in the first half", catalogue(endedEarly)},
+        {"lines beginning with < that head nothing", catalogue(notHeaders)},
+        {"one section across the middle", catalogue({"<A>", "lines", "lines", "lines", "lines", "lines", "lines",
+                                                     "lines", "lines", "<B>", "lines"})},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.bytes.size(), size_t(20) << 20);
+        const std::filesystem::path file = WriteBytes(dir / "c.bup", c.bytes);
+        Expected<std::vector<SectionOnDisk>> halves = DigestSections(file);
+        LineReader reader;
+        ASSERT_FALSE(reader.open(file));
+        Expected<std::vector<SectionOnDisk>> whole = DigestSections(reader);
+        ASSERT_TRUE(halves && whole);
+        ASSERT_EQ(halves->size(), whole->size());
+        for (size_t i = 0; i < whole->size(); ++i) {
+            const SectionOnDisk &a = (*halves)[i], &b = (*whole)[i];
+            EXPECT_EQ(a.name, b.name) << i;
+            EXPECT_EQ(DigestText(a.digest), DigestText(b.digest)) << b.name << " at " << b.offset;
+            EXPECT_EQ(a.offset, b.offset) << b.name;
+            EXPECT_EQ(a.listed, b.listed) << b.name << " at " << b.offset;
+            EXPECT_EQ(a.first, b.first) << b.name << " at " << b.offset;
+        }
+    }
+}
+
 // The digest made while the lines are written is the one the written
 // section has on the disk, over many blocks and with a line longer than one.
 TEST(SectionDigester, GivesTheDigestOfTheSectionAsWritten)

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "cli/Cli.h"
+#include "cli/CliRun.h"
 
 #include "catalogue/CatalogueTestFiles.h"
 #include "support/TestFiles.h"
@@ -33,17 +34,11 @@ protected:
         testing::WriteBytes(m_catalogue, kDisks);
     }
 
-    struct Run {
-        int exitCode;
-        std::string out;
-        std::string err;
-    };
+    using Run = testing::CliRun;
     Run diff(std::vector<std::string> args, bool outIsTerminal = false) const
     {
         args.insert(args.begin(), {"diff", m_catalogue.string()});
-        std::ostringstream out, err;
-        const int exitCode = RunCli(args, out, err, kEnglishLanguage, outIsTerminal);
-        return {exitCode, out.str(), err.str()};
+        return testing::InvokeCli(args, outIsTerminal);
     }
 
     std::filesystem::path m_catalogue;

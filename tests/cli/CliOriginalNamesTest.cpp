@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "cli/Cli.h"
+#include "cli/CliRun.h"
 
 #include "catalogue/CatalogueTestFiles.h"
 #include "catalogue/MirrorRecords.h"
@@ -28,17 +29,8 @@ protected:
         WriteFile(m_catalogue, kEmptyCatalogue);
     }
 
-    struct Run {
-        int exitCode;
-        std::string out;
-        std::string err;
-    };
-    static Run Invoke(const std::vector<std::string>& args)
-    {
-        std::ostringstream out, err;
-        const int exitCode = RunCli(args, out, err, kEnglishLanguage, false);
-        return {exitCode, out.str(), err.str()};
-    }
+    using Run = testing::CliRun;
+    static Run Invoke(const std::vector<std::string>& args) { return testing::InvokeCli(args); }
     Run Scan() const
     {
         return Invoke({"scan", m_catalogue.string(), (m_dir / "E").string(), "--name", "Mixed"});

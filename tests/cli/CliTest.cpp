@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "cli/Cli.h"
+#include "cli/CliRun.h"
 #include "catalogue/CatalogueStore.h"
 #include "catalogue/MirrorRecords.h"
 #include "cli/CliTexts.h"
@@ -29,17 +30,11 @@
 namespace vdx {
 namespace {
 
-struct CliRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
+using testing::CliRun;
 
 CliRun Invoke(const std::vector<std::string>& args, bool outIsTerminal = false)
 {
-    std::ostringstream out, err;
-    int exitCode = RunCli(args, out, err, kEnglishLanguage, outIsTerminal);
-    return {exitCode, out.str(), err.str()};
+    return testing::InvokeCli(args, outIsTerminal);
 }
 
 // A message as the shipped English language file words it.

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "cli/Cli.h"
+#include "cli/CliRun.h"
 
 #include "catalogue/CatalogueTestFiles.h"
 #include "scan/ScanTrees.h"
@@ -39,17 +40,8 @@ protected:
         ASSERT_EQ(scanned.exitCode, 0) << scanned.err;
     }
 
-    struct Run {
-        int exitCode;
-        std::string out;
-        std::string err;
-    };
-    static Run Invoke(const std::vector<std::string>& args)
-    {
-        std::ostringstream out, err;
-        const int exitCode = RunCli(args, out, err, kEnglishLanguage, false);
-        return {exitCode, out.str(), err.str()};
-    }
+    using Run = testing::CliRun;
+    static Run Invoke(const std::vector<std::string>& args) { return testing::InvokeCli(args); }
     static QJsonArray JsonRows(const Run& run)
     {
         EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -501,6 +501,15 @@ TEST_F(HostileStoreTest, ADamagedStoreIsMovedAsideByTheNextChangeAndSaid)
             EXPECT_NE(search.out.find("Mirror2:"), std::string::npos) << Describe(search);
             EXPECT_EQ(ReadFile(store), damage.bytes) << "a reader changed the damaged store";
 
+            // A journal the damaged store left: SQLite plays it back or
+            // drops it before the damage shows; the new store never takes
+            // it for its own.
+            std::filesystem::path journal = store;
+            journal += "-journal";
+            const std::string journalBytes(3000, '\x6a');
+            WriteFile(journal, journalBytes);
+            giveToVictim(journal);
+
             change[1] = catalogue.string();
             const ToolRun run = RunAsVictim(change);
             EXPECT_TRUE(run.exited(0)) << Describe(run);
@@ -509,6 +518,7 @@ TEST_F(HostileStoreTest, ADamagedStoreIsMovedAsideByTheNextChangeAndSaid)
                 if (name.rfind("disks.bup.db.damaged-", 0) == 0)
                     aside.push_back(name);
             ASSERT_EQ(aside.size(), 1u) << ::testing::PrintToString(NamesIn(shelf));
+            EXPECT_FALSE(std::filesystem::exists(journal) && ReadFile(journal) == journalBytes);
             // "disks.bup.db.damaged-YYYYMMDD-HHMMSS"
             const std::string stamp = aside[0].substr(std::string("disks.bup.db.damaged-").size());
             EXPECT_EQ(stamp.size(), 15u) << stamp;

@@ -5,6 +5,7 @@
 #include "catalogue/CatalogueTestFiles.h"
 #include "catalogue/MirrorRecords.h"
 #include "cli/Cli.h"
+#include "cli/CliRun.h"
 #include "support/StoreFiles.h"
 
 #include <gtest/gtest.h>
@@ -50,17 +51,11 @@ protected:
         }
     }
 
-    struct Run {
-        int exitCode;
-        std::string out;
-        std::string err;
-    };
+    using Run = testing::CliRun;
     Run Invoke(std::vector<std::string> args) const
     {
         args.insert(args.begin() + 1, m_catalogue.string());
-        std::ostringstream out, err;
-        const int exitCode = RunCli(args, out, err, kEnglishLanguage, false);
-        return {exitCode, out.str(), err.str()};
+        return testing::InvokeCli(args);
     }
     std::string Count(const std::string& mirror) const
     {

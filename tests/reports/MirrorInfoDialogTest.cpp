@@ -198,5 +198,20 @@ TEST_F(MirrorInfoDialogTest, AMalformedCompanionFileIsNamedAndNotRecordedShown)
     EXPECT_EQ(ReadBytes(companion()), "{ not json");
 }
 
+// OK over a damaged store saves the note in a new one and says where the
+// damaged one was kept.
+TEST_F(MirrorInfoDialogTest, SavingOverADamagedStoreSaysWhereItWasKept)
+{
+    WriteBytes(companion(), "{ not json");
+    open("Work");
+    type(QStringLiteral("my note"), QString());
+    click("Command1");
+    EXPECT_FALSE(dialog.isVisible());
+    ASSERT_EQ(doubles.messages.shown.size(), 1u);
+    EXPECT_TRUE(doubles.messages.shown[0].contains(QStringLiteral("c.bup.db.damaged-")))
+        << doubles.messages.shown[0].toStdString();
+    EXPECT_EQ(records().at("Work").note, QStringLiteral("my note"));
+}
+
 }  // namespace
 }  // namespace vdx

@@ -3,19 +3,26 @@
 
 #include "scan/RecordedName.h"
 
+#include <QByteArrayView>
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace vdx {
 namespace {
 
 using namespace std::string_literals;
 
-TEST(RecordedName, TurnsFileSystemNamesIntoCatalogueText)
+struct Case {
+    std::string native;  // UTF-8 or stray bytes, as the file system holds it
+    std::string recorded;  // Windows-1252
+};
+
+const std::vector<Case>& Cases()
 {
-    struct Case {
-        std::string native;  // UTF-8 or stray bytes, as the file system holds it
-        std::string recorded;  // Windows-1252
-    } const cases[] = {
+    static const std::vector<Case> cases = {
         {"plain.txt", "plain.txt"},
         {"back\\slash.txt", "back-slash.txt"},
         {"new\nline\r.txt", "new?line?.txt"},
@@ -37,11 +44,50 @@ TEST(RecordedName, TurnsFileSystemNamesIntoCatalogueText)
         {"\xC0\xAF", "\xC0\xAF"},  // an overlong "/" is no "/"
         {"\xED\xA0\x80", "\xED\xA0\x80"},  // a surrogate is not UTF-8
     };
-    for (const Case& c : cases) {
+    return cases;
+}
+
+bool IsUtf8(const std::string& text)
+{
+    return QByteArrayView(text.data(), qsizetype(text.size())).isValidUtf8();
+}
+
+TEST(RecordedName, TurnsFileSystemNamesIntoCatalogueText)
+{
+    for (const Case& c : Cases()) {
         std::string out = ":\\";
         AppendRecordedName(c.native, out);
         EXPECT_EQ(out, ":\\" + c.recorded) << testing::PrintToString(c.native);
     }
+}
+
+// The check of an original against its entry agrees with the recording
+// for every name, in a folder and at the top, and with nothing else.
+TEST(RecordedName, APathIsRecordedAsItsStoredPathAndNoOther)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(testing::PrintToString(c.native));
+        const bool utf8 = IsUtf8(c.native);
+        EXPECT_EQ(IsRecordedAs(c.native, ":\\" + c.recorded), utf8);
+        EXPECT_EQ(IsRecordedAs("Mapp \xC3\xA5/" + c.native, ":\\Mapp \xE5\\" + c.recorded), utf8);
+        EXPECT_EQ(IsRecordedAs("a\xCC\x8A/" + c.native, ":\\\xE5\\" + c.recorded), utf8);
+        EXPECT_FALSE(IsRecordedAs(c.native, ":\\" + c.recorded + "x"));
+        EXPECT_FALSE(IsRecordedAs(c.native + "x", ":\\" + c.recorded));
+        EXPECT_FALSE(IsRecordedAs(c.native, "C:\\" + c.recorded));
+    }
+    const struct {
+        std::string path, stored;
+    } others[] = {
+        {"a/b", ":\\a/b"},  // "/" is a separator, never kept
+        {"a\\b", ":\\a\\b"},  // a backslash in a name is no separator
+        {"\xD0\x9F.txt", ":\\x.txt"},  // "?" is what is lost, not any byte
+        {"x.txt", ":\\?.txt"},
+        {"", ":"},
+    };
+    for (const auto& other : others)
+        EXPECT_FALSE(IsRecordedAs(other.path, other.stored)) << other.path << " " << other.stored;
+    EXPECT_TRUE(IsRecordedAs("", ":\\"));
+    EXPECT_TRUE(IsRecordedAs("a//b", ":\\a\\\\b"));
 }
 
 }  // namespace
