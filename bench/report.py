@@ -49,36 +49,35 @@ OPERATIONS = [
 ]
 
 NOTES = [
-    "MAPPED's store holds 100,000 original names (12 MB of name lists) and every entry's modification time. "
+    "MAPPED's store holds 100,000 original names and every entry's modification time. "
     "A count of a plain ASCII word reads none of the names: an original that holds the word keeps it in its "
     "stored path, so the originals cannot change the count. No reading takes the times unless a time column "
-    "is asked for, and a reader that wants only names asks the store once whether it holds any: the printed "
-    "search of TIMED, whose store holds times and records, runs 0.43 million instructions more than the "
-    "same search without a store (of 957 million; `--count` does not open the store), so the differences "
-    "of its rows are the machine's. "
+    "is asked for, and a reader that wants only names asks the store once whether it holds any: `search "
+    "--count TIMED` opens no store at all and runs as many instructions as on the catalogue without one "
+    "(361.7 million, callgrind), so the differences of the TIMED rows are the machine's (the two files' "
+    "pages, read from the cache, cost it unlike system time). "
     "Readers that show original names first digest the catalogue's sections, since the store gives a "
-    "section's facts by its digest: one reading of the whole file, hashed, before the search's two parts "
-    "start. Each mirror's name list stays in the store until a reading enters the mirror and is let go when "
-    "the reading enters the next (each part of the search holds one), so the printed search of "
-    "`cat10x.bup`, with 2,000,000 original names, holds a few MB of them; the tree reads only its mirror's "
-    "list. The printed search takes apart the list of each mirror it enters (on both cores, as without "
-    "originals) and checks an original against its stored path only for the entries it looks up.",
+    "section's facts by its digest: one reading of the whole file, on two threads for a large one, hashed "
+    "with XXH3's widest vector form; the tree takes its mirror list from that same reading. Each mirror's "
+    "name list stays in the store until a reading enters the mirror and is let go when the reading enters "
+    "the next (each part of the search holds one). A list names each entry's stored path by a 64-bit hash "
+    "beside its original; a reader finds an entry by the hash of its line's path and checks the original "
+    "against that path, comparing the two as it goes, once per entry it meets.",
     "Where the printed search and the tree of MAPPED go beyond their baselines, counted in instructions "
     "(callgrind, which a busy machine does not disturb). The search, 486 million instructions without the "
-    "store, takes 358 million more: 75 million before its two parts start, for the sections' digests (63 "
-    "million of them XXH3 over the 63 MB); then, in the two parts, 177 million for the 28,500 hits with an "
-    "original (about 6,200 each: 120 million for rebuilding the stored path from the original to check it, "
-    "the folder's part made afresh for nearly every hit, as hits seldom share a folder; 32 million for "
-    "turning the hit's path into the list's form to look it up), 67 million for taking the 20 lists apart "
-    "(100,000 names), 18 million for reading them from the store and 55 million for printing the originals. "
-    "The tree of `Disk 01`, 695 million without the store, takes 161 million more: 75 million for the "
-    "digests and 83 million for its mirror's names (31 million looking them up, 39 million for their "
-    "nodes). The times are further above their baselines than the instructions (1.74 and 1.23 times): the "
-    "digests run on one core before the search's two parts start, and read the whole file once more, "
-    "which instructions do not count. The targets of 1.2 and 1.3 need a "
-    "check of an original against its hit that compares the two a byte at a time instead of building the "
-    "stored path, and digests that each reading does not make afresh; XXH3's AVX2 form (`xxh_x86dispatch.h` "
-    "of the same library) hashes the 63 MB in 10 ms instead of 27 ms here.",
+    "store, takes 221 million more (862 million more before the lists named paths by hash): 29 million for "
+    "the sections' digests (63 MB); then, in the two parts, 92 million for the 28,584 hits with an original "
+    "(70 million of them checking each original against its hit, about 2,400 instructions for a path of "
+    "60 to 100 bytes), 56 million for taking the 20 lists apart (100,000 names), 14 million for reading "
+    "them from the store and 13 million for printing the originals. The time is further above its baseline "
+    "than the instructions (about 1.55 against 1.45 times): the digests read the whole file once more, "
+    "and the lists are read from the store a page at a time, which instructions do not count. The target "
+    "of 1.2 needs the digests made by the search's own reading (the names of a section held back until "
+    "its digest is known) instead of a reading of their own. "
+    "The tree of `Disk 01`, 700 million without the store, takes 65 million more: 29 million for the "
+    "digests, which also give the mirror list the tree reads anyway, 35 million for its mirror's names "
+    "(19 million looking them up and checking them, 20 million for their nodes: a file that lost "
+    "characters is added on its folders' path as any other file is).",
     "`scan-store` sets the scan beside the same scan by the tool of the commit before the store (`dc21233`, "
     "built once into `bench/data/before-store`), which wrote the scan's record as JSON and kept no times. "
     "The walk is alike (295 against 290 million instructions, the times included); the scan as a whole "
@@ -93,10 +92,9 @@ NOTES = [
     "zigzag varint: 5 bytes for files written within seconds of each other, 7 to 9 for times kept to the "
     "second over months or spread over years; 6.81 bytes an entry for the generator's mix (55% of the "
     "folders copied in one go, 30% keeping their files' times to the second, 15% written over years, and "
-    "one file in twenty changed on its own). The name lists hold each name's stored path beside its "
-    "original: 5.84 bytes an entry of the 6.24 beyond the originals. The stored path is what a scan "
-    "records for the original (the reader checks exactly that), so lists of occurrences and originals "
-    "alone would hold the same facts, and the store would take 7.29 bytes an entry beyond the originals.",
+    "one file in twenty changed on its own). The name lists give each name's stored path by a 16-digit "
+    "hash, its occurrence and the original: 21 bytes a name beside the original where the stored path "
+    "itself took 62.",
     "`remove` and the insertion of `scan` write the new catalogue beside the old one, flush it to the disk "
     "and rename it over the old one, so a power cut or a kill leaves the old content or the new one whole; "
     "so `remove` is measured beside a copy flushed to the disk (`cp`, then `sync` of the copy). A removal "
@@ -168,7 +166,7 @@ def store_size(folder, w):
     w(f"The store beside `cat10x.bup` ({facts['sections']} mirrors, {entries:,} entries, each with its "
       f"modification time, {facts['names']:,} of them with original names), as `bench/store_size.py` reads "
       "it. The original names' own bytes are the UTF-8 paths as the file system gave them; a mirror's name "
-      "list holds each one's stored path and occurrence beside it.")
+      "list holds each one's stored path, as a hash, and occurrence beside it.")
     w("")
     w("| | bytes | bytes an entry |")
     w("|---|---|---|")
@@ -177,7 +175,7 @@ def store_size(folder, w):
         ("modification times", facts["times"]),
         ("name lists", facts["lists"]),
         ("of which the original names' own bytes", facts["originals"]),
-        ("of which the stored paths, occurrences and separators", facts["lists"] - facts["originals"]),
+        ("of which the stored paths' hashes, occurrences and separators", facts["lists"] - facts["originals"]),
         ("the mirrors' records", facts["records"]),
         ("SQLite's pages, keys and free space", facts["sqlite"]),
     ]

@@ -496,6 +496,16 @@ MirrorTree::NodeId MirrorTree::addEntryPath(std::string_view path, int64_t size,
 {
     if (!original.empty() && path.find('\\') != std::string_view::npos)
         return addOriginalEntryPath(path, size, original);
+    size_t nameAt = 0;
+    PathFolder& folder = walkToFolderOf(path, nameAt);
+    bool added = false;
+    const NodeId file = childOnPath(folder, path.substr(nameAt), Picture::File, added);
+    addFileSize(file, size);
+    return file;
+}
+
+MirrorTree::PathFolder& MirrorTree::walkToFolderOf(std::string_view path, size_t& nameAt)
+{
     // A folder whose closing "\\" lies inside the bytes this path shares with
     // the last one is the same node: only the folders after it are looked up.
     const size_t shared = CommonPrefixLength(path, m_previousPath);
@@ -510,12 +520,10 @@ MirrorTree::NodeId MirrorTree::addEntryPath(std::string_view path, int64_t size,
         start = m_path[depth - 1].end + 1;
     } else {
         const size_t firstSep = path.find('\\');
-        bool added = false;
         if (firstSep == std::string_view::npos) {
             // No "\\" at all: the whole path is a file under the root.
-            const NodeId file = childOnPath(m_path[0], path, Picture::File, added);
-            addFileSize(file, size);
-            return file;
+            nameAt = 0;
+            return m_path[0];
         }
         start = firstSep + 1;  // part 0 is the drive's ":"
     }
@@ -543,10 +551,8 @@ MirrorTree::NodeId MirrorTree::addEntryPath(std::string_view path, int64_t size,
         m_pathDepth = ++depth;
         start = end + 1;
     }
-    bool added = false;
-    const NodeId file = childOnPath(m_path[depth - 1], path.substr(start), Picture::File, added);
-    addFileSize(file, size);
-    return file;
+    nameAt = start;
+    return m_path[depth - 1];
 }
 
 const std::string* MirrorTree::originalName(NodeId node) const
@@ -561,20 +567,39 @@ MirrorTree::NodeId MirrorTree::addOriginalEntryPath(std::string_view path, int64
                                                     std::string_view original)
 {
     // The stored parts after the drive's ":" and the original's, one for one.
-    std::vector<std::string_view> parts;
-    std::vector<std::string_view> originalParts;
+    std::vector<std::string_view>& parts = m_scratchParts;
+    std::vector<std::string_view>& originalParts = m_scratchOriginalParts;
+    parts.clear();
+    originalParts.clear();
     SplitParts(path.substr(path.find('\\') + 1), '\\', parts);
     SplitParts(original, '/', originalParts);
     if (parts.size() != originalParts.size())
         return addEntryPath(path, size);
 
-    NodeId node = kRoot;
-    std::string recorded;
-    for (size_t at = 0; at < parts.size(); ++at) {
-        // Only parts that lost characters keep their originals; the others
-        // are the catalogue's nodes.
+    // Only parts that lost characters keep their originals; the others are
+    // the catalogue's nodes.
+    std::string& recorded = m_scratchRecorded;
+    const auto ownOf = [&](size_t at) {
         recorded.clear();
-        const std::string_view own = AppendRecordedName(originalParts[at], recorded) ? originalParts[at] : "";
+        return AppendRecordedName(originalParts[at], recorded) ? originalParts[at] : std::string_view();
+    };
+    bool foldersKeptTheirNames = true;
+    for (size_t at = 0; at + 1 < parts.size() && foldersKeptTheirNames; ++at)
+        foldersKeptTheirNames = ownOf(at).empty();
+    if (foldersKeptTheirNames) {
+        // Mostly only the file's name lost characters: its folders are
+        // walked as any path's are, and their sets stay whole.
+        const std::string_view own = ownOf(parts.size() - 1);
+        size_t nameAt = 0;
+        PathFolder& folder = walkToFolderOf(path, nameAt);
+        const NodeId file = childWithOriginal(folder, path.substr(nameAt), own);
+        addFileSize(file, size);
+        return file;
+    }
+
+    NodeId node = kRoot;
+    for (size_t at = 0; at < parts.size(); ++at) {
+        const std::string_view own = ownOf(at);
         indexAll();
         NodeId child = lookUp(m_table, hashOf(node, parts[at]), node, parts[at], own);
         if (child == kNone) {
@@ -592,6 +617,26 @@ MirrorTree::NodeId MirrorTree::addOriginalEntryPath(std::string_view path, int64
     // The next path shares no folders with this one: its parts are looked up anew.
     m_pathDepth = 1;
     m_previousPath.clear();
+    return node;
+}
+
+MirrorTree::NodeId MirrorTree::childWithOriginal(PathFolder& folder, std::string_view childText,
+                                                 std::string_view own)
+{
+    const uint32_t hash = hashOf(folder.node, childText);
+    if (!folder.complete)
+        indexAll();
+    const NodeId existing = folder.complete ? lookUp(folder.children, hash, folder.node, childText, own)
+                                            : lookUp(m_table, hash, folder.node, childText, own);
+    if (existing != kNone)
+        return existing;
+    if (folder.complete && (m_nodes[folder.node].childCount + 1) * 2 > folder.children.size())
+        grow(folder.children);
+    const NodeId node = appendNode(folder.node, childText, Picture::File);
+    if (folder.complete)
+        insert(folder.children, (uint64_t(hash) << 32) | node);
+    if (!own.empty())
+        m_originalNames.try_emplace(node, own);
     return node;
 }
 

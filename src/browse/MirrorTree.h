@@ -195,6 +195,14 @@ private:
     };
     // The child of a folder on the path with that text, added when missing.
     NodeId childOnPath(PathFolder& folder, std::string_view text, Picture picture, bool& added);
+    // The same for a file of that original name (empty for one that kept its name).
+    NodeId childWithOriginal(PathFolder& folder, std::string_view text, std::string_view own);
+    // Puts the folders of path on the path, looking up only those it does not
+    // share with the last one; returns the file's folder and where its name starts.
+    PathFolder& walkToFolderOf(std::string_view path, size_t& nameAt);
+    // Kept from one path with an original to the next.
+    std::vector<std::string_view> m_scratchParts, m_scratchOriginalParts;
+    std::string m_scratchRecorded;
     std::unordered_map<NodeId, std::string> m_originalNames;
     std::string m_previousPath;
     std::vector<PathFolder> m_path;  // [0] is the root

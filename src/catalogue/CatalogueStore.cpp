@@ -607,19 +607,12 @@ Expected<SectionDigest> DigestOfNewSection(std::string_view header, LineReader& 
     return digester.digest();
 }
 
-LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue, NamesRead names)
+namespace {
+
+// The records of sections (the first listed ones of their names among
+// them) as the store holds them.
+LoadedRecords RecordsOfSections(StoreReader store, const std::vector<SectionOnDisk>& sections, NamesRead names)
 {
-    Expected<std::optional<StoreReader>> store = StoreReader::Open(catalogue);
-    if (!store)
-        return Problem(store.error());
-    if (!*store)
-        return LoadCompanionRecords(catalogue, names);
-    // The sections' digests cost a reading of the catalogue: not for nothing.
-    if (names == NamesRead::NamesOnly && !(*store)->holdsOriginalNames())
-        return {};
-    Expected<std::vector<SectionOnDisk>> sections = DigestSections(catalogue);
-    if (!sections)
-        return Problem(sections.error());
     // Lists taken as text stay in the store until a reader uses them, one
     // mirror at a time (MirrorNames), so a large catalogue's lists are never
     // in memory at once. The two parts of a search read theirs from two
@@ -629,11 +622,11 @@ LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue, NamesRea
         StoreReader reader;
     };
     const auto shared = std::make_shared<SharedReader>();
-    shared->reader = std::move(**store);
+    shared->reader = std::move(store);
     const StoreReader& reader = shared->reader;
     const bool readWhenUsed = names == NamesRead::AsText || names == NamesRead::NamesOnly;
     LoadedRecords loaded;
-    for (const SectionOnDisk& section : *sections) {
+    for (const SectionOnDisk& section : sections) {
         if (!section.first)
             continue;
         Expected<std::optional<SectionFacts>> facts =
@@ -657,6 +650,26 @@ LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue, NamesRea
     return loaded;
 }
 
+}  // namespace
+
+LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue, NamesRead names,
+                                const std::vector<SectionOnDisk>* digested)
+{
+    Expected<std::optional<StoreReader>> store = StoreReader::Open(catalogue);
+    if (!store)
+        return Problem(store.error());
+    if (!*store)
+        return LoadCompanionRecords(catalogue, names);
+    if (digested)
+        return RecordsOfSections(std::move(**store), *digested, names);
+    // The sections' digests cost a reading of the catalogue: not for nothing.
+    if (names == NamesRead::NamesOnly && !(*store)->holdsOriginalNames())
+        return {};
+    Expected<std::vector<SectionOnDisk>> sections = DigestSections(catalogue);
+    if (!sections)
+        return Problem(sections.error());
+    return RecordsOfSections(std::move(**store), *sections, names);
+}
 
 std::vector<int64_t> LoadMirrorTimes(const std::filesystem::path& catalogue, std::string_view name)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "catalogue/OriginalNames.h"
+#include "catalogue/SectionDigest.h"
 #include "common/Error.h"
 #include "io/FileCommit.h"
 
@@ -112,7 +113,10 @@ struct LoadedRecords {
 // names alone: nothing more is read when the store holds none. Records read
 // without every name checked are for reading only, never to be written back.
 enum class NamesRead { Every, AsText, NamesOnly, None };
-LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue, NamesRead names = NamesRead::Every);
+// With digested, the catalogue's sections as a reading just now digested
+// them (SectionDigest.h), which spares another.
+LoadedRecords LoadMirrorRecords(const std::filesystem::path& catalogue, NamesRead names = NamesRead::Every,
+                                const std::vector<SectionOnDisk>* digested = nullptr);
 // The same from the companion file alone, as versions before kept it.
 LoadedRecords LoadCompanionRecords(const std::filesystem::path& catalogue,
                                    NamesRead names = NamesRead::Every);

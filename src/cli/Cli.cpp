@@ -6,6 +6,7 @@
 #include "browse/MirrorTree.h"
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/CatalogueFormat.h"
+#include "catalogue/CatalogueStore.h"
 #include "catalogue/MirrorNameLookup.h"
 #include "catalogue/MirrorNameOrder.h"
 #include "catalogue/MirrorRecords.h"
@@ -43,6 +44,8 @@
 
 #include <QFile>
 #include <QLocale>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -365,12 +368,33 @@ std::optional<std::string> ListedMirror(const Invocation& call, const std::vecto
 }
 
 // Opens the catalogue and takes the mirror operand as ListedMirror does.
-std::optional<std::string> OpenAtMirror(const Invocation& call)
+// With digested, and a store beside the catalogue, its sections are
+// digested too, by the reading that lists them: the sections before the
+// end line are the mirror list.
+std::optional<std::string> OpenAtMirror(const Invocation& call,
+                                        std::optional<std::vector<SectionOnDisk>>* digested = nullptr)
 {
-    std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
-    if (!names)
+    struct stat store {};
+    if (!digested || ::lstat(StorePath(call.operands[0]).c_str(), &store) != 0) {
+        std::optional<std::vector<std::string>> names = OpenCatalogue(call, call.operands[0]);
+        if (!names)
+            return std::nullopt;
+        return ListedMirror(call, *names);
+    }
+    // A file that is no catalogue is refused before anything else reads it.
+    if (!OpenCatalogue(call, call.operands[0], 1))
         return std::nullopt;
-    return ListedMirror(call, *names);
+    Expected<std::vector<SectionOnDisk>> sections = DigestSections(call.operands[0]);
+    if (!sections) {
+        call.refuse(sections.error().message);
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (const SectionOnDisk& section : *sections)
+        if (section.listed)
+            names.push_back(section.name);
+    *digested = std::move(*sections);
+    return ListedMirror(call, names);
 }
 
 int RunMirrors(const Invocation& call)
@@ -402,7 +426,9 @@ int RunMounted(const Invocation& call)
     return kDone;
 }
 
-MirrorRecords LoadRecords(const Invocation& call, NamesRead names = NamesRead::Every);
+// With digested, the sections as the command's own reading digested them.
+MirrorRecords LoadRecords(const Invocation& call, NamesRead names = NamesRead::Every,
+                          const std::vector<SectionOnDisk>* digested = nullptr);
 
 // The original names of the catalogue's mirrors, each list taken apart
 // when it is used; damaged ones show their stored names.
@@ -454,10 +480,11 @@ private:
 
 int RunTree(const Invocation& call)
 {
-    const std::optional<std::string> name = OpenAtMirror(call);
+    std::optional<std::vector<SectionOnDisk>> digested;
+    const std::optional<std::string> name = OpenAtMirror(call, &digested);
     if (!name)
         return kRefused;
-    const MirrorRecords records = LoadRecords(call, NamesRead::AsText);
+    const MirrorRecords records = LoadRecords(call, NamesRead::AsText, digested ? &*digested : nullptr);
     const auto record = records.find(*name);
     const MirrorRecord* recorded = record == records.end() ? nullptr : &record->second;
     MirrorNames names;
@@ -971,9 +998,9 @@ int RunScan(const Invocation& call)
 
 // The catalogue's records; an unreadable companion file is warned about and
 // counts as none.
-MirrorRecords LoadRecords(const Invocation& call, NamesRead names)
+MirrorRecords LoadRecords(const Invocation& call, NamesRead names, const std::vector<SectionOnDisk>* digested)
 {
-    LoadedRecords loaded = LoadMirrorRecords(call.operands[0], names);
+    LoadedRecords loaded = LoadMirrorRecords(call.operands[0], names, digested);
     if (loaded.problem)
         call.warn(kTextRecordsUnreadable, loaded.problem->message);
     // A record kept for lines another program changed is not shown as true.
