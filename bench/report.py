@@ -93,7 +93,7 @@ NOTES = [
     "second over months or spread over years; 6.81 bytes an entry for the generator's mix (55% of the "
     "folders copied in one go, 30% keeping their files' times to the second, 15% written over years, and "
     "one file in twenty changed on its own). The name lists give each name's stored path by a 16-digit "
-    "hash, its occurrence and the original: 21 bytes a name beside the original where the stored path "
+    "hash, its occurrence and the original: 22 bytes a name beside the original where the stored path "
     "itself took 62.",
     "`remove` and the insertion of `scan` write the new catalogue beside the old one, flush it to the disk "
     "and rename it over the old one, so a power cut or a kill leaves the old content or the new one whole; "
